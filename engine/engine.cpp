@@ -1,0 +1,34 @@
+// engine.cpp -- loading a dictionary and making a maxim on one engine state.
+// The steps run in a fixed order, since every random number drawn shapes later choices.
+#include "engine.h"
+
+#include "expand.h"
+#include "random.h"
+#include "zop.h"
+
+namespace zop {
+
+int32_t SetErrorMode(EngineState& state, int32_t mode) {
+  if (mode >= ZOP_ERRMODE_DIALOG && mode <= ZOP_ERRMODE_SILENT) state.error_mode = mode;
+  return state.error_mode;
+}
+
+int32_t LoadDic(EngineState& state, const char* path) {
+  MixSeedWithTime(state.seed);
+  int32_t r = LoadDictionary(path, state.tag_list, state.error_mode);
+  if (r == ZOP_DIC_OK) PrepareFixedTags(state);
+  state.loaded = r == ZOP_DIC_OK ? 1 : 0;
+  return r;
+}
+
+const char* MakeKakugen(EngineState& state) {
+  if (!state.loaded) return nullptr;
+  state.result.reset();
+  TextBuffer text = NewTextBuffer();
+  PrepareFixedTags(state);
+  AppendText(text, "$Main");
+  state.result = ExpandAll(state, std::move(text), true);
+  return state.result ? state.result->text.get() : nullptr;
+}
+
+}  // namespace zop

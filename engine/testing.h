@@ -1,0 +1,31 @@
+// testing.h -- hooks for tests, fuzz targets and tools; never part of the public header.
+// Production code leaves every hook at its default.
+#ifndef ZOP_TESTING_H
+#define ZOP_TESTING_H
+
+#include <cstdint>
+
+namespace zop {
+
+// Called by EndProcess before it exits; a handler that does not return (it throws or
+// longjmps) turns the end of the process into an observable result.
+using ExitHandler = void (*)(int status);
+void SetExitHandler(ExitHandler handler);
+
+// Lowers the largest capacity of a TextBuffer; 0 or less restores 256 MiB.
+void SetTextCeiling(int32_t bytes);
+
+// Makes the record allocator fail on the n-th allocation from now (0 is the next one);
+// a negative n lets every allocation succeed again.
+void SetRecordAllocFailAfter(int64_t n);
+
+// Number of record allocations made so far (Tags, Words and their index arrays).
+int64_t RecordAllocCount();
+
+struct ClockReading;
+// Makes the clock return *reading (copied) instead of the system time; null restores it.
+void SetClockOverride(const ClockReading* reading);
+
+}  // namespace zop
+
+#endif  // ZOP_TESTING_H

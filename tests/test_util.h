@@ -1,0 +1,39 @@
+// test_util.h -- helpers shared by the tests: temporary dictionaries, child processes,
+// and Shift_JIS text written in UTF-8.
+#ifndef ZOP_TEST_UTIL_H
+#define ZOP_TEST_UTIL_H
+
+#include <functional>
+#include <string>
+
+namespace zop_test {
+
+// Writes bytes to a new file in a temporary directory that lives as long as the test
+// program, and returns its path.
+std::string WriteTempFile(const std::string& bytes);
+
+// A fresh empty temporary directory.
+std::string MakeTempDir();
+
+// The Shift_JIS (CP932) bytes of a UTF-8 text.
+std::string Sjis(const std::string& utf8);
+
+struct ChildResult {
+  int exit_code = -1;  // -1 when the child did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs body in a child process with stdout and stderr captured; body's return value is
+// the exit status unless it ends the process itself.
+ChildResult RunInChild(const std::function<int()>& body);
+
+// Runs a command line through /bin/sh in dir, with stdin from /dev/null.
+ChildResult RunCommand(const std::string& dir, const std::string& command);
+
+// Quotes s for /bin/sh.
+std::string ShellQuote(const std::string& s);
+
+}  // namespace zop_test
+
+#endif  // ZOP_TEST_UTIL_H
