@@ -72,13 +72,19 @@ TEST(AppendBytes, LongTextsKeepTheirContentsAndStepping) {
   EXPECT_LT(b.capacity, static_cast<int64_t>(expected.size()) + 1 + 30);
 }
 
+// The last line of a child's standard error; a sanitizer may warn before it.
+std::string LastLine(const std::string& err) {
+  size_t start = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+  return start == std::string::npos ? err : err.substr(start + 1);
+}
+
 TEST(AllocOrExit, FailedAllocationPrintsTheCauseAndExitsWith1) {
   zop_test::ChildResult r = zop_test::RunInChild([] {
     AllocOrExit(nullptr, SIZE_MAX / 2);
     return 0;
   });
   EXPECT_EQ(1, r.exit_code);
-  EXPECT_EQ("malloc: Cannot allocate memory\n", r.err);
+  EXPECT_EQ("malloc: Cannot allocate memory\n", LastLine(r.err));
 
   r = zop_test::RunInChild([] {
     void* block = AllocOrExit(nullptr, 16);
@@ -86,7 +92,7 @@ TEST(AllocOrExit, FailedAllocationPrintsTheCauseAndExitsWith1) {
     return 0;
   });
   EXPECT_EQ(1, r.exit_code);
-  EXPECT_EQ("realloc: Cannot allocate memory\n", r.err);
+  EXPECT_EQ("realloc: Cannot allocate memory\n", LastLine(r.err));
 }
 
 TEST(AppendText, GrowthPastTheCeilingIsAFailedResize) {
