@@ -138,6 +138,19 @@ ChildResult RunCommand(const std::string& dir, const std::string& command) {
   });
 }
 
+ChildResult RunProgram(const std::string& dir, const std::string& program,
+                       const std::vector<std::string>& args) {
+  return RunInChild([&] {
+    if (chdir(dir.c_str()) != 0) return 127;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    return 127;
+  });
+}
+
 std::string ShellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zop_test {
 
@@ -30,6 +31,11 @@ ChildResult RunInChild(const std::function<int()>& body);
 
 // Runs a command line through /bin/sh in dir, with stdin from /dev/null.
 ChildResult RunCommand(const std::string& dir, const std::string& command);
+
+// Runs program with args (no shell) in dir, with stdin from /dev/null, and collects its
+// exit status, stdout and stderr.
+ChildResult RunProgram(const std::string& dir, const std::string& program,
+                       const std::vector<std::string>& args);
 
 // Quotes s for /bin/sh.
 std::string ShellQuote(const std::string& s);
