@@ -1,0 +1,53 @@
+# Install rules: the program, the shared library with its SONAME, the header, a CMake
+# package (find_package(zop) gives zop::zop), a pkg-config file, man pages and the
+# sample dictionary; CPack turns them into a Debian package and a tarball.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS zop EXPORT zopTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(TARGETS kakugen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+
+set(ZOP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zop)
+install(EXPORT zopTargets NAMESPACE zop:: DESTINATION ${ZOP_CMAKE_DIR} COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zopConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/zopConfig.cmake INSTALL_DESTINATION ${ZOP_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zopConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zopConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/zopConfigVersion.cmake
+        DESTINATION ${ZOP_CMAKE_DIR} COMPONENT development)
+
+# The pkg-config file finds its prefix from where it lies, so an installed tree can be
+# moved or installed with another --prefix.
+file(RELATIVE_PATH ZOP_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" ZOP_PC_TO_PREFIX "${ZOP_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zop.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zop.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zop.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+install(FILES man/kakugen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+install(FILES man/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT runtime)
+if(EXISTS ${PROJECT_SOURCE_DIR}/man/zopdic.1 AND TARGET zopdic)
+  install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endif()
+install(FILES kakugen.dic README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+
+set(CPACK_PACKAGE_NAME zop)
+set(CPACK_PACKAGE_VENDOR "zop developers")
+set(CPACK_PACKAGE_CONTACT "zop developers <zop@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maxim engine: random maxims from a Shift_JIS dictionary")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+endif()
+include(CPack)

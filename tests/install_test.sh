@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix, then builds a small consumer twice,
+# with find_package(zop) and with pkg-config, and runs both on the sample dictionary.
+set -euo pipefail
+build_dir=$1 source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+for f in bin/kakugen include/zop.h share/man/man1/kakugen.1 share/man/man5/kakugen.dic.5; do
+  [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
+done
+libdir=$(dirname "$(find "$prefix" -name 'libzop.so.1' | head -n1)")
+[ -n "$libdir" ] || { echo "missing libzop.so.1"; exit 1; }
+soname=$(objdump -p "$libdir/libzop.so" | awk '/SONAME/ {print $2}')
+[ "$soname" = libzop.so.1 ] || { echo "SONAME is '$soname'"; exit 1; }
+
+# The installed program finds its library through its RPATH.
+"$prefix/bin/kakugen" "$source_dir/kakugen.dic" >"$work/kakugen.out"
+[ -s "$work/kakugen.out" ] || { echo "installed kakugen printed nothing"; exit 1; }
+
+cmake -S "$source_dir/tests/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+LD_LIBRARY_PATH=$libdir "$work/cmake-build/consumer" "$source_dir/kakugen.dic" >"$work/cmake.out"
+[ -s "$work/cmake.out" ] || { echo "find_package consumer printed nothing"; exit 1; }
+
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+cc -o "$work/pc-consumer" "$source_dir/tests/consumer/main.c" $(pkg-config --cflags --libs zop)
+LD_LIBRARY_PATH=$libdir "$work/pc-consumer" "$source_dir/kakugen.dic" >"$work/pc.out"
+[ -s "$work/pc.out" ] || { echo "pkg-config consumer printed nothing"; exit 1; }
+[ "$(pkg-config --modversion zop)" = 1.0.0 ] || { echo "pkg-config version"; exit 1; }
+echo "install test passed"
