@@ -1,0 +1,133 @@
+// load_fuzzer.cpp -- loads any bytes as a dictionary, in the silent mode and in the
+// stderr mode, and checks the results, the lists and what was written; then loads the
+// same bytes once more with one record allocation failing.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "fuzz_support.h"
+#include "testing.h"
+#include "zop.h"
+
+namespace {
+
+using zop_fuzz::Require;
+
+constexpr char kHeader[] = "#ZopDic 1.00";
+
+struct Outcome {
+  int32_t result = -1;
+  int ended = -1;  // the exit status when the load ended the process
+  std::string list;
+  int64_t record_allocs = 0;
+};
+
+Outcome Load(const char* path, int32_t mode) {
+  Outcome out;
+  zop::EngineState state;
+  zop::SetErrorMode(state, mode);
+  zop_fuzz::CapturedStderr err;
+  int64_t allocs = zop::RecordAllocCount();
+  try {
+    out.result = zop::LoadDic(state, path);
+  } catch (const zop_fuzz::ProcessEnded& e) {
+    out.ended = e.status;
+  }
+  out.record_allocs = zop::RecordAllocCount() - allocs;
+  zop_fuzz::CheckStderr(err.Take(), mode, out.ended);
+  zop_fuzz::CheckTagList(state.tag_list);
+  out.list = zop_fuzz::DumpTagList(state.tag_list);
+  Require(state.loaded == (out.ended == -1 && out.result == ZOP_DIC_OK ? 1 : 0),
+          "loaded does not follow the result");
+  if (out.ended == -1 && out.result != ZOP_DIC_OK) {
+    Require(zop::MakeKakugen(state) == nullptr, "a maxim from a failed load");
+  }
+  return out;
+}
+
+struct TagView {
+  std::string head;  // kind character and name
+  std::vector<std::string> words;  // oldest first
+};
+
+// The tags of a list, oldest first.
+std::vector<TagView> Tags(const zop::TagList& list) {
+  std::vector<TagView> tags;
+  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
+    TagView v;
+    v.head = (t->is_fixed ? "+" : t->allows_repeat ? "-" : "*") + std::string(zop::View(t->name));
+    for (const zop::Word* w = t->words.get(); w; w = w->next.get()) {
+      v.words.insert(v.words.begin(), std::string(zop::View(w->text)));
+    }
+    tags.insert(tags.begin(), std::move(v));
+  }
+  return tags;
+}
+
+// A load cut short holds the oldest tags of the whole load, the newest of them with the
+// oldest of its words.
+bool IsBeginningOf(const std::vector<TagView>& partial, const std::vector<TagView>& whole) {
+  if (partial.size() > whole.size()) return false;
+  for (size_t i = 0; i < partial.size(); ++i) {
+    const TagView& p = partial[i];
+    const TagView& w = whole[i];
+    if (p.head != w.head || p.words.size() > w.words.size()) return false;
+    if (i + 1 < partial.size() && p.words.size() != w.words.size()) return false;
+    for (size_t k = 0; k < p.words.size(); ++k) {
+      if (p.words[k] != w.words[k]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zop_fuzz::Setup();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* path = zop_fuzz::WriteInput(data, size);
+  Outcome silent = Load(path, ZOP_ERRMODE_SILENT);
+  Outcome loud = Load(path, ZOP_ERRMODE_STDERR);
+  Require(silent.result == loud.result && silent.ended == loud.ended, "modes change the result");
+  Require(silent.list == loud.list, "modes change the list");
+  Require(silent.record_allocs == loud.record_allocs, "modes change the allocations");
+
+  bool header = size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0;
+  if (silent.ended == -1) {
+    Require((silent.result == ZOP_DIC_BAD_HEADER) == !header, "the header test is off");
+    Require(silent.result == ZOP_DIC_OK || silent.result == ZOP_DIC_BAD_HEADER ||
+                silent.result == ZOP_DIC_BAD_TAG,
+            "a result other than 0, 2 or 4");
+  }
+  if (silent.result != ZOP_DIC_OK && silent.result != ZOP_DIC_BAD_TAG) return 0;
+  if (silent.record_allocs == 0) return 0;
+
+  // The same load with one record allocation failing: result 3, and the list holds a
+  // beginning of the whole one until the next load that passes the header test.
+  int64_t fail_at = zop_fuzz::HashInput(data, size) % silent.record_allocs;
+  zop::EngineState state;
+  zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
+  zop::SetRecordAllocFailAfter(fail_at);
+  int32_t r = zop::LoadDic(state, path);
+  zop::SetRecordAllocFailAfter(-1);
+  Require(r == ZOP_DIC_NO_MEMORY, "a failed record allocation does not give 3");
+  Require(state.loaded == 0, "loaded after result 3");
+  Require(zop::MakeKakugen(state) == nullptr, "a maxim from a partial list");
+  zop_fuzz::CheckTagList(state.tag_list);
+  std::string partial = zop_fuzz::DumpTagList(state.tag_list);
+  {
+    zop::TagList whole;  // the same file read to its end or to its bad tag line
+    zop::LoadDictionary(path, whole, ZOP_ERRMODE_SILENT);
+    Require(IsBeginningOf(Tags(state.tag_list), Tags(whole)), "the partial list is not what was read");
+  }
+  static const char kBad[] = "not a dictionary\n";
+  Require(zop::LoadDic(state, zop_fuzz::WriteInput(reinterpret_cast<const uint8_t*>(kBad),
+                                                  sizeof kBad - 1)) == ZOP_DIC_BAD_HEADER,
+          "a bad header does not give 2");
+  Require(zop_fuzz::DumpTagList(state.tag_list) == partial, "a bad header changed the list");
+  return 0;
+}
