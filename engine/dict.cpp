@@ -62,12 +62,32 @@ int NextByte(LineReader& r) {
   return c;
 }
 
+// The number of bytes before the first LF, CR or 0x1A among the n at p (n if none).
+// Each search only looks before what the previous one found.
+size_t RunLength(const unsigned char* p, size_t n) {
+  static constexpr unsigned char kStops[] = {'\n', '\r', 0x1A};
+  for (unsigned char stop : kStops) {
+    const void* hit = std::memchr(p, stop, n);
+    if (hit) n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - p);
+  }
+  return n;
+}
+
 // Reads the next piece of a line into line: the bytes up to and including the next LF,
 // at most 499 of them, followed by a NUL. Returns the length of the piece's text (up to
 // its first NUL byte), or -1 at the end of the file.
 int ReadPiece(LineReader& r, char (&line)[kLineBufferSize]) {
   int n = 0;
   while (n < kLineBufferSize - 1) {
+    // Bytes that need no translation are copied a run at a time, up to the first LF, CR
+    // or 0x1A; the byte that ends a run goes through NextByte.
+    const unsigned char* begin = r.chunk + r.pos;
+    size_t room = static_cast<size_t>(kLineBufferSize - 1 - n);
+    size_t run = RunLength(begin, r.end - r.pos < room ? r.end - r.pos : room);
+    std::memcpy(line + n, begin, run);
+    n += static_cast<int>(run);
+    r.pos += run;
+    if (n == kLineBufferSize - 1) break;
     int c = NextByte(r);
     if (c == EOF) break;
     line[n++] = static_cast<char>(c);
@@ -203,9 +223,9 @@ int32_t AddWord(LineReader& reader, Tag& tag, char (&line)[kLineBufferSize], int
   }
   // A reference at the very end of a word is closed with an empty escape, so that the
   // word can be inserted in front of name characters without running into them.
-  std::string_view text = View(word->text);
-  size_t mark = text.find_last_of(" $");
-  if (mark != std::string_view::npos && text[mark] == '$') AppendText(word->text, "\\@");
+  int32_t mark = word->text.length - 1;
+  while (mark >= 0 && word->text.text[mark] != ' ' && word->text.text[mark] != '$') --mark;
+  if (mark >= 0 && word->text.text[mark] == '$') AppendText(word->text, "\\@");
   tag.word_index[tag.word_count++] = word.get();
   word->next = std::move(tag.words);
   tag.words = std::move(word);
