@@ -69,6 +69,26 @@ TextBuffer NewTextBuffer() {
 }
 
 TextBuffer NewTextBuffer(std::string_view s) {
+  // A text that would grow a new buffer gets its final capacity in one block. Should
+  // that block not be had, the buffer is made and grown step by step, so that a failure
+  // ends the process exactly as growing would.
+  int64_t required = static_cast<int64_t>(s.size()) + 1;
+  if (required > kInitialCapacity) {
+    int64_t steps = (required - kInitialCapacity + kGrowthStep - 1) / kGrowthStep;
+    int64_t capacity = kInitialCapacity + steps * kGrowthStep;
+    if (capacity <= g_text_ceiling) {
+      if (void* block = std::malloc(static_cast<size_t>(capacity))) {
+        TextBuffer buffer;
+        buffer.text.reset(static_cast<char*>(block));
+        std::memcpy(buffer.text.get(), s.data(), s.size());
+        buffer.text[s.size()] = '\0';
+        buffer.capacity = static_cast<int32_t>(capacity);
+        buffer.length = static_cast<int32_t>(s.size());
+        buffer.reserved = static_cast<size_t>(capacity);
+        return buffer;
+      }
+    }
+  }
   TextBuffer buffer = NewTextBuffer();
   AppendBytes(buffer, s);
   return buffer;
