@@ -157,6 +157,11 @@ std::string CapturedStderr::Take() {
 }
 
 void CheckStderr(std::string_view text, int32_t mode, int ended) {
+  static const bool show = std::getenv("ZOP_FUZZ_SHOW_STDERR") != nullptr;
+  if (show) {
+    std::fprintf(stdout, "--- stderr in mode %d, ended %d:\n", mode, ended);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
   Require(ended == -1 || ended == 1, "the process ended with a status other than 1");
   const std::string oom = std::string("realloc: ") + std::strerror(ENOMEM) + "\n";
   std::string_view messages = text;

@@ -55,7 +55,8 @@ class CapturedStderr {
 // run ended with, or -1 when it returned. Aborts, with the text and the offset of the
 // first byte it cannot account for, when the text holds anything the library does not
 // write: in mode 1 only catalogue messages, each followed by a line break, and at most
-// one allocation-failure line at the very end; in mode 2 nothing but that line.
+// one allocation-failure line at the very end; in mode 2 nothing but that line. With
+// ZOP_FUZZ_SHOW_STDERR set in the environment, prints the text first.
 void CheckStderr(std::string_view text, int32_t mode, int ended);
 
 // Aborts with a message when ok is false.
