@@ -7,16 +7,17 @@
 
 namespace zop {
 
+// The time of day is taken from the seconds since the epoch directly: UTC days have
+// 86400 seconds there, and gmtime_r would read the time zone files first.
 ClockReading ReadUtcClock() {
   ClockReading reading;
   timespec now{};
-  tm fields{};
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !gmtime_r(&now.tv_sec, &fields)) {
-    return reading;
-  }
-  reading.hour = fields.tm_hour;
-  reading.minute = fields.tm_min;
-  reading.second = fields.tm_sec;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return reading;
+  int64_t of_day = static_cast<int64_t>(now.tv_sec) % 86400;
+  if (of_day < 0) of_day += 86400;  // before 1970
+  reading.hour = static_cast<int32_t>(of_day / 3600);
+  reading.minute = static_cast<int32_t>(of_day / 60 % 60);
+  reading.second = static_cast<int32_t>(of_day % 60);
   reading.millisecond = static_cast<int32_t>(now.tv_nsec / 1000000);
   return reading;
 }
