@@ -1,8 +1,10 @@
 // load_fuzzer.cpp -- loads any bytes as a dictionary, in the silent mode and in the
-// stderr mode, and checks the results, the lists and what was written; then loads the
-// same bytes once more with one record allocation failing.
+// stderr mode, and checks the results, the lists and what was written; loads the same
+// body again across the reader's chunk boundary, and once more with one record
+// allocation failing.
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine.h"
@@ -103,6 +105,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 silent.result == ZOP_DIC_BAD_TAG,
             "a result other than 0, 2 or 4");
   }
+
+  // The same body behind a long comment that ends just before the reader's 8 KiB
+  // chunk boundary, so that line ends, CR LF pairs and 0x1A bytes fall on both sides
+  // of it (the inputs themselves stay shorter than a chunk). The comment's pieces after
+  // the first are word lines before any tag, which are ignored: nothing may change.
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  for (std::string_view first : {"#ZopDic 1.00\n", "#ZopDic 1.00\r\n"}) {
+    if (!input.starts_with(first)) continue;
+    const size_t kChunk = 8192;
+    size_t body_at = kChunk - zop_fuzz::HashInput(data, size) % 128;
+    std::string shifted(first);
+    shifted += '#';
+    shifted.append(body_at - shifted.size() - 1, 'p');
+    shifted += '\n';
+    shifted.append(input.substr(first.size()));
+    Outcome moved = Load(
+        zop_fuzz::WriteInput(reinterpret_cast<const uint8_t*>(shifted.data()), shifted.size()),
+        ZOP_ERRMODE_SILENT);
+    Require(moved.result == silent.result && moved.ended == silent.ended &&
+                moved.list == silent.list && moved.record_allocs == silent.record_allocs,
+            "a comment before the body changed the load");
+    path = zop_fuzz::WriteInput(data, size);
+  }
+
   if (silent.result != ZOP_DIC_OK && silent.result != ZOP_DIC_BAD_TAG) return 0;
   if (silent.record_allocs == 0) return 0;
 
