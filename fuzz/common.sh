@@ -13,13 +13,14 @@ zop_fuzz_build() {
   cmake --build "$dir" -j "$(nproc)" >/dev/null
 }
 
-# zop_fuzz_seeds DIR: fills DIR with the sample dictionary and the test fixtures, among
-# them the inputs of earlier findings.
+# zop_fuzz_seeds DIR: fills DIR with the sample dictionary, the test fixtures (among
+# them the inputs of earlier findings) and the seeds in fuzz/seeds that reach paths the
+# others do not.
 zop_fuzz_seeds() {
   local dir=$1
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp kakugen.dic tests/data/*.dic "$dir/"
+  cp kakugen.dic tests/data/*.dic fuzz/seeds/*.dic "$dir/"
 }
 
 # zop_fuzz_report LOG TARGET: prints the number of runs and the time from a libFuzzer log.
