@@ -53,15 +53,16 @@ TextBuffer FinishText(TextBuffer source) {
   ReserveText(out, static_cast<int64_t>(source.length) + 1);  // finishing never lengthens
   const unsigned char* s = reinterpret_cast<const unsigned char*>(source.text.get());
   char* d = out.text.get();
+  const int32_t length = source.length;  // a local: the byte stores below may alias it
   int32_t n = 0;
-  for (int32_t i = 0; i < source.length;) {
+  for (int32_t i = 0; i < length;) {
     unsigned char b = s[i];
     if (IsSjisLeadByte(b)) {
       d[n++] = static_cast<char>(b);
-      if (i + 1 < source.length && IsSjisTrailByte(s[i + 1])) d[n++] = static_cast<char>(s[++i]);
+      if (i + 1 < length && IsSjisTrailByte(s[i + 1])) d[n++] = static_cast<char>(s[++i]);
       ++i;
     } else if (b == '\\') {
-      if (i + 1 >= source.length) break;  // a lone backslash at the end disappears
+      if (i + 1 >= length) break;  // a lone backslash at the end disappears
       unsigned char e = s[i + 1];
       i += 2;
       if (e == 'n') {
