@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,13 @@ using zop_test::Sjis;
 
 const std::string kData = ZOP_TEST_DATA_DIR;
 
+// Standard output and error are text streams: on Windows each line feed arrives as CR LF.
 ChildResult Kakugen(const std::vector<std::string>& args, const std::string& dir = "") {
-  return zop_test::RunProgram(dir.empty() ? zop_test::MakeTempDir() : dir, KAKUGEN_PATH, args);
+  ChildResult r =
+      zop_test::RunProgram(dir.empty() ? zop_test::MakeTempDir() : dir, KAKUGEN_PATH, args);
+  r.out = zop_test::FromTextStream(r.out);
+  r.err = zop_test::FromTextStream(r.err);
+  return r;
 }
 
 std::string LoadFailed(const std::string& path) { return path + Sjis(": 読み込みに失敗しました\n"); }
@@ -28,8 +34,7 @@ TEST(Kakugen, WithoutArgumentsReadsKakugenDicInTheCurrentDirectory) {
   EXPECT_EQ(LoadFailed("kakugen.dic"), r.err);
 
   std::string dir = zop_test::MakeTempDir();
-  ASSERT_EQ(0, zop_test::RunCommand(dir, "cp " + zop_test::ShellQuote(kData + "/noeol.dic") +
-                                             " kakugen.dic").exit_code);
+  std::filesystem::copy_file(kData + "/noeol.dic", dir + "/kakugen.dic");
   r = Kakugen({}, dir);
   EXPECT_EQ(0, r.exit_code);
   EXPECT_EQ("no line break at the end", r.out);  // nothing is added to the maxim

@@ -26,10 +26,13 @@ struct ChildResult {
 };
 
 // Runs body in a child process with stdout and stderr captured; body's return value is
-// the exit status unless it ends the process itself.
+// the exit status unless it ends the process itself. On Windows the child is this test
+// program run again for the current test alone, up to the same call of RunInChild, so
+// what the test does before that call must not depend on the results of earlier ones.
 ChildResult RunInChild(const std::function<int()>& body);
 
-// Runs a command line through /bin/sh in dir, with stdin from /dev/null.
+// Runs a command line through /bin/sh (cmd.exe on Windows) in dir, with stdin from
+// /dev/null.
 ChildResult RunCommand(const std::string& dir, const std::string& command);
 
 // Runs program with args (no shell) in dir, with stdin from /dev/null, and collects its
@@ -37,8 +40,13 @@ ChildResult RunCommand(const std::string& dir, const std::string& command);
 ChildResult RunProgram(const std::string& dir, const std::string& program,
                        const std::vector<std::string>& args);
 
-// Quotes s for /bin/sh.
+// Quotes s for /bin/sh (cmd.exe on Windows).
 std::string ShellQuote(const std::string& s);
+
+// The bytes a program meant to write to a text stream, from the bytes that arrived: on
+// Windows the C runtime writes each line feed as CR LF (a lone LF is a test failure),
+// elsewhere they are the same bytes.
+std::string FromTextStream(const std::string& written);
 
 }  // namespace zop_test
 
