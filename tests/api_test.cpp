@@ -31,6 +31,7 @@ TEST(ZopSetErrorMode, StartsAtZeroAndIgnoresUnknownModes) {
   EXPECT_EQ(1, ZOP_SetErrorMode(1));
 }
 
+#ifndef _WIN32  // the terminal notice; a Windows build shows a message box instead
 TEST(ZopLoadDic, MessagesAreNoticesUntilAModeIsChosen) {
   std::string path = WriteTempFile(kHeader + "*Bad name\r\n");
   zop_test::ChildResult r = RunInChild([&] {
@@ -42,6 +43,7 @@ TEST(ZopLoadDic, MessagesAreNoticesUntilAModeIsChosen) {
                 Sjis(": 正しくないタグ名です。読み込みを中止します。") + "\n",
             r.err);
 }
+#endif
 
 TEST(ZopMakeKakugen, HeaderOnlyDictionaryGivesAnEmptyMaximAndTheMissingMain) {
   ZOP_SetErrorMode(ZOP_ERRMODE_STDERR);

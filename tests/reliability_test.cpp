@@ -1,11 +1,13 @@
 // reliability_test.cpp -- failing record allocations, the ceiling on text memory, very
 // large dictionaries, long runs of loads and maxims, and overlong names in messages.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <pthread.h>
+#ifndef _WIN32  // the measured child processes and memory figures of POSIX systems
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +45,7 @@ const std::string kOutOfMemory = "realloc: Cannot allocate memory\n";
 std::string DataPath(const std::string& name) { return std::string(ZOP_TEST_DATA_DIR) + "/" + name; }
 std::string SamplePath() { return DataPath("../../kakugen.dic"); }
 
+#ifndef _WIN32
 // Bytes the allocator hands out at the moment, bookkeeping excluded.
 size_t HeapInUse() {
 #if ZOP_UNDER_ASAN
@@ -62,6 +65,7 @@ size_t ResidentBytes() {
   std::fclose(f);
   return n == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
+#endif
 
 // Runs body on a thread whose stack holds only stack_bytes, so that a walk over a long
 // list that recursed would overflow it.
@@ -79,6 +83,7 @@ void RunOnSmallStack(size_t stack_bytes, const std::function<void()>& body) {
   pthread_attr_destroy(&attr);
 }
 
+#ifndef _WIN32
 struct MeasuredChild {
   int exit_code = -1;  // -1 when the child did not exit normally
   std::string out;
@@ -121,6 +126,7 @@ MeasuredChild RunMeasured(const std::function<int()>& body) {
   m.err = slurp(err_path);
   return m;
 }
+#endif
 
 // --- failing record allocations ------------------------------------------------------
 
@@ -216,6 +222,7 @@ TEST(RecordAllocation, EveryFailureGivesThreeAndTheListStaysUntilAHeaderPasses) 
 }
 
 // --- the ceiling on text memory ------------------------------------------------------
+#ifndef _WIN32
 
 // The last line of a child's standard error; a sanitizer may warn before it.
 std::string LastLine(const std::string& err) {
@@ -303,6 +310,8 @@ TEST(TextCeiling, EveryTextThatOutgrowsMemoryEndsTheProcessWithStatusOne) {
     }
   }
 }
+
+#endif  // _WIN32
 
 // --- size --------------------------------------------------------------------------
 
@@ -408,6 +417,7 @@ TEST(LargeDictionary, AHundredMegabytes) {
 }
 
 // --- endurance ---------------------------------------------------------------------
+#ifndef _WIN32
 
 TEST(Endurance, TenThousandLoadsAndMaximsKeepMemoryFlat) {
   // One state goes round a set of loads that succeed, fail at each stage and make
@@ -493,6 +503,8 @@ TEST(Endurance, TenThousandLoadsAndMaximsKeepMemoryFlat) {
   EXPECT_LE(resident_after, resident + (4u << 20));
 #endif
 }
+
+#endif  // _WIN32
 
 // --- names in messages ---------------------------------------------------------------
 

@@ -55,6 +55,7 @@ TEST(ReportError, DictionaryBytesNeverActAsAFormat) {
             testing::internal::GetCapturedStderr());
 }
 
+#ifndef _WIN32  // the terminal notice; a Windows build shows a message box instead
 TEST(ShowErrorDialog, WithoutATerminalWritesTheNoticeToStderrAndDoesNotWait) {
   zop_test::ChildResult r = zop_test::RunInChild([] {
     setsid();  // no controlling terminal from here on
@@ -74,6 +75,7 @@ TEST(ReportError, ModeZeroIsTheBlockingNotice) {
   });
   EXPECT_EQ("[" + Sjis("「ケルノ」エラー") + "]\n" + Sjis("タグ Foo は存在しません。\n") + "\n", r.err);
 }
+#endif
 
 TEST(WriteNotice, WaitsForEnterWhenItHasInput) {
   std::FILE* in = std::tmpfile();
