@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles zop.dll, kakugen.exe and the tests with mingw-w64 and
+# runs the tests under wine (null display driver, Japanese locale for code page 932).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/lib.sh
+
+# wine64-preloader keeps wine's address space free of the loader's own mappings.
+ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales
+
+root="$PWD/build-windows"
+mkdir -p "$root"
+export WINEPREFIX="$root/wine" WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
+unset DISPLAY WAYLAND_DISPLAY
+
+# ja_JP.UTF-8 for wine's ANSI code page 932; the tests find it through LOCPATH.
+if [ ! -e "$root/locale/ja_JP.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$root/locale"
+  localedef -i ja_JP -f UTF-8 "$root/locale/ja_JP.UTF-8" ||
+    [ -e "$root/locale/ja_JP.UTF-8/LC_CTYPE" ]
+fi
+
+# Wine's helper processes must not hold the output of the build or of CTest: start the
+# server and the prefix here with no stdio of their own, and stop them at the end.
+stop_wine() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+(wineserver -p; wineboot) </dev/null >/dev/null 2>&1
+# No X: message boxes go to wine's null display driver.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+
+started=$SECONDS
+cmake --workflow --preset windows
+echo "windows build and tests: $((SECONDS - started)) s"
