@@ -53,6 +53,10 @@ if(ZOP_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
+# The test programs are listed under wine when CTest starts, not while they are built,
+# so that building needs no wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 # The export table of zop.dll and the import table of kakugen.exe.
 if(ZOP_BUILD_TESTS)
   add_test(NAME pe_ordinals
