@@ -24,6 +24,7 @@ fi
 # server and the prefix here with no stdio of their own, and stop them at the end.
 stop_wine() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
+mkdir -p "$WINEPREFIX"  # wineserver needs the folder; wineboot fills it on the first run
 (wineserver -p; wineboot) </dev/null >/dev/null 2>&1
 # No X: message boxes go to wine's null display driver.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
