@@ -99,16 +99,12 @@ BOOL CALLBACK PressOkOnAll(HWND window, LPARAM) {
 }
 
 // Runs call on this thread while a watcher thread reads and closes every message box
-// with the error caption, one after another, as a user pressing OK would. A call that
-// shows no such box but blocks in a window of its own has that window closed after
-// half a minute (a failure, not a hang).
-struct Watched {
+// with the error caption, one after another, as a user pressing OK would, and returns
+// what it saw. A call that shows no such box but blocks in a window of its own has that
+// window closed after half a minute: a failure, not a hang.
+std::vector<SeenBox> ShowAndWatch(const std::function<void()>& call) {
   std::vector<SeenBox> boxes;
-  bool had_to_close_unknown_window = false;
-};
-
-Watched ShowAndWatch(const std::function<void()>& call) {
-  Watched watched;
+  bool closed_other_windows = false;
   std::atomic<bool> done{false};
   const DWORD caller = GetCurrentThreadId();
   std::thread watcher([&] {
@@ -116,13 +112,13 @@ Watched ShowAndWatch(const std::function<void()>& call) {
     while (!done) {
       HWND box = FindBox();
       if (box) {
-        watched.boxes.push_back(Read(box));
+        boxes.push_back(Read(box));
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
         while (IsWindow(box) && !done) Sleep(1);
         last_progress = GetTickCount64();
       } else if (GetTickCount64() - last_progress > 30000) {
-        watched.had_to_close_unknown_window = true;
+        closed_other_windows = true;
         EnumThreadWindows(caller, PressOkOnAll, 0);
         last_progress = GetTickCount64();
       }
@@ -132,7 +128,8 @@ Watched ShowAndWatch(const std::function<void()>& call) {
   call();
   done = true;
   watcher.join();
-  return watched;
+  EXPECT_FALSE(closed_other_windows) << "the call waited in a window that is not the box";
+  return boxes;
 }
 
 const std::string kHeader = "#ZopDic 1.00\r\n";
@@ -140,10 +137,10 @@ const std::string kHeader = "#ZopDic 1.00\r\n";
 TEST(ShowErrorDialog, IsAMessageBoxWithoutOwnerWithTheCaptionTheTextAStopIconAndOk) {
   ASSERT_EQ(932u, GetACP()) << "the tests need a Japanese locale (LANG=ja_JP.UTF-8 under wine)";
   const std::string message = Sjis("タグ Foo は存在しません。\n");
-  Watched w = ShowAndWatch([&] { ShowErrorDialog(kErrorCaption, message.c_str()); });
-  EXPECT_FALSE(w.had_to_close_unknown_window);
-  ASSERT_EQ(1u, w.boxes.size());
-  const SeenBox& box = w.boxes[0];
+  std::vector<SeenBox> boxes =
+      ShowAndWatch([&] { ShowErrorDialog(kErrorCaption, message.c_str()); });
+  ASSERT_EQ(1u, boxes.size());
+  const SeenBox& box = boxes[0];
   EXPECT_EQ(Utf16("「ケルノ」エラー"), box.caption);
   EXPECT_EQ(message, box.text);
   EXPECT_EQ(GetCurrentThreadId(), box.thread) << "the caller waits in the box";
@@ -157,22 +154,23 @@ TEST(ShowErrorDialog, IsAMessageBoxWithoutOwnerWithTheCaptionTheTextAStopIconAnd
 TEST(ReportError, ModeZeroShowsTheFormattedMessageInABoxAndWritesNothing) {
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  Watched w = ShowAndWatch([] { ReportError(ZOP_ERRMODE_DIALOG, kMsgNoSuchTag, "Foo"); });
+  std::vector<SeenBox> boxes =
+      ShowAndWatch([] { ReportError(ZOP_ERRMODE_DIALOG, kMsgNoSuchTag, "Foo"); });
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
-  ASSERT_EQ(1u, w.boxes.size());
-  EXPECT_EQ(Sjis("タグ Foo は存在しません。\n"), w.boxes[0].text);
-  EXPECT_EQ(Utf16("「ケルノ」エラー"), w.boxes[0].caption);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(Sjis("タグ Foo は存在しません。\n"), boxes[0].text);
+  EXPECT_EQ(Utf16("「ケルノ」エラー"), boxes[0].caption);
 }
 
 TEST(LoadDic, MessagesAreBoxesUntilAModeIsChosen) {
   std::string path = zop_test::WriteTempFile(kHeader + "*Bad name\r\n");
   EngineState state;
   int32_t result = -1;
-  Watched w = ShowAndWatch([&] { result = LoadDic(state, path.c_str()); });
+  std::vector<SeenBox> boxes = ShowAndWatch([&] { result = LoadDic(state, path.c_str()); });
   EXPECT_EQ(ZOP_DIC_BAD_TAG, result);
-  ASSERT_EQ(1u, w.boxes.size());
-  EXPECT_EQ("*Bad name" + Sjis(": 正しくないタグ名です。読み込みを中止します。"), w.boxes[0].text);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("*Bad name" + Sjis(": 正しくないタグ名です。読み込みを中止します。"), boxes[0].text);
 }
 
 TEST(MakeKakugen, EachMessageIsABoxOfItsOwnShownOneAtATime) {
@@ -180,15 +178,15 @@ TEST(MakeKakugen, EachMessageIsABoxOfItsOwnShownOneAtATime) {
   EngineState state;
   ASSERT_EQ(ZOP_DIC_OK, LoadDic(state, path.c_str()));
   std::string maxim = "(none)";
-  Watched w = ShowAndWatch([&] {
+  std::vector<SeenBox> boxes = ShowAndWatch([&] {
     const char* text = MakeKakugen(state);
     if (text) maxim = text;
   });
   EXPECT_EQ("<|>", maxim);  // both references vanish, after a box each
-  ASSERT_EQ(2u, w.boxes.size());
-  EXPECT_EQ(Sjis("タグ Missing は存在しません。\n"), w.boxes[0].text);
-  EXPECT_EQ(Sjis("タグ Empty には word が存在しません。\n"), w.boxes[1].text);
-  for (const SeenBox& box : w.boxes) {
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ(Sjis("タグ Missing は存在しません。\n"), boxes[0].text);
+  EXPECT_EQ(Sjis("タグ Empty には word が存在しません。\n"), boxes[1].text);
+  for (const SeenBox& box : boxes) {
     SCOPED_TRACE(box.text);
     EXPECT_EQ(1, box.boxes_at_once);
     EXPECT_EQ(GetCurrentThreadId(), box.thread);
@@ -203,9 +201,9 @@ TEST(MakeKakugen, ModesOneAndTwoShowNoBox) {
     SetErrorMode(state, mode);
     ASSERT_EQ(ZOP_DIC_OK, LoadDic(state, path.c_str()));
     testing::internal::CaptureStderr();
-    Watched w = ShowAndWatch([&] { MakeKakugen(state); });
+    std::vector<SeenBox> boxes = ShowAndWatch([&] { MakeKakugen(state); });
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(w.boxes.empty());
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(mode == ZOP_ERRMODE_STDERR ? Sjis("タグ Missing は存在しません。\n\n") : "", err);
   }
 }
