@@ -38,6 +38,9 @@ add_dependencies(zop_ordinals zop_ordinal_implib)
 # DLL built to run.
 get_target_property(ZOP_KAKUGEN_LIBS kakugen LINK_LIBRARIES)
 list(TRANSFORM ZOP_KAKUGEN_LIBS REPLACE "^zop$" "zop_ordinals")
+if(NOT "zop_ordinals" IN_LIST ZOP_KAKUGEN_LIBS)
+  message(FATAL_ERROR "kakugen does not link zop by that name: ${ZOP_KAKUGEN_LIBS}")
+endif()
 set_property(TARGET kakugen PROPERTY LINK_LIBRARIES ${ZOP_KAKUGEN_LIBS})
 add_dependencies(kakugen zop)
 
@@ -47,7 +50,7 @@ if(ZOP_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${ZOP_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  if(NOT TARGET GTest::gtest_main)  # GoogleTest before 1.12 names no GTest:: targets
+  if(NOT TARGET GTest::gtest_main)  # older GoogleTest names no GTest:: targets
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
