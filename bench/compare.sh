@@ -51,10 +51,13 @@ KAKUGEN=$BUILD/install/bin/kakugen
 cc -O2 -o "$BUILD/hello" "$ROOT/bench/hello.c"
 cc -O2 -o "$BUILD/fgets_loop" "$ROOT/bench/fgets_loop.c"
 cc -O2 -o "$BUILD/alloc_floor" "$ROOT/bench/alloc_floor.c"
-ZOPDIC=""
-if [ -x "$BUILD/install/bin/zopdic" ] && "$BUILD/install/bin/zopdic" sample --help >/dev/null 2>&1; then
-  ZOPDIC=$BUILD/install/bin/zopdic
-fi
+ZOPDIC=""  # the dictionary workbench, where it is built and has its sample command
+for candidate in "$BUILD/install/bin/zopdic" "$BUILD/tools/zopdic"; do
+  if [ -x "$candidate" ] && "$candidate" sample --help >/dev/null 2>&1; then
+    ZOPDIC=$candidate
+    break
+  fi
+done
 
 # --- inputs --------------------------------------------------------------------------------
 mkdir -p "$DATA" "$OUT"
