@@ -1,0 +1,986 @@
+// zopdic_test.cpp -- zopdic as a dictionary author runs it, and its agreement with the library.
+// The program runs for real in temporary directories; the agreement tests put its scanner
+// and checks next to the library's loader and engine over fixtures and generated files.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dict.h"
+#include "display.h"
+#include "engine.h"
+#include "graph.h"
+#include "platform.h"
+#include "sample.h"
+#include "scan.h"
+#include "test_util.h"
+#include "testing.h"
+#include "zop.h"
+
+namespace {
+
+using zop_test::ChildResult;
+using zop_test::Sjis;
+
+const std::string kData = ZOPDIC_DATA_DIR;
+const std::string kEngineData = ZOP_TEST_DATA_DIR;
+const std::string kSampleDic = ZOP_SAMPLE_DIC;
+
+ChildResult Zopdic(const std::vector<std::string>& args, const std::string& dir = kData) {
+  return zop_test::RunProgram(dir, ZOPDIC_PATH, args);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------
+// The program and its commands.
+
+TEST(ZopdicProgram, HelpAndVersionOnTheProgramAndEveryCommand) {
+  const std::string version = std::string("zopdic (zop) ") + ZOPDIC_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string begins;
+  };
+  const Case kCases[] = {
+      {{"--help"}, "Usage: zopdic COMMAND"},
+      {{"-h"}, "Usage: zopdic COMMAND"},
+      {{"check", "--help"}, "Usage: zopdic check FILE..."},
+      {{"check", "x.dic", "-h"}, "Usage: zopdic check FILE..."},
+      {{"sample", "--help"}, "Usage: zopdic sample FILE"},
+      {{"stats", "--help"}, "Usage: zopdic stats FILE"},
+      {{"--version"}, version},
+      {{"check", "--version"}, version},
+      {{"sample", "--version"}, version},
+      {{"stats", "--version"}, version},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ChildResult r = Zopdic(c.args);
+    EXPECT_EQ(0, r.exit_code);
+    EXPECT_EQ(0u, r.out.rfind(c.begins, 0)) << r.out;
+    EXPECT_EQ("", r.err);
+  }
+}
+
+TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the first line of standard error
+    std::string hint;
+  };
+  const Case kCases[] = {
+      {{}, "zopdic: no command given", "Try 'zopdic --help'."},
+      {{"frob"}, "zopdic: unknown command 'frob'", "Try 'zopdic --help'."},
+      {{"--frob"}, "zopdic: unknown option '--frob'", "Try 'zopdic --help'."},
+      {{"check"}, "zopdic: check: no dictionary given", "Try 'zopdic check --help'."},
+      {{"check", "--all", "clean.dic"}, "zopdic: check: unknown option '--all'",
+       "Try 'zopdic check --help'."},
+      {{"sample"}, "zopdic: sample: no dictionary given", "Try 'zopdic sample --help'."},
+      {{"sample", "a.dic", "b.dic"}, "zopdic: sample: only one dictionary, please",
+       "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "-n"}, "zopdic: sample: option '-n' needs a value",
+       "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "-n", "ten"},
+       "zopdic: sample: the count must be a number from 0 up, not 'ten'", "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "--count=-1"},
+       "zopdic: sample: the count must be a number from 0 up, not '-1'", "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "--seed", "4294967296"},
+       "zopdic: sample: the seed must be a number from 0 to 4294967295, not '4294967296'",
+       "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "--seed=0x"},
+       "zopdic: sample: the seed must be a number from 0 to 4294967295, not '0x'",
+       "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "--start", "Ma in"},
+       "zopdic: sample: a tag name holds only ASCII letters, digits and underscores, not 'Ma in'",
+       "Try 'zopdic sample --help'."},
+      {{"sample", "clean.dic", "--raw=yes"}, "zopdic: sample: option '--raw' takes no value",
+       "Try 'zopdic sample --help'."},
+      {{"stats"}, "zopdic: stats: no dictionary given", "Try 'zopdic stats --help'."},
+      {{"stats", "a.dic", "b.dic"}, "zopdic: stats: only one dictionary, please",
+       "Try 'zopdic stats --help'."},
+      {{"stats", "-x", "clean.dic"}, "zopdic: stats: unknown option '-x'", "Try 'zopdic stats --help'."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ChildResult r = Zopdic(c.args);
+    EXPECT_EQ(2, r.exit_code);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.message + "\n" + c.hint + "\n", r.err);
+  }
+}
+
+TEST(ZopdicProgram, OptionsMayComeBeforeOrAfterTheFileAndDoubleDashEndsThem) {
+  ChildResult a = Zopdic({"sample", "clean.dic", "-n", "3", "--seed", "7"});
+  ChildResult b = Zopdic({"sample", "--seed=7", "-n3", "--", "clean.dic"});
+  EXPECT_EQ(0, a.exit_code);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(3u, Lines(a.out).size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing Shift_JIS text
+
+// iconv over the whole text, escaping each byte at which it stops.
+std::string IconvWhole(const std::string& sjis) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  std::string out;
+  char* in = const_cast<char*>(sjis.data());
+  size_t left = sjis.size();
+  while (left > 0) {
+    char buffer[256];
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t rc = iconv(cd, &in, &left, &dst, &room);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+    if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(*in));
+    out += escape;
+    ++in;
+    --left;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string Utf8(const std::string& sjis) {
+  std::string out;
+  zopdic::AppendUtf8(out, sjis, false);
+  return out;
+}
+
+TEST(ZopdicDisplay, ConvertsEveryCharacterAsIconvDoesOverWholeTexts) {
+  for (int a = 0; a < 256; ++a) {
+    std::string one(1, static_cast<char>(a));
+    ASSERT_EQ(IconvWhole(one), Utf8(one)) << a;
+    for (int b = 0; b < 256; ++b) {
+      std::string two = one + static_cast<char>(b);
+      ASSERT_EQ(IconvWhole(two), Utf8(two)) << a << " " << b;
+    }
+  }
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = static_cast<int>(rng() % 24); n > 0; --n) {
+      uint32_t r = rng();
+      text += static_cast<char>(r % 4 == 0 ? 0x81 + r / 4 % 0x6F : r % 4 == 1 ? 0x40 + r / 4 % 0xBD
+                                                                                : r / 4 % 256);
+    }
+    ASSERT_EQ(IconvWhole(text), Utf8(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(ZopdicDisplay, QuotesOnOneLineWithControlBytesEscaped) {
+  EXPECT_EQ("\"a\\tb\\r\\n\\x01\\x7F\"", zopdic::Quote("a\tb\r\n\x01\x7F"));
+  EXPECT_EQ("\"\\x83\\n\"", zopdic::Quote("\x83\n"));  // a lead byte before a line feed
+  EXPECT_EQ("\"ソ表ｱ\\x80\"", zopdic::Quote(Sjis("ソ表ｱ") + "\x80"));
+}
+
+// ---------------------------------------------------------------------------------------
+// check
+
+struct CheckCase {
+  std::string file;
+  int exit_code;
+  std::vector<std::string> lines;  // stdout, line by line
+};
+
+TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
+  const CheckCase kCases[] = {
+      {"clean.dic", 0, {"clean.dic: no problems"}},
+      {"empty.dic",
+       1,
+       {"empty.dic:1: error: the file is empty: its first line must begin with \"#ZopDic 1.00\"; "
+        "the library refuses it (load result 2)",
+        "empty.dic: 1 error, 0 warnings"}},
+      {"bad_header.dic",
+       1,
+       {"bad_header.dic:1: error: the first line must begin with \"#ZopDic 1.00\", not "
+        "\"#ZopDic 1.0\"; the library refuses the file (load result 2)",
+        "bad_header.dic: 1 error, 0 warnings"}},
+      {"no_name.dic",
+       1,
+       {"no_name.dic:4: error: tag line \"*\" has no name; the library stops loading here (load "
+        "result 4)",
+        "no_name.dic: 1 error, 0 warnings"}},
+      {"bad_name.dic",
+       1,
+       {"bad_name.dic:6: error: invalid tag name in the tag line \"*Ma in\": a space is not an "
+        "ASCII letter, digit or underscore; the library stops loading here (load result 4)",
+        "bad_name.dic:8: error: invalid tag name in the tag line \"*Main \": a space at the end is "
+        "not an ASCII letter, digit or underscore; the library would stop loading here too",
+        "bad_name.dic:9: error: invalid tag name in the tag line \"+名前\": \"名\" is not an ASCII "
+        "letter, digit or underscore; the library would stop loading here too",
+        "bad_name.dic: 3 errors, 0 warnings"}},
+      {"prep_cycle.dic",
+       1,
+       {"prep_cycle.dic:4: error: preparing the fixed tag Hero can run past the pass limit of 16 "
+        "passes: its references can go round the cycle Hero → Loop → Loop; the library would "
+        "then end the process",
+        "prep_cycle.dic: 1 error, 0 warnings"}},
+      {"prep_deep.dic",
+       1,
+       {"prep_deep.dic:4: error: preparing the fixed tag Hero can run past the pass limit of 16 "
+        "passes: its references can go 17 tags deep (Hero → T1 → T2 → T3 → T4 → T5 → T6 → T7 → "
+        "T8 → T9 → T10 → T11 → T12 → T13 → T14 → T15 → T16 → T17); the library would then end "
+        "the process",
+        "prep_deep.dic: 1 error, 0 warnings"}},
+      {"no_main.dic",
+       1,
+       {"no_main.dic:1: error: the dictionary has no tag Main, where every maxim begins (line 2 "
+        "declares main: names are case-sensitive)",
+        "no_main.dic: 1 error, 0 warnings"}},
+      {"undeclared.dic",
+       0,
+       {"undeclared.dic:3: warning: reference to $Missing, which no tag line declares",
+        "undeclared.dic:3: warning: reference to $who, which no tag line declares (did you mean "
+        "$Who? names are case-sensitive)",
+        "undeclared.dic:4: warning: reference to $Digit0, which no tag line declares (to follow "
+        "$Digit with name characters, write $Digit\\@0)",
+        "undeclared.dic:4: warning: a '$' without a tag name after it refers to the tag with the "
+        "empty name, which no tag line declares; it disappears from the maxims",
+        "undeclared.dic:5: warning: the tag Who is not reached from Main by any chain of references",
+        "undeclared.dic:7: warning: the tag Digit is not reached from Main by any chain of "
+        "references",
+        "undeclared.dic: 6 warnings"}},
+      {"no_words.dic",
+       0,
+       {"no_words.dic:4: warning: the tag Empty has no words", "no_words.dic: 1 warning"}},
+      {"unreached.dic",
+       0,
+       {"unreached.dic:4: warning: the tag Lonely is not reached from Main by any chain of "
+        "references",
+        "unreached.dic:6: warning: the tag Alone is not reached from Main by any chain of references",
+        "unreached.dic: 2 warnings"}},
+      {"redeclared.dic",
+       0,
+       {"redeclared.dic:6: warning: the tag Who is declared again (before on line 4); lookups find "
+        "only the later one",
+        "redeclared.dic: 1 warning"}},
+      {"swallowed.dic",
+       0,
+       {"swallowed.dic:4: warning: the line \"*Second\" continues the word of line 3 (which ends "
+        "in a backslash), so it is not read as a tag line",
+        "swallowed.dic: 1 warning"}},
+      {"long_line.dic",
+       0,
+       {"long_line.dic:3: warning: line of 600 bytes: the library reads a line in pieces of at "
+        "most 499 bytes and takes each piece as a line of its own (2 pieces here)",
+        "long_line.dic:4: warning: the tag Short is not reached from Main by any chain of "
+        "references",
+        "long_line.dic:5: warning: line of 499 bytes: the library reads a line in pieces of at "
+        "most 499 bytes and takes each piece as a line of its own (2 pieces here)",
+        "long_line.dic: 3 warnings"}},
+      {"broken_sjis.dic",
+       0,
+       {"broken_sjis.dic:3: warning: broken double-byte character: the lead byte 0x83 is followed "
+        "by 0x20, which cannot end a double-byte character; because of it the backslash at the "
+        "end of the line does not continue it",
+        "broken_sjis.dic:4: warning: broken double-byte character: the line ends after the lead "
+        "byte 0x83",
+        "broken_sjis.dic: 2 warnings"}},
+      {"passes_cycle.dic",
+       0,
+       {"passes_cycle.dic:5: warning: maxims can run past the pass limit of 16 passes: references "
+        "can go round the cycle Main → Again → Again; such a maxim is not made",
+        "passes_cycle.dic: 1 warning"}},
+      {"passes_deep.dic",
+       0,
+       {"passes_deep.dic:33: warning: maxims can need 17 replacing passes, past the pass limit of "
+        "16: Main → T1 → T2 → T3 → T4 → T5 → T6 → T7 → T8 → T9 → T10 → T11 → T12 → T13 → T14 → "
+        "T15 → T16; such a maxim is not made",
+        "passes_deep.dic: 1 warning"}},
+      {"run_together.dic",
+       0,
+       {"run_together.dic:3: warning: the prepared text of the fixed tag Hero can end in the "
+        "reference $Namekun, which runs together here with a word of Honor that begins with a "
+        "letter, digit or underscore",
+        "run_together.dic:5: warning: the reference $Name (a fixed tag) runs together with \"kun\" "
+        "in the prepared text of the fixed tag Hero, where the \\@ after the name is removed: "
+        "maxims then refer to $Namekun or a longer name, which no tag line declares",
+        "run_together.dic: 2 warnings"}},
+      {"ignored.dic",
+       0,
+       {"ignored.dic:2: warning: word lines before the first tag line: the library ignores them (2 "
+        "lines, up to line 4)",
+        "ignored.dic: 1 warning"}},
+      {"nul.dic",
+       0,
+       {"nul.dic:3: warning: NUL byte: the library ignores the rest of the line after it (2 bytes)",
+        "nul.dic:4: warning: NUL byte: the library ignores the rest of the line after it (4 bytes)",
+        "nul.dic:4: warning: the tag Tag is not reached from Main by any chain of references",
+        "nul.dic: 3 warnings"}},
+      {"eof_byte.dic",
+       0,
+       {"eof_byte.dic:4: warning: the byte 0x1A ends the file for the library: the 11 bytes after "
+        "it are ignored",
+        "eof_byte.dic: 1 warning"}},
+  };
+  for (const CheckCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    ChildResult r = Zopdic({"check", c.file});
+    EXPECT_EQ(c.exit_code, r.exit_code);
+    EXPECT_EQ(c.lines, Lines(r.out));
+    EXPECT_EQ("", r.err);
+  }
+}
+
+TEST(ZopdicCheck, TheSampleDictionaryHasNoProblems) {
+  ChildResult r = Zopdic({"check", kSampleDic});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ(kSampleDic + ": no problems\n", r.out);
+}
+
+TEST(ZopdicCheck, EveryFileGetsItsSummaryAndOneErrorFailsTheRun) {
+  ChildResult r = Zopdic({"check", "clean.dic", "no_words.dic", "nowhere.dic", "clean.dic"});
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ((std::vector<std::string>{
+                "clean.dic: no problems",
+                "no_words.dic:4: warning: the tag Empty has no words",
+                "no_words.dic: 1 warning",
+                "nowhere.dic: error: cannot open the file (No such file or directory); the "
+                "library's load result would be 1",
+                "nowhere.dic: 1 error",
+                "clean.dic: no problems",
+            }),
+            Lines(r.out));
+  EXPECT_EQ("", r.err);
+
+  r = Zopdic({"check", "."});  // the loader refuses a directory
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ(".: error: cannot open the file (Is a directory); the library's load result would be "
+            "1\n.: 1 error\n",
+            r.out);
+}
+
+TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
+  struct Case {
+    const char* label;
+    std::string line;    // a tag line, in Shift_JIS
+    std::string quoted;  // as the message shows it
+    std::string culprit;
+  };
+  const Case kCases[] = {
+      {"a tab", "*A\tB", "\"*A\\tB\"", "a tab"},
+      {"a byte that begins no character", "*A\x80", "\"*A\\x80\"", "the byte 0x80"},
+      {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83"},
+      {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1"},
+      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end"},
+      {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n*Main\nx\n" + c.line + "\n");
+    ChildResult r = Zopdic({"check", path});
+    EXPECT_EQ(1, r.exit_code);
+    EXPECT_EQ(path + ":4: error: invalid tag name in the tag line " + c.quoted + ": " + c.culprit +
+                  " is not an ASCII letter, digit or underscore; the library stops loading here "
+                  "(load result 4)\n" + path + ": 1 error, 0 warnings\n",
+              r.out);
+  }
+}
+
+TEST(ZopdicCheck, CrLfLineEndsGiveTheSameReport) {
+  for (const char* name : {"bad_name.dic", "swallowed.dic", "long_line.dic", "passes_deep.dic"}) {
+    SCOPED_TRACE(name);
+    std::string lf = ReadFile(kData + "/" + name), crlf;
+    for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::string dir = zop_test::MakeTempDir();
+    std::ofstream(dir + "/" + name, std::ios::binary) << crlf;
+    ChildResult a = Zopdic({"check", name});
+    ChildResult b = Zopdic({"check", name}, dir);
+    EXPECT_EQ(a.exit_code, b.exit_code);
+    EXPECT_EQ(a.out, b.out);
+  }
+}
+
+TEST(ZopdicCheck, LineNumbersCountPhysicalLinesAcrossPiecesAndContinuations) {
+  // Line 3 is 1100 bytes (three pieces), lines 4-5 a continued word, line 6 a bad tag.
+  std::string dic = "#ZopDic 1.00\r\n*Main\r\n" + std::string(1100, 'x') + "\r\na \\\r\nb\r\n*Bad!\r\n";
+  std::string path = zop_test::WriteTempFile(dic);
+  ChildResult r = Zopdic({"check", path});
+  EXPECT_EQ(1, r.exit_code);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(3u, lines.size()) << r.out;
+  EXPECT_EQ(0u, lines[0].rfind(path + ":3: warning: line of 1100 bytes:", 0)) << lines[0];
+  EXPECT_NE(std::string::npos, lines[0].find("(3 pieces here)"));
+  EXPECT_EQ(0u, lines[1].rfind(path + ":6: error: invalid tag name in the tag line \"*Bad!\"", 0))
+      << lines[1];
+}
+
+// ---------------------------------------------------------------------------------------
+// Agreement with the library: the scanner reads what the loader reads.
+
+struct LoadedTag {
+  std::string name;
+  char kind;
+  std::vector<std::string> words;  // in file order
+  bool operator==(const LoadedTag&) const = default;
+};
+
+void PrintTo(const LoadedTag& t, std::ostream* os) {
+  *os << t.kind << t.name << " " << testing::PrintToString(t.words);
+}
+
+// The library's tag list, oldest tag first.
+std::vector<LoadedTag> FromLibrary(const zop::TagList& list) {
+  std::vector<LoadedTag> tags;
+  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
+    LoadedTag tag{std::string(zop::View(t->name)), t->is_fixed ? '+' : t->allows_repeat ? '-' : '*', {}};
+    for (int32_t k = t->word_count - 1; k >= 0; --k) {
+      tag.words.emplace_back(zop::View(zop::WordAt(*t, k).text));
+    }
+    tags.push_back(std::move(tag));
+  }
+  std::reverse(tags.begin(), tags.end());
+  return tags;
+}
+
+// What the scanner says the library's list holds.
+std::vector<LoadedTag> FromScan(const zopdic::DicScan& scan) {
+  std::vector<LoadedTag> tags;
+  for (uint32_t i = 0; i < scan.tags_before_stop; ++i) {
+    const zopdic::Tag& t = scan.tags[i];
+    LoadedTag tag{std::string(zopdic::NameOf(scan.names, t.name)), t.kind, {}};
+    for (uint32_t w = t.word_begin; w < t.word_end; ++w) tag.words.push_back(scan.texts[w]);
+    tags.push_back(std::move(tag));
+  }
+  return tags;
+}
+
+bool HasError(const std::vector<zopdic::Problem>& problems) {
+  return std::any_of(problems.begin(), problems.end(),
+                     [](const zopdic::Problem& p) { return p.severity == zopdic::Severity::kError; });
+}
+
+bool HasText(const std::vector<zopdic::Problem>& problems, const std::string& part) {
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const zopdic::Problem& p) { return p.text.find(part) != std::string::npos; });
+}
+
+// The bytes of the file up to and including its line-th line break.
+std::string FirstLines(const std::string& bytes, uint32_t lines) {
+  size_t end = 0;
+  for (uint32_t i = 0; i < lines; ++i) {
+    end = bytes.find('\n', end);
+    if (end == std::string::npos) return bytes;
+    ++end;
+  }
+  return bytes.substr(0, end);
+}
+
+// The scanner and the library read the same tag list and stop at the same line; the
+// line is checked with the library itself, on the file cut before and after it.
+void ExpectSameReading(const std::string& path) {
+  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), true);
+  zop::TagList list;
+  int32_t result = zop::LoadDictionary(path.c_str(), list, ZOP_ERRMODE_SILENT);
+  ASSERT_EQ(result, scan.load_result);
+  if (result == ZOP_DIC_OK || result == ZOP_DIC_BAD_TAG) {
+    EXPECT_EQ(FromLibrary(list), FromScan(scan));
+  }
+  if (result != ZOP_DIC_BAD_TAG) return;
+  std::string bytes = ReadFile(path);
+  zop::TagList cut;
+  std::string before = zop_test::WriteTempFile(FirstLines(bytes, scan.stop_line - 1));
+  EXPECT_NE(ZOP_DIC_BAD_TAG, zop::LoadDictionary(before.c_str(), cut, ZOP_ERRMODE_SILENT))
+      << "stops before line " << scan.stop_line;
+  std::string through = zop_test::WriteTempFile(FirstLines(bytes, scan.stop_line));
+  EXPECT_EQ(ZOP_DIC_BAD_TAG, zop::LoadDictionary(through.c_str(), cut, ZOP_ERRMODE_SILENT))
+      << "does not stop at line " << scan.stop_line;
+}
+
+std::vector<std::string> DicFiles(const std::string& dir) {
+  std::vector<std::string> files;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".dic") files.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(ZopdicAgreement, TheScannerReadsEveryFixtureAsTheLoaderDoes) {
+  std::vector<std::string> files = DicFiles(kData);
+  std::vector<std::string> more = DicFiles(kEngineData);
+  files.insert(files.end(), more.begin(), more.end());
+  files.push_back(kSampleDic);
+  ASSERT_GT(files.size(), 20u);
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    ExpectSameReading(f);
+  }
+}
+
+struct EngineEnded {};
+[[noreturn]] void ThrowOnExit(int) { throw EngineEnded{}; }
+
+enum class EngineRun { kMadeMaxims, kEndedWhileLoading, kEndedInAMaxim };
+
+// Loads the file as the library does and makes maxims from several seeds, counting the
+// maxims that ran past the pass limit; tells where the engine would have ended the process.
+EngineRun RunEngine(const std::string& path, int maxims, int& failed) {
+  zop::SetExitHandler(ThrowOnExit);
+  EngineRun run = EngineRun::kMadeMaxims;
+  failed = 0;
+  zop::EngineState state;
+  zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
+  try {
+    int32_t result = zop::LoadDic(state, path.c_str());
+    run = EngineRun::kEndedInAMaxim;
+    for (int i = 0; i < maxims && result == ZOP_DIC_OK; ++i) {
+      state.seed = static_cast<uint32_t>(i) * 2654435761u;
+      if (!zop::MakeKakugen(state)) ++failed;
+    }
+    run = EngineRun::kMadeMaxims;
+  } catch (const EngineEnded&) {
+    if (run == EngineRun::kMadeMaxims) run = EngineRun::kEndedWhileLoading;
+  }
+  zop::SetExitHandler(nullptr);
+  return run;
+}
+
+// Random dictionaries in the shapes that exercise the loader and the checks: pieces,
+// continuations, NUL and 0x1A bytes, broken characters, bad tag lines and references
+// that form chains, cycles and names running together.
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  std::string Dictionary() {
+    names_ = {"Main", "A", "B", "C", "D", "E", "F", "G1", "_h"};
+    layered_ = Chance(50);
+    std::string eol = Chance(50) ? "\r\n" : "\n";
+    std::string out;
+    int header = Pick(20);
+    out += header == 0 ? "#ZopDic 1.0" : header == 1 ? "\xEF\xBB\xBF#ZopDic 1.00"
+                                        : header == 2 ? "#ZopDic 1.00 beta" : "#ZopDic 1.00";
+    out += eol;
+    int lines = 5 + Pick(40);
+    current_ = -1;
+    if (Chance(85)) {  // most dictionaries begin with Main
+      out += "*Main" + eol;
+      current_ = 0;
+    }
+    for (int i = 0; i < lines; ++i) {
+      int kind = Pick(100);
+      if (kind < 8) {
+        out += "# comment" + std::string(Chance(20) ? "\\" : "");
+      } else if (kind < 12) {
+        // a blank line
+      } else if (kind < 30) {
+        out += TagLine();
+      } else {
+        out += WordLine();
+      }
+      if (Chance(2)) out += '\r';  // a lone CR stays in the line
+      if (Pick(400) == 0) out += '\x1A';
+      if (i + 1 < lines || Chance(80)) out += eol;
+    }
+    if (Chance(3)) out += "+";  // a kind character as the last byte: an empty name
+    return out;
+  }
+
+  // A fixed tag over a chain of `depth` tags that are not fixed, one word each, or the
+  // same chain straight from Main (fixed = false).
+  static std::string Chain(int depth, bool fixed) {
+    std::string out = "#ZopDic 1.00\n*Main\n" + std::string(fixed ? "$Top\n+Top\n" : "") + "$T1\n";
+    for (int i = 1; i < depth; ++i) out += "*T" + std::to_string(i) + "\n$T" + std::to_string(i + 1) + "\n";
+    return out + "*T" + std::to_string(depth) + "\nend\n";
+  }
+
+ private:
+  bool Chance(int percent) { return Pick(100) < percent; }
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+  std::string TagLine() {
+    static const char kKinds[] = "**+-";
+    std::string line(1, kKinds[Pick(4)]);
+    int bad = Pick(100);
+    if (bad < 1) return line;            // no name
+    if (bad < 2) return line + "Ma in";  // an invalid name
+    int n = static_cast<int>(names_.size());
+    int index = Pick(n);
+    if (layered_) index = std::min(n - 1, std::max(index, current_));  // never back
+    current_ = index;
+    return line + names_[static_cast<size_t>(index)];
+  }
+
+  // In a layered dictionary a word refers only to names after its tag's, so nothing loops.
+  std::string Reference() {
+    int n = static_cast<int>(names_.size());
+    int index = Pick(n + 1);
+    if (index == n) return Chance(50) ? "$Nobody" : "$";
+    if (layered_ && index <= current_) {
+      if (current_ + 1 >= n) return "$Nobody";
+      index = current_ + 1 + Pick(n - current_ - 1);
+    }
+    return "$" + names_[static_cast<size_t>(index)];
+  }
+
+  std::string WordLine() {
+    static const char* const kPieces[] = {
+        "x", " ", "ab", "\\n", "\\t", "\\@", "\\\\", "\\x", "7",
+        "\x83\x5c" /* ソ */, "\x95\x5c" /* 表 */, "\x83 ", "\xB1", "$", ",", "\x82\xa0" /* あ */,
+    };
+    std::string line;
+    if (Chance(2)) line += '\0';
+    int n = Pick(6);
+    for (int i = 0; i < n; ++i) {
+      if (Chance(35)) {
+        line += Reference();
+        if (Chance(15)) line += Chance(50) ? "\\@ab" : "\\@\\@7";  // runs together when left
+      } else {
+        line += kPieces[Pick(static_cast<int>(std::size(kPieces)))];
+      }
+      if (Chance(3)) line += '\0';
+    }
+    if (Chance(4)) line += std::string(static_cast<size_t>(480 + Pick(600)), 'y');
+    if (Chance(15)) line += "\\";  // continues on the next line
+    if (line.empty() && Chance(50)) line = "w";
+    if (!line.empty() && (line[0] == '#' || line[0] == '*' || line[0] == '+' || line[0] == '-')) {
+      line = "w" + line;
+    }
+    return line;
+  }
+
+  std::mt19937 rng_;
+  std::vector<std::string> names_;
+  bool layered_ = false;
+  int current_ = -1;
+};
+
+TEST(ZopdicAgreement, GeneratedDictionariesReadAndCheckAsTheLibraryRunsThem) {
+  int clean = 0, with_fixed = 0;
+  constexpr uint32_t kDictionaries = 1000;
+  for (uint32_t seed = 1; seed <= kDictionaries; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::string bytes = Generator(seed).Dictionary();
+    std::string path = zop_test::WriteTempFile(bytes);
+    ExpectSameReading(path);
+    if (HasFatalFailure()) return;
+
+    zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+    std::vector<zopdic::Problem> problems = scan.problems;
+    zopdic::CheckDictionary(scan, problems);
+    // Maxims are made only where the check promises that they work: a warned dictionary
+    // may take a long time to reach its limit.
+    bool maxims_work = !HasText(problems, "pass limit") && !HasText(problems, "256 MiB") &&
+                       !HasText(problems, "runs together") && !HasText(problems, "runs into");
+    int failed = 0;
+    EngineRun run = RunEngine(path, maxims_work ? 20 : 0, failed);
+    if (!HasError(problems)) {
+      ++clean;
+      with_fixed += bytes.find("\n+") != std::string::npos;
+      EXPECT_EQ(0, scan.load_result);
+      EXPECT_NE(EngineRun::kEndedWhileLoading, run)
+          << "the engine ended the process while loading; the check found no error\n" << bytes;
+      if (maxims_work) {
+        EXPECT_EQ(EngineRun::kMadeMaxims, run) << "the engine ended the process in a maxim\n" << bytes;
+        EXPECT_EQ(0, failed) << "a maxim ran past the pass limit; the check did not warn\n" << bytes;
+      }
+    }
+    if (seed % 20 == 0) {  // the program says the same
+      ChildResult r = Zopdic({"check", path});
+      EXPECT_EQ(HasError(problems) ? 1 : 0, r.exit_code);
+      if (scan.load_result == ZOP_DIC_BAD_HEADER || scan.load_result == ZOP_DIC_BAD_TAG) {
+        size_t at = r.out.find(": error: ");
+        ASSERT_NE(std::string::npos, at) << r.out;
+        size_t begin = r.out.rfind('\n', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        EXPECT_EQ(path + ":" + std::to_string(scan.stop_line), r.out.substr(begin, at - begin));
+      }
+    }
+  }
+  std::printf("%d of %u generated dictionaries have no error, %d of them with fixed tags\n", clean,
+              kDictionaries, with_fixed);
+  EXPECT_GT(clean, 300);  // the generator must also make dictionaries that pass
+  EXPECT_GT(with_fixed, 150);
+}
+
+TEST(ZopdicAgreement, ChainsFailExactlyWhenTheCheckSaysSo) {
+  for (bool fixed : {true, false}) {
+    for (int depth = 13; depth <= 18; ++depth) {
+      SCOPED_TRACE(testing::Message() << (fixed ? "fixed tag over " : "Main over ") << depth);
+      std::string path = zop_test::WriteTempFile(Generator::Chain(depth, fixed));
+      zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+      std::vector<zopdic::Problem> problems;
+      zopdic::CheckDictionary(scan, problems);
+      int failed = 0;
+      EngineRun run = RunEngine(path, 3, failed);
+      // The fixed tag's chain starts below it; from Main, Main itself is the first pass.
+      int passes = fixed ? depth : depth + 1;
+      EXPECT_EQ(passes > 16, fixed ? HasError(problems) : HasText(problems, "pass limit"));
+      EXPECT_EQ(fixed && passes > 16, run == EngineRun::kEndedWhileLoading);
+      EXPECT_EQ(!fixed && passes > 16 ? 3 : 0, failed);
+    }
+  }
+}
+
+TEST(ZopdicAgreement, HiddenFixedTagsArePreparedFromTheNewestTagOfTheirName) {
+  struct Case {
+    const char* label;
+    std::string body;
+    bool error;
+  };
+  const Case kCases[] = {
+      {"hidden by a plain tag whose words loop", "*Main\n$F\n+F\nfine\n*F\n$L\n*L\n$L\n", true},
+      {"hidden by a plain tag with harmless words", "*Main\n$F\n+F\n$L\n*F\nfine\n*L\n$L\n", false},
+      {"hidden by a fixed tag whose text stays closed", "*Main\n$F\n+F\n$L\n+F\n$G\n+G\ng\n*L\n$L\n",
+       false},
+      {"hidden by a fixed tag whose text runs into a looping name",
+       "*Main\n$F\n+F\nf\n+F\n$G\\@L\n+G\ng\n*GL\n$GL\n", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n" + c.body);
+    zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+    std::vector<zopdic::Problem> problems;
+    zopdic::CheckDictionary(scan, problems);
+    EXPECT_EQ(c.error, HasError(problems)) << testing::PrintToString(problems.size());
+    int failed = 0;
+    EXPECT_EQ(c.error, RunEngine(path, 3, failed) == EngineRun::kEndedWhileLoading);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// sample
+
+// What the engine makes from the seed, in-process, as sample promises to make it.
+std::string EngineMaxims(const std::string& path, uint32_t seed, int count, const std::string& start) {
+  static const zop::ClockReading kMidnight{};
+  zop::SetClockOverride(&kMidnight);
+  zop::EngineState state;
+  zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
+  EXPECT_EQ(ZOP_DIC_OK, zop::LoadDic(state, path.c_str()));
+  zop::SetClockOverride(nullptr);
+  state.seed = seed;
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const char* text = start.empty() ? zop::MakeKakugen(state) : zopdic::MakeFrom(state, start);
+    EXPECT_NE(nullptr, text);
+    if (!text) break;
+    std::string maxim = text;
+    out += maxim;
+    if (maxim.empty() || maxim.back() != '\n') out += '\n';
+  }
+  return out;
+}
+
+TEST(ZopdicSample, ASeedRepeatsTheEnginesRunExactly) {
+  for (uint32_t seed : {0u, 1u, 42u, 4294967295u}) {
+    SCOPED_TRACE(seed);
+    ChildResult a = Zopdic({"sample", kSampleDic, "--raw", "-n", "40", "--seed", std::to_string(seed)});
+    ChildResult b = Zopdic({"sample", kSampleDic, "--raw", "-n", "40", "--seed", std::to_string(seed)});
+    EXPECT_EQ(0, a.exit_code);
+    EXPECT_EQ("", a.err);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(EngineMaxims(kSampleDic, seed, 40, ""), a.out);
+  }
+  ChildResult hex = Zopdic({"sample", kSampleDic, "--raw", "-n", "5", "--seed", "0x2A"});
+  EXPECT_EQ(EngineMaxims(kSampleDic, 42, 5, ""), hex.out);
+  ChildResult other = Zopdic({"sample", kSampleDic, "--raw", "-n", "40", "--seed", "43"});
+  EXPECT_NE(EngineMaxims(kSampleDic, 42, 40, ""), other.out);
+}
+
+TEST(ZopdicSample, WritesCountMaximsEachEndingInALineBreak) {
+  const std::string worked = kEngineData + "/worked.dic";
+  ChildResult r = Zopdic({"sample", worked, "-n", "25"});
+  EXPECT_EQ(0, r.exit_code);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(25u, lines.size());
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line == "Alice laughs." || line == "Bob laughs." || line == "Alice sings a long song." ||
+                line == "Bob sings a long song.")
+        << line;
+  }
+  EXPECT_EQ("", Zopdic({"sample", worked}).err);
+  EXPECT_EQ(10u, Lines(Zopdic({"sample", worked}).out).size());  // the default count
+  EXPECT_EQ("", Zopdic({"sample", worked, "-n", "0"}).out);
+
+  // A maxim without a line break of its own gets one; an empty maxim is an empty line.
+  r = Zopdic({"sample", kEngineData + "/noeol.dic", "-n", "3"});
+  EXPECT_EQ("no line break at the end\nno line break at the end\nno line break at the end\n", r.out);
+  std::string empty = zop_test::WriteTempFile("#ZopDic 1.00\n*Main\n$Nobody\n");
+  EXPECT_EQ("\n\n", Zopdic({"sample", empty, "-n", "2"}).out);
+}
+
+TEST(ZopdicSample, ConvertsToUtf8UnlessRawAndEscapesWhatDoesNotConvert) {
+  ChildResult utf8 = Zopdic({"sample", "clean.dic", "-n", "20", "--seed", "5"});
+  ChildResult raw = Zopdic({"sample", "clean.dic", "-n", "20", "--seed", "5", "--raw"});
+  EXPECT_EQ(0, utf8.exit_code);
+  EXPECT_EQ(0, raw.exit_code);
+  EXPECT_NE(utf8.out, raw.out);
+  EXPECT_EQ(Sjis(utf8.out), raw.out);
+
+  std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n*Main\na\x80" "b\x83\n");
+  EXPECT_EQ("a\\x80b\\x83\n", Zopdic({"sample", path, "-n", "1"}).out);
+  EXPECT_EQ("a\x80" "b\x83\n", Zopdic({"sample", path, "-n", "1", "--raw"}).out);
+}
+
+TEST(ZopdicSample, StartExpandsTheGivenTagInPlaceOfMain) {
+  const std::string worked = kEngineData + "/worked.dic";
+  ChildResult r = Zopdic({"sample", worked, "--start", "Verb", "-n", "20", "--seed", "3"});
+  EXPECT_EQ(0, r.exit_code);
+  for (const std::string& line : Lines(r.out)) {
+    EXPECT_TRUE(line == "laughs" || line == "sings a long song") << line;
+  }
+  EXPECT_EQ(EngineMaxims(worked, 3, 20, "Verb"), r.out);
+  // Main by name gives what the library gives.
+  EXPECT_EQ(Zopdic({"sample", kSampleDic, "-n", "30", "--seed", "9"}).out,
+            Zopdic({"sample", kSampleDic, "-n", "30", "--seed", "9", "--start", "Main"}).out);
+
+  r = Zopdic({"sample", worked, "--start", "Nobody"});
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("zopdic: sample: " + worked + ": there is no tag Nobody\n", r.err);
+}
+
+TEST(ZopdicSample, ReportsWhatWouldFailInTheLibrary) {
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string err;
+  };
+  const std::string limit = kEngineData + "/limit.dic";
+  const Case kCases[] = {
+      {"a missing file", "nowhere.dic",
+       "zopdic: sample: nowhere.dic: cannot open the file (No such file or directory)\n"},
+      {"a directory", ".", "zopdic: sample: .: cannot open the file (Is a directory)\n"},
+      {"a wrong header", "bad_header.dic",
+       "zopdic: sample: bad_header.dic: the library refuses the file: its first line does not "
+       "begin with \"#ZopDic 1.00\" (run 'zopdic check' for details)\n"},
+      {"a bad tag line", "bad_name.dic",
+       "zopdic: sample: bad_name.dic: the library stops loading at a tag line without a name or "
+       "with an invalid name (run 'zopdic check' for details)\n"},
+      {"a fixed tag that cannot be prepared", "prep_cycle.dic",
+       "zopdic: sample: prep_cycle.dic: while loading, the library would end the process here: a "
+       "fixed tag could not be prepared (its expansion ran past the pass limit) or a text grew "
+       "past 256 MiB (run 'zopdic check' for details)\n"},
+      {"maxims past the pass limit", limit,
+       "zopdic: sample: " + limit + ": 10 of 10 maxims ran past the pass limit of 16 passes and "
+       "were not made\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ChildResult r = Zopdic({"sample", c.file});
+    EXPECT_EQ(1, r.exit_code);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// stats
+
+TEST(ZopdicStats, CountsTheWorkedExample) {
+  ChildResult r = Zopdic({"stats", kEngineData + "/worked.dic"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(
+      "tags: 3 (1 plain, 1 fixed, 1 repeatable)\n"
+      "words: 5\n"
+      "references: 2 (to 2 different names, 0 to undeclared tags)\n"
+      "deepest chain from Main: 2 tags (Main → Who)\n"
+      "tags reached from Main: 3 of 3\n"
+      "passes a maxim needs: at most 2 (the limit is 16)\n"
+      "different maxims: at most 4\n",
+      r.out);
+}
+
+TEST(ZopdicStats, EstimatesTheNumberOfMaxims) {
+  struct Case {
+    const char* label;
+    std::string body;
+    std::string estimate;
+  };
+  const Case kCases[] = {
+      {"words multiply across references and add up within a tag",
+       "*Main\n$A$B\nplain\n*A\na1\na2\n*B\nb1\nb2\nb3\n", "at most 7"},
+      {"a fixed tag counts once in a word that names it twice", "*Main\n$F and $F\n+F\nx\ny\n",
+       "at most 2"},
+      {"a reference that gives nothing counts once", "*Main\n$Nobody$Empty\n*Empty\n", "at most 1"},
+      {"a word that needs more than 16 passes is not a maxim",
+       "*Main\n$Loop\nend\n*Loop\n$Loop\n", "at most 1"},
+      {"recursion within the pass limit",
+       "*Main\n$X\n*X\na\nb\n$X$X\n", "at most about 10^"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n" + c.body);
+    ChildResult r = Zopdic({"stats", path});
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines.back().rfind("different maxims: " + c.estimate, 0)) << lines.back();
+  }
+}
+
+TEST(ZopdicStats, ShowsCyclesMissingMainAndFilesTheLibraryRefuses) {
+  ChildResult r = Zopdic({"stats", "passes_cycle.dic"});
+  EXPECT_EQ(0, r.exit_code);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(7u, lines.size()) << r.out;
+  EXPECT_EQ("deepest chain from Main: unbounded, through the cycle Main → Again → Again", lines[3]);
+  EXPECT_EQ("passes a maxim needs: unbounded (the limit is 16)", lines[5]);
+
+  r = Zopdic({"stats", "no_main.dic"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ(
+      "tags: 1 (1 plain, 0 fixed, 0 repeatable)\n"
+      "words: 1\n"
+      "references: 0 (to 0 different names, 0 to undeclared tags)\n"
+      "deepest chain from Main: none (there is no tag Main)\n"
+      "tags reached from Main: none\n"
+      "passes a maxim needs: 1 (the maxim is empty)\n"
+      "different maxims: 1 (the empty maxim)\n",
+      r.out);
+
+  r = Zopdic({"stats", "bad_name.dic"});
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ(0u, r.out.rfind("tags: 2 (2 plain, 0 fixed, 0 repeatable; 3 invalid tag lines)\n", 0))
+      << r.out;
+  EXPECT_EQ("zopdic: stats: bad_name.dic: the library would not load this file (line 6); run "
+            "'zopdic check' for details\n",
+            r.err);
+
+  r = Zopdic({"stats", "nowhere.dic"});
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ("zopdic: stats: nowhere.dic: cannot open the file (No such file or directory)\n", r.err);
+}
+
+TEST(ZopdicStats, DescribesTheSampleDictionary) {
+  ChildResult r = Zopdic({"stats", kSampleDic});
+  EXPECT_EQ(0, r.exit_code);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(7u, lines.size()) << r.out;
+  const char* const kLabels[] = {"tags: ", "words: ", "references: ", "deepest chain from Main: ",
+                                 "tags reached from Main: ", "passes a maxim needs: at most ",
+                                 "different maxims: at most "};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(0u, lines[i].rfind(kLabels[i], 0)) << lines[i];
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// sample.h -- maxims made by the engine itself, on an engine state of the tool's own.
+// An engine step that would end the process ends only the sample instead.
+#ifndef ZOPDIC_SAMPLE_H
+#define ZOPDIC_SAMPLE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine.h"
+
+namespace zopdic {
+
+struct SampleOptions {
+  uint64_t count = 10;
+  bool has_seed = false;
+  uint32_t seed = 0;
+  std::string start;  // the tag to expand in place of Main; empty for Main
+  bool raw = false;   // Shift_JIS bytes instead of UTF-8
+};
+
+// Makes a maxim from "$" followed by tag exactly as MakeKakugen makes one from "$Main":
+// fresh fixed texts, then final passes. Returns its text (owned by state), or null when
+// nothing is loaded or the expansion ran past its pass limit. Ends the process as
+// MakeKakugen does.
+const char* MakeFrom(zop::EngineState& state, std::string_view tag);
+
+// Loads the dictionary at path and writes options.count maxims to out, each followed by
+// a line break unless it ends in one. With a seed, the dictionary is loaded as if at
+// 00:00:00.000 UTC and the seed then replaces the engine's seed; without one, the load
+// stirs the clock into the seed as the library does. Returns 0 when every maxim was
+// made; 1, after writing a message to err, when the file does not load, the engine
+// would have ended the process, or some maxim ran past the pass limit.
+int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_SAMPLE_H

@@ -1,0 +1,499 @@
+// scan.cpp -- the loader's reading rules, step for step, with physical line numbers.
+// Text mode (CR LF is LF, 0x1A ends the file), pieces of at most 499 bytes, NUL ends a
+// piece's text, continuation on a lone backslash: the same steps as the library's loader.
+#include "scan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "display.h"
+#include "text.h"
+
+namespace zopdic {
+namespace {
+
+constexpr char kHeader[] = "#ZopDic 1.00";
+constexpr size_t kHeaderLength = sizeof kHeader - 1;
+constexpr int kPieceBytes = 499;  // one read of the loader takes at most this many
+constexpr int kLongestWholeLine = kPieceBytes - 1;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+
+// One read of the loader: the bytes up to and including the next LF, at most 499.
+struct Piece {
+  char bytes[kPieceBytes + 1];  // NUL after the last byte read
+  int raw = 0;                  // bytes read, LF included
+  int length = 0;               // bytes before the first NUL
+  uint32_t line = 0;            // physical line it belongs to
+  bool begins_line = false;     // the first piece of its physical line
+};
+
+struct Reader {
+  std::FILE* file = nullptr;
+  unsigned char chunk[1 << 16];
+  size_t pos = 0;
+  size_t end = 0;
+  bool ended = false;
+  uint64_t consumed = 0;        // bytes of the file before chunk[0]
+  uint64_t eof_byte_at = UINT64_MAX;  // file offset of a 0x1A that ended the file
+  uint32_t eof_byte_line = 0;
+  // Physical lines: the line the next byte belongs to and what it holds so far.
+  uint32_t line = 1;
+  bool at_line_start = true;
+  uint64_t line_bytes = 0;
+  uint32_t line_pieces = 0;
+};
+
+bool Refill(Reader& r) {
+  if (r.ended) return false;
+  r.consumed += r.end;
+  r.pos = 0;
+  r.end = std::fread(r.chunk, 1, sizeof r.chunk, r.file);
+  if (r.end == 0) r.ended = true;
+  return r.end > 0;
+}
+
+// The next byte after the text-mode translation, or EOF.
+int NextByte(Reader& r) {
+  if (r.pos == r.end && !Refill(r)) return EOF;
+  int c = r.chunk[r.pos++];
+  if (c == 0x1A) {
+    r.eof_byte_at = r.consumed + r.pos - 1;
+    r.eof_byte_line = r.line;
+    r.ended = true;
+    r.pos = r.end;
+    return EOF;
+  }
+  if (c == '\r') {
+    if (r.pos == r.end && !Refill(r)) return '\r';
+    if (r.chunk[r.pos] == '\n') {
+      ++r.pos;
+      return '\n';
+    }
+  }
+  return c;
+}
+
+std::string Plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+struct Scanner {
+  Reader reader;
+  DicScan& scan;
+  bool keep_texts = false;
+  int32_t current = -1;             // the tag that word lines go to, or -1
+  uint32_t ignored_first = 0;       // word lines before the first tag line
+  uint32_t ignored_last = 0;
+  uint32_t ignored_count = 0;
+  std::string text;                 // the word being built
+  std::vector<std::pair<uint32_t, uint32_t>> segments;  // (offset in text, line)
+  bool stopped = false;             // the loader has stopped (result 2 or 4)
+
+  Scanner(DicScan& s, bool keep) : scan(s), keep_texts(keep) {}
+};
+
+void Report(Scanner& s, uint32_t line, Severity severity, std::string text) {
+  s.scan.problems.push_back(Problem{line, severity, std::move(text)});
+}
+
+void EndLine(Scanner& s) {
+  Reader& r = s.reader;
+  if (r.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
+    Report(s, r.line, Severity::kWarning,
+           "line of " + std::to_string(r.line_bytes) +
+               " bytes: the library reads a line in pieces of at most 499 bytes and takes "
+               "each piece as a line of its own (" +
+               Plural(r.line_pieces, "piece", "pieces") + " here)");
+  }
+  ++r.line;
+  r.at_line_start = true;
+  r.line_bytes = 0;
+  r.line_pieces = 0;
+}
+
+// Reads the next piece as the loader does. Returns false at the end of the file. Runs of
+// bytes that need no translation are copied whole.
+bool ReadPiece(Scanner& s, Piece& p) {
+  Reader& r = s.reader;
+  int n = 0;
+  bool lf = false;
+  while (n < kPieceBytes) {
+    if (r.pos == r.end && !Refill(r)) break;
+    const unsigned char* src = r.chunk + r.pos;
+    size_t avail = std::min(r.end - r.pos, static_cast<size_t>(kPieceBytes - n));
+    size_t k = 0;
+    while (k < avail && src[k] != '\n' && src[k] != '\r' && src[k] != 0x1A) ++k;
+    std::memcpy(p.bytes + n, src, k);
+    n += static_cast<int>(k);
+    r.pos += k;
+    if (k == avail) continue;
+    int c = NextByte(r);  // LF, CR (with what follows it) or 0x1A
+    if (c == EOF) break;
+    p.bytes[n++] = static_cast<char>(c);
+    if (c == '\n') {
+      lf = true;
+      break;
+    }
+  }
+  if (n == 0) {
+    if (!r.at_line_start) EndLine(s);
+    return false;
+  }
+  p.bytes[n] = '\0';
+  p.raw = n;
+  p.length = static_cast<int>(std::strlen(p.bytes));
+  p.line = r.line;
+  p.begins_line = r.at_line_start;
+  r.at_line_start = false;
+  r.line_bytes += static_cast<uint64_t>(lf ? n - 1 : n);
+  ++r.line_pieces;
+  if (lf) EndLine(s);
+  return true;
+}
+
+// The piece's text as the loader uses it: up to its first NUL, without its LF.
+std::string_view WithoutLineBreak(const Piece& p) {
+  std::string_view text(p.bytes, static_cast<size_t>(p.length));
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+
+bool ContinuesLine(std::string_view text) {
+  return !text.empty() && text.back() == '\\' &&
+         zop::SjisTailState(text.data(), static_cast<int64_t>(text.size())) == zop::kSjisBetween;
+}
+
+// A NUL byte ends the piece's text; whatever follows it in the piece is lost.
+void CheckNul(Scanner& s, const Piece& p) {
+  if (p.length == p.raw) return;
+  int lost = p.raw - p.length - 1;
+  if (p.bytes[p.raw - 1] == '\n') --lost;
+  if (lost <= 0) return;  // nothing but the NUL itself is lost
+  Report(s, p.line, Severity::kWarning,
+         "NUL byte: the library ignores the rest of the line after it (" +
+             Plural(static_cast<uint64_t>(lost), "byte", "bytes") + ")");
+}
+
+std::string Hex(unsigned char b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", b);
+  return buf;
+}
+
+// A lead byte must be followed by a trail byte; the first place where one is not is
+// reported once per piece.
+void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (!zop::IsSjisLeadByte(b)) continue;
+    if (i + 1 == text.size()) {
+      std::string msg = "broken double-byte character: the line ends after the lead byte " + Hex(b);
+      if (p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n') {
+        msg += " (the library cuts the line into pieces here)";
+      }
+      Report(s, p.line, Severity::kWarning, std::move(msg));
+      return;
+    }
+    unsigned char t = static_cast<unsigned char>(text[i + 1]);
+    if (!zop::IsSjisTrailByte(t)) {
+      std::string msg = "broken double-byte character: the lead byte " + Hex(b) +
+                        " is followed by " + Hex(t) + ", which cannot end a double-byte character";
+      if (text.back() == '\\') {
+        msg += "; because of it the backslash at the end of the line does not continue it";
+      }
+      Report(s, p.line, Severity::kWarning, std::move(msg));
+      return;
+    }
+    ++i;
+  }
+}
+
+void FlushIgnored(Scanner& s) {
+  if (s.ignored_count == 0) return;
+  std::string msg = "word line before the first tag line: the library ignores it";
+  if (s.ignored_count > 1) {
+    msg = "word lines before the first tag line: the library ignores them (" +
+          std::to_string(s.ignored_count) + " lines, up to line " +
+          std::to_string(s.ignored_last) + ")";
+  }
+  Report(s, s.ignored_first, Severity::kWarning, std::move(msg));
+  s.ignored_count = 0;
+}
+
+// Names the byte at text[i] for a message.
+std::string DescribeByte(std::string_view text, size_t i) {
+  unsigned char b = static_cast<unsigned char>(text[i]);
+  if (b == ' ') return i + 1 == text.size() ? "a space at the end" : "a space";
+  if (b == '\t') return "a tab";
+  if (b == '\r') return i + 1 == text.size() ? "a carriage return at the end" : "a carriage return";
+  if (b < 0x20 || b == 0x7F) return "the control byte " + Hex(b);
+  if (b < 0x80) return std::string("'") + static_cast<char>(b) + "'";
+  if (zop::IsSjisLeadByte(b) && i + 1 < text.size() &&
+      zop::IsSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+    return Quote(text.substr(i, 2));
+  }
+  return "the byte " + Hex(b);
+}
+
+void StopLoading(Scanner& s, uint32_t line, int32_t result) {
+  if (s.stopped) return;
+  s.stopped = true;
+  s.scan.load_result = result;
+  s.scan.stop_line = line;
+  uint32_t valid = 0;
+  for (const Tag& t : s.scan.tags) valid += t.valid ? 1 : 0;
+  s.scan.tags_before_stop = valid;
+}
+
+void AddTag(Scanner& s, const Piece& p) {
+  FlushIgnored(s);
+  Tag tag;
+  tag.kind = p.bytes[0];
+  tag.line = p.line;
+  tag.word_begin = tag.word_end = static_cast<uint32_t>(s.scan.words.size());
+  const char* stops = s.stopped ? "; the library would stop loading here too"
+                                : "; the library stops loading here (load result 4)";
+  if (p.bytes[1] == '\n') {
+    Report(s, p.line, Severity::kError,
+           std::string("tag line ") + Quote(std::string_view(p.bytes, 1)) + " has no name" + stops);
+    StopLoading(s, p.line, 4);
+    tag.valid = false;
+    tag.name = Intern(s.scan.names, "");
+  } else {
+    std::string_view line(p.bytes, static_cast<size_t>(p.length));
+    if (line.back() == '\n') line.remove_suffix(1);
+    for (size_t i = 1; i < line.size(); ++i) {
+      if (zop::IsTagNameChar(line[i])) continue;
+      Report(s, p.line, Severity::kError,
+             "invalid tag name in the tag line " + Quote(line) + ": " + DescribeByte(line, i) +
+                 " is not an ASCII letter, digit or underscore" + stops);
+      StopLoading(s, p.line, 4);
+      tag.valid = false;
+      break;
+    }
+    tag.name = Intern(s.scan.names, line.substr(1));
+    CheckNul(s, p);
+  }
+  s.scan.tags.push_back(tag);
+  s.current = static_cast<int32_t>(s.scan.tags.size() - 1);
+}
+
+// What finishing makes of text[i..] as far as it can lengthen a name that ends at i:
+// the name characters it gives (into chars) and what ends them.
+Tail ReadTail(std::string_view text, size_t i, std::string& chars) {
+  constexpr size_t kLongestSuffix = 512;  // longer than any name the loader can read
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '$') return Tail::kRef;
+    if (b == '\\') {
+      if (i + 1 == text.size()) return Tail::kOpen;  // it escapes what follows the word
+      char e = text[i + 1];
+      i += 2;
+      if (e == '@') continue;
+      if (e == '$') return Tail::kRef;
+      if (e == 'n' || e == 't' || !zop::IsTagNameChar(e)) return Tail::kClosed;
+      if (chars.size() < kLongestSuffix) chars += e;
+      continue;
+    }
+    if (!zop::IsTagNameChar(static_cast<char>(b))) return Tail::kClosed;
+    if (chars.size() < kLongestSuffix) chars += static_cast<char>(b);
+    ++i;
+  }
+  return Tail::kOpen;
+}
+
+void AddRefs(Scanner& s) {
+  std::string_view text = s.text;
+  size_t segment = 0;
+  std::string chars;
+  for (size_t i = text.find('$'); i != std::string_view::npos; i = text.find('$', i)) {
+    while (segment + 1 < s.segments.size() && s.segments[segment + 1].first <= i) ++segment;
+    size_t end = i + 1;
+    while (end < text.size() && zop::IsTagNameChar(text[end])) ++end;
+    std::string_view name = text.substr(i + 1, end - i - 1);
+    Ref ref;
+    ref.name = Intern(s.scan.names, name);
+    ref.line = s.segments[segment].second;
+    chars.clear();
+    ref.tail = ReadTail(text, end, chars);
+    if (!chars.empty()) ref.merged = Intern(s.scan.names, std::string(name) + chars);
+    s.scan.refs.push_back(ref);
+    i = end;
+  }
+}
+
+// Reads a word line and its continuation lines, as the loader does.
+void AddWord(Scanner& s, Piece& p) {
+  std::string_view last = WithoutLineBreak(p);
+  s.text.assign(last);
+  s.segments.assign(1, {0u, p.line});
+  CheckNul(s, p);
+  CheckDoubleBytes(s, p, last);
+  uint32_t continued_from = p.line;
+  while (ContinuesLine(last)) {
+    s.text += '@';
+    if (!ReadPiece(s, p)) break;
+    if (p.bytes[0] == '#' || p.bytes[0] == '\n') {
+      last = std::string_view(p.bytes, static_cast<size_t>(p.length));  // keeps its LF
+      continue;
+    }
+    last = WithoutLineBreak(p);
+    char first = p.bytes[0];
+    if (p.begins_line && (first == '*' || first == '+' || first == '-')) {
+      Report(s, p.line, Severity::kWarning,
+             "the line " + Quote(last) + " continues the word of line " +
+                 std::to_string(continued_from) +
+                 " (which ends in a backslash), so it is not read as a tag line");
+    }
+    if (p.begins_line) continued_from = p.line;
+    s.segments.emplace_back(static_cast<uint32_t>(s.text.size()), p.line);
+    s.text += last;
+    CheckNul(s, p);
+    CheckDoubleBytes(s, p, last);
+  }
+  // The end marker closes a reference at the very end of the word.
+  for (size_t i = s.text.size(); i-- > 0;) {
+    if (s.text[i] == ' ') break;
+    if (s.text[i] == '$') {
+      s.text += "\\@";
+      break;
+    }
+  }
+
+  AddRefs(s);
+  Word word;
+  word.line = s.segments.front().second;
+  word.ref_end = static_cast<uint32_t>(s.scan.refs.size());
+  word.length = static_cast<uint32_t>(s.text.size());
+  word.first_byte = s.text.empty() ? 0 : static_cast<uint8_t>(s.text[0]);
+  s.scan.words.push_back(word);
+  s.scan.tags[static_cast<size_t>(s.current)].word_end = static_cast<uint32_t>(s.scan.words.size());
+  if (s.keep_texts) s.scan.texts.push_back(s.text);
+}
+
+void CheckHeader(Scanner& s, const Piece* p) {
+  if (!p) {
+    Report(s, 1, Severity::kError,
+           "the file is empty: its first line must begin with \"#ZopDic 1.00\"; the library "
+           "refuses it (load result 2)");
+    StopLoading(s, 1, 2);
+    return;
+  }
+  if (static_cast<size_t>(p->length) >= kHeaderLength &&
+      std::memcmp(p->bytes, kHeader, kHeaderLength) == 0) {
+    return;
+  }
+  std::string_view first = WithoutLineBreak(*p);
+  std::string msg = "the first line must begin with \"#ZopDic 1.00\"";
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") {
+    msg += "; this one begins with a UTF-8 byte order mark, but dictionaries are Shift_JIS";
+  } else {
+    msg += ", not " + Quote(first.substr(0, 40)) + (first.size() > 40 ? "..." : "");
+  }
+  msg += "; the library refuses the file (load result 2)";
+  Report(s, p->line, Severity::kError, std::move(msg));
+  StopLoading(s, p->line, 2);
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t HashName(std::string_view name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The slot that holds name, or the free slot where it belongs.
+size_t Probe(const NameTable& table, std::string_view name, uint64_t hash) {
+  const size_t mask = table.slots.size() - 1;
+  const uint64_t high = hash >> 32;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    uint64_t slot = table.slots[i];
+    if (slot == 0) return i;
+    if ((slot >> 32) == high && NameOf(table, static_cast<uint32_t>(slot) - 1) == name) return i;
+  }
+}
+
+}  // namespace
+
+uint32_t Intern(NameTable& table, std::string_view name) {
+  if ((table.ends.size() + 1) * 2 > table.slots.size()) {
+    std::vector<uint64_t> old = std::move(table.slots);
+    table.slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    for (uint64_t slot : old) {
+      if (slot == 0) continue;
+      uint32_t id = static_cast<uint32_t>(slot) - 1;
+      table.slots[Probe(table, NameOf(table, id), HashName(NameOf(table, id)))] = slot;
+    }
+  }
+  uint64_t hash = HashName(name);
+  size_t i = Probe(table, name, hash);
+  if (table.slots[i] != 0) return static_cast<uint32_t>(table.slots[i]) - 1;
+  uint32_t id = static_cast<uint32_t>(table.ends.size());
+  table.arena += name;
+  table.ends.push_back(static_cast<uint32_t>(table.arena.size()));
+  table.slots[i] = ((hash >> 32) << 32) | (id + 1u);
+  return id;
+}
+
+uint32_t FindName(const NameTable& table, std::string_view name) {
+  if (table.slots.empty()) return kNone;
+  size_t i = Probe(table, name, HashName(name));
+  return table.slots[i] == 0 ? kNone : static_cast<uint32_t>(table.slots[i]) - 1;
+}
+
+DicScan ScanDictionary(const char* path, bool keep_texts) {
+  DicScan scan;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+    scan.load_result = 1;
+    scan.open_error = !file ? std::strerror(errno) : std::strerror(EISDIR);
+    return scan;
+  }
+  Scanner s(scan, keep_texts);
+  s.reader.file = file.get();
+  auto piece = std::make_unique<Piece>();
+  Piece& p = *piece;
+  CheckHeader(s, ReadPiece(s, p) ? &p : nullptr);
+  while (ReadPiece(s, p)) {
+    char first = p.bytes[0];
+    if (first == '#' || first == '\n') continue;
+    if (first == '*' || first == '+' || first == '-') {
+      AddTag(s, p);
+    } else if (s.current >= 0) {
+      AddWord(s, p);
+    } else {
+      if (s.ignored_count++ == 0) s.ignored_first = p.line;
+      s.ignored_last = p.line;
+    }
+  }
+  FlushIgnored(s);
+  Reader& r = s.reader;
+  scan.lines = r.line - (r.at_line_start ? 1 : 0);
+  if (r.eof_byte_at != UINT64_MAX && S_ISREG(info.st_mode) &&
+      static_cast<uint64_t>(info.st_size) > r.eof_byte_at + 1) {
+    uint64_t after = static_cast<uint64_t>(info.st_size) - r.eof_byte_at - 1;
+    Report(s, r.eof_byte_line, Severity::kWarning,
+           std::string("the byte 0x1A ends the file for the library: ") +
+               (after == 1 ? "the byte after it is ignored"
+                           : "the " + std::to_string(after) + " bytes after it are ignored"));
+  }
+  if (!s.stopped) {
+    scan.load_result = 0;
+    scan.tags_before_stop = static_cast<uint32_t>(scan.tags.size());
+  }
+  return scan;
+}
+
+}  // namespace zopdic

@@ -1,0 +1,18 @@
+# The tests of zopdic: the real program run in temporary directories, and its scanner
+# and checks compared in-process with the library's own loader and engine.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
+target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(zopdic_tests PRIVATE zopdic_core GTest::gtest_main)
+target_compile_options(zopdic_tests PRIVATE ${ZOP_WARNINGS})
+target_compile_definitions(zopdic_tests PRIVATE
+  ZOPDIC_PATH="$<TARGET_FILE:zopdic>"
+  ZOPDIC_VERSION="${PROJECT_VERSION}"
+  ZOPDIC_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/zopdic"
+  ZOP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+  ZOP_SAMPLE_DIC="${PROJECT_SOURCE_DIR}/kakugen.dic")
+add_dependencies(zopdic_tests zopdic)
+gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)

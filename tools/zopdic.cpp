@@ -1,0 +1,390 @@
+// zopdic.cpp -- zopdic: a workbench for dictionary authors (check, sample, stats).
+// Its own messages are English UTF-8; exit status 0 success, 1 failure, 2 usage error.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "graph.h"
+#include "sample.h"
+#include "scan.h"
+#include "text.h"
+
+namespace {
+
+using zopdic::Problem;
+using zopdic::Severity;
+
+constexpr int kUsageError = 2;
+
+const char kProgramHelp[] =
+    "Usage: zopdic COMMAND [OPTION]... FILE...\n"
+    "A workbench for authors of zop dictionaries (Shift_JIS files that begin with\n"
+    "\"#ZopDic 1.00\").\n"
+    "\n"
+    "Commands:\n"
+    "  check FILE...   report every problem in each dictionary, as FILE:LINE: text\n"
+    "  sample FILE     print maxims made by the engine from the dictionary\n"
+    "  stats FILE      count tags, words and references, and estimate the maxims\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Run 'zopdic COMMAND --help' for the options of a command. See zopdic(1).\n";
+
+const char kCheckHelp[] =
+    "Usage: zopdic check FILE...\n"
+    "Report every problem in each dictionary FILE, one per line as\n"
+    "  FILE:LINE: error: TEXT   or   FILE:LINE: warning: TEXT\n"
+    "with LINE the physical line of the file, then one summary line for the file.\n"
+    "Errors are what stops the library: a missing or wrong header, a bad tag line, a\n"
+    "fixed tag whose preparation can run past the pass limit, no tag Main. Warnings\n"
+    "are what makes maxims other than the author may expect.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 when no file has an error, 1 when one has, 2 on a usage error.\n";
+
+const char kSampleHelp[] =
+    "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
+    "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
+    "each followed by a line break unless it ends in one.\n"
+    "\n"
+    "Options:\n"
+    "  -n, --count COUNT  how many maxims to make (default 10)\n"
+    "      --seed SEED    start from this seed (0 to 4294967295, or 0x... in hex): the\n"
+    "                     file is loaded as if at 00:00:00.000 UTC, then SEED replaces\n"
+    "                     the engine's seed, so that a seed repeats a run exactly;\n"
+    "                     without it the clock stirs the seed, as in the library\n"
+    "      --start TAG    expand $TAG in place of $Main\n"
+    "      --raw          write the Shift_JIS bytes as they are (default: UTF-8)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every maxim was made; 1 when the file does not load, the\n"
+    "library would end the process, or a maxim ran past the pass limit; 2 on a usage\n"
+    "error.\n";
+
+const char kStatsHelp[] =
+    "Usage: zopdic stats FILE\n"
+    "Count the tags of each kind, the words and the references of the dictionary FILE,\n"
+    "and show the deepest chain of references from Main, how many tags Main reaches,\n"
+    "how many passes a maxim can need and an upper bound on the number of different\n"
+    "maxims (see zopdic(1) for how it is counted).\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success; 1 when the file cannot be read or the library would\n"
+    "not load it (the counts are still shown); 2 on a usage error.\n";
+
+void PrintVersion() {
+  std::printf("zopdic (zop) %s\n", ZOPDIC_VERSION);
+}
+
+int Usage(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "zopdic: %s%s%s\n", command, *command ? ": " : "", problem.c_str());
+  std::fprintf(stderr, "Try 'zopdic%s%s --help'.\n", *command ? " " : "", command);
+  return kUsageError;
+}
+
+// The arguments of one command: options in any order, then or among the files.
+struct Args {
+  std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
+};
+
+// Handles --help, --version and "--"; hands every other option to option(name, value
+// getter). Returns 0 to go on, or the exit status when a usage error was reported.
+template <typename OptionFn>
+int ParseArgs(int argc, char** argv, Args& args, OptionFn option) {
+  bool options_end = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      args.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      args.help = true;
+      return 0;
+    }
+    if (arg == "--version") {
+      args.version = true;
+      return 0;
+    }
+    std::string name = arg, value;
+    bool has_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
+      }
+    } else if (arg.size() > 2) {
+      name = arg.substr(0, 2);
+      value = arg.substr(2);
+      has_value = true;
+    }
+    auto take_value = [&](std::string& out) {
+      if (has_value) {
+        out = value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    int r = option(name, has_value, take_value);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+template <typename ValueFn>
+int NoOptions(const char* command, const std::string& name, bool, ValueFn&) {
+  return Usage(command, "unknown option '" + name + "'");
+}
+
+// Digits only, within max.
+bool ParseNumber(const std::string& s, uint64_t max, uint64_t& out) {
+  if (s.empty()) return false;
+  int base = 10;
+  std::string digits = s;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    digits = s.substr(2);
+  }
+  if (digits.empty()) return false;
+  for (char c : digits) {
+    if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c))
+                   : !std::isxdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  errno = 0;
+  unsigned long long v = std::strtoull(digits.c_str(), nullptr, base);
+  if (errno == ERANGE || v > max) return false;
+  out = v;
+  return true;
+}
+
+// Writes through one large buffer: a check of a large file can report a great deal.
+struct Writer {
+  std::string buffer;
+  ~Writer() { Flush(); }
+  void Flush() {
+    if (!buffer.empty()) std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    buffer.clear();
+  }
+  void Put(std::string_view s) {
+    buffer += s;
+    if (buffer.size() > (1 << 16)) Flush();
+  }
+};
+
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Returns true when the file has an error.
+bool CheckFile(const std::string& path, Writer& w) {
+  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+  if (scan.load_result == 1) {
+    w.Put(path + ": error: cannot open the file (" + scan.open_error +
+          "); the library's load result would be 1\n");
+    w.Put(path + ": 1 error\n");
+    return true;
+  }
+  std::vector<Problem> problems = std::move(scan.problems);
+  if (scan.lines > 0) zopdic::CheckDictionary(scan, problems);  // an empty file has only its header error
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  std::unordered_set<std::string> shown;
+  uint64_t errors = 0, warnings = 0;
+  for (const Problem& p : problems) {
+    std::string line = path + ":" + std::to_string(p.line) + ": " +
+                       (p.severity == Severity::kError ? "error: " : "warning: ") + p.text + "\n";
+    if (!shown.insert(line).second) continue;
+    (p.severity == Severity::kError ? errors : warnings) += 1;
+    w.Put(line);
+  }
+  if (errors == 0 && warnings == 0) {
+    w.Put(path + ": no problems\n");
+  } else if (errors == 0) {
+    w.Put(path + ": " + Count(warnings, "warning", "warnings") + "\n");
+  } else {
+    w.Put(path + ": " + Count(errors, "error", "errors") + ", " +
+          Count(warnings, "warning", "warnings") + "\n");
+  }
+  return errors > 0;
+}
+
+int Check(int argc, char** argv) {
+  Args args;
+  int r = ParseArgs(argc, argv, args, [](const std::string& name, bool has, auto& value) {
+    return NoOptions("check", name, has, value);
+  });
+  if (r != 0) return r;
+  if (args.help) return std::fputs(kCheckHelp, stdout), 0;
+  if (args.version) return PrintVersion(), 0;
+  if (args.files.empty()) return Usage("check", "no dictionary given");
+  Writer w;
+  bool any_error = false;
+  for (const std::string& file : args.files) any_error |= CheckFile(file, w);
+  return any_error ? 1 : 0;
+}
+
+int Sample(int argc, char** argv) {
+  Args args;
+  zopdic::SampleOptions options;
+  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
+    std::string v;
+    if (name == "--raw") {
+      if (has) return Usage("sample", "option '--raw' takes no value");
+      options.raw = true;
+      return 0;
+    }
+    if (name != "-n" && name != "--count" && name != "--seed" && name != "--start") {
+      return NoOptions("sample", name, has, value);
+    }
+    if (!value(v)) return Usage("sample", "option '" + name + "' needs a value");
+    uint64_t n = 0;
+    if (name == "--seed") {
+      if (!ParseNumber(v, UINT32_MAX, n)) {
+        return Usage("sample", "the seed must be a number from 0 to 4294967295, not '" + v + "'");
+      }
+      options.has_seed = true;
+      options.seed = static_cast<uint32_t>(n);
+    } else if (name == "--start") {
+      bool ok = !v.empty() && std::all_of(v.begin(), v.end(), zop::IsTagNameChar);
+      if (!ok) {
+        return Usage("sample", "a tag name holds only ASCII letters, digits and underscores, not '" +
+                                   v + "'");
+      }
+      options.start = v;
+    } else {
+      if (!ParseNumber(v, 1000000000000ull, n) || v.rfind("0x", 0) == 0) {
+        return Usage("sample", "the count must be a number from 0 up, not '" + v + "'");
+      }
+      options.count = n;
+    }
+    return 0;
+  });
+  if (r != 0) return r;
+  if (args.help) return std::fputs(kSampleHelp, stdout), 0;
+  if (args.version) return PrintVersion(), 0;
+  if (args.files.empty()) return Usage("sample", "no dictionary given");
+  if (args.files.size() > 1) return Usage("sample", "only one dictionary, please");
+  std::fflush(stdout);
+  return zopdic::RunSample(args.files[0].c_str(), options, stdout, stderr);
+}
+
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string EstimateText(const zopdic::Estimate& e) {
+  constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
+  if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
+  char buf[64];
+  double rounded = std::floor(e.log10 * 10) / 10;
+  std::snprintf(buf, sizeof buf, "at most about 10^%.1f", rounded);
+  return buf;
+}
+
+int Stats(int argc, char** argv) {
+  Args args;
+  int r = ParseArgs(argc, argv, args, [](const std::string& name, bool has, auto& value) {
+    return NoOptions("stats", name, has, value);
+  });
+  if (r != 0) return r;
+  if (args.help) return std::fputs(kStatsHelp, stdout), 0;
+  if (args.version) return PrintVersion(), 0;
+  if (args.files.empty()) return Usage("stats", "no dictionary given");
+  if (args.files.size() > 1) return Usage("stats", "only one dictionary, please");
+  const std::string& path = args.files[0];
+  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+  if (scan.load_result == 1) {
+    std::fprintf(stderr, "zopdic: stats: %s: cannot open the file (%s)\n", path.c_str(),
+                 scan.open_error.c_str());
+    return 1;
+  }
+  zopdic::Stats s = zopdic::ComputeStats(scan);
+  std::string out;
+  out += "tags: " + std::to_string(s.plain + s.fixed + s.repeatable) + " (" +
+         std::to_string(s.plain) + " plain, " + std::to_string(s.fixed) + " fixed, " +
+         std::to_string(s.repeatable) + " repeatable";
+  if (s.redeclared) out += "; " + Count(s.redeclared, "name declared again", "names declared again");
+  if (s.invalid) out += "; " + Count(s.invalid, "invalid tag line", "invalid tag lines");
+  out += ")\n";
+  out += "words: " + std::to_string(s.words) + "\n";
+  out += "references: " + std::to_string(s.refs) + " (to " +
+         Count(s.names_referred, "name", "different names") + ", " +
+         std::to_string(s.refs_undeclared) + " to undeclared tags)\n";
+  if (!s.has_main) {
+    out += "deepest chain from Main: none (there is no tag Main)\n";
+    out += "tags reached from Main: none\n";
+    out += "passes a maxim needs: 1 (the maxim is empty)\n";
+    out += "different maxims: 1 (the empty maxim)\n";
+  } else {
+    out += "deepest chain from Main: ";
+    out += s.deepest_unbounded ? "unbounded, through the cycle " + s.deepest_chain
+                               : Count(static_cast<uint64_t>(s.deepest), "tag", "tags") + " (" +
+                                     s.deepest_chain + ")";
+    out += "\n";
+    out += "tags reached from Main: " + std::to_string(s.reached) + " of " +
+           std::to_string(s.in_use) + "\n";
+    out += "passes a maxim needs: ";
+    out += s.passes_unbounded ? std::string("unbounded (the limit is 16)")
+                              : "at most " + std::to_string(std::max<int64_t>(s.passes, 1)) +
+                                    " (the limit is 16)";
+    out += "\n";
+    out += "different maxims: " + EstimateText(s.maxims) + "\n";
+  }
+  std::fputs(out.c_str(), stdout);
+  if (scan.load_result != 0) {
+    std::fprintf(stderr,
+                 "zopdic: stats: %s: the library would not load this file (line %u); run "
+                 "'zopdic check' for details\n",
+                 path.c_str(), scan.stop_line);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("", "no command given");
+  std::string command = argv[1];
+  if (command == "-h" || command == "--help") return std::fputs(kProgramHelp, stdout), 0;
+  if (command == "--version") return PrintVersion(), 0;
+  if (command == "check") return Check(argc - 2, argv + 2);
+  if (command == "sample") return Sample(argc - 2, argv + 2);
+  if (command == "stats") return Stats(argc - 2, argv + 2);
+  if (!command.empty() && command[0] == '-') return Usage("", "unknown option '" + command + "'");
+  return Usage("", "unknown command '" + command + "'");
+}
