@@ -769,8 +769,16 @@ std::string Lower(std::string_view s) {
 void CheckUndeclared(Checker& c) {
   const Model& m = c.m;
   std::unordered_map<std::string, uint32_t> folded;  // lower-case name -> a declared name
+  std::unordered_map<std::string, uint32_t> refused;  // name a bad tag line meant -> its line
   for (const Tag& tag : m.scan.tags) {
-    if (tag.valid) folded.emplace(Lower(NameOf(m.scan.names, tag.name)), tag.name);
+    std::string_view name = NameOf(m.scan.names, tag.name);
+    if (tag.valid) {
+      folded.emplace(Lower(name), tag.name);
+      continue;
+    }
+    size_t n = 0;
+    while (n < name.size() && zop::IsTagNameChar(name[n])) ++n;
+    if (n > 0) refused.emplace(std::string(name.substr(0, n)), tag.line);
   }
   std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
   for (uint32_t w = 0; w < m.scan.words.size(); ++w) {
@@ -790,7 +798,11 @@ void CheckUndeclared(Checker& c) {
       }
       std::string msg = "reference to " + RefText(m, ref.name) + ", which no tag line declares";
       auto similar = folded.find(Lower(name));
-      if (similar != folded.end()) {
+      auto meant = refused.find(std::string(name));
+      if (meant != refused.end()) {
+        msg += " (the tag line on line " + std::to_string(meant->second) +
+               " that would declare it is invalid)";
+      } else if (similar != folded.end()) {
         msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
       } else if (name.size() <= 64) {
         for (size_t n = name.size() - 1; n > 0; --n) {
