@@ -30,7 +30,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zop.pc
 
 install(FILES man/kakugen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(FILES man/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT runtime)
-if(EXISTS ${PROJECT_SOURCE_DIR}/man/zopdic.1 AND TARGET zopdic)
+if(TARGET zopdic)
+  install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 install(FILES kakugen.dic README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
