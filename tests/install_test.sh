@@ -8,7 +8,8 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for f in bin/kakugen include/zop.h share/man/man1/kakugen.1 share/man/man5/kakugen.dic.5; do
+for f in bin/kakugen bin/zopdic include/zop.h share/man/man1/kakugen.1 share/man/man1/zopdic.1 \
+         share/man/man5/kakugen.dic.5; do
   [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name 'libzop.so.1' | head -n1)")
