@@ -246,6 +246,21 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
         "T8 → T9 → T10 → T11 → T12 → T13 → T14 → T15 → T16 → T17); the library would then end "
         "the process",
         "prep_deep.dic: 1 error, 0 warnings"}},
+      {"prep_size.dic",
+       1,
+       {"prep_size.dic:4: error: preparing the fixed tag Big can make a text longer than 256 MiB; "
+        "the library would then end the process",
+        "prep_size.dic: 1 error, 0 warnings"}},
+      {"hidden_fixed.dic",
+       1,
+       {"hidden_fixed.dic:4: error: preparing the fixed tag F (from the words of the tag declared "
+        "again on line 6) can run past the pass limit of 16 passes: its references can go round "
+        "the cycle F → Loop → Loop; the library would then end the process",
+        "hidden_fixed.dic:6: warning: the tag F is declared again (before on line 4); lookups find "
+        "only the later one",
+        "hidden_fixed.dic:9: warning: maxims can run past the pass limit of 16 passes: references "
+        "can go round the cycle Main → F → Loop → Loop; such a maxim is not made",
+        "hidden_fixed.dic: 1 error, 2 warnings"}},
       {"no_main.dic",
        1,
        {"no_main.dic:1: error: the dictionary has no tag Main, where every maxim begins (line 2 "
@@ -320,6 +335,20 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
         "in the prepared text of the fixed tag Hero, where the \\@ after the name is removed: "
         "maxims then refer to $Namekun or a longer name, which no tag line declares",
         "run_together.dic: 2 warnings"}},
+      {"maxim_size.dic",
+       0,
+       {"maxim_size.dic:2: warning: maxims can grow longer than 256 MiB within the pass limit; the "
+        "library would then end the process",
+        "maxim_size.dic: 1 warning"}},
+      {"run_together_more.dic",
+       0,
+       {"run_together_more.dic:5: warning: the reference $Name (a fixed tag) is followed directly "
+        "by $Suffix: in the prepared text of the fixed tag Title, a word of Suffix that begins "
+        "with a letter, digit or underscore runs into the name",
+        "run_together_more.dic:7: warning: a word of Sub can end in the reference $Name (a fixed "
+        "tag), which runs together with \"kun\" after $Sub here in the prepared text of the fixed "
+        "tag Hero",
+        "run_together_more.dic: 2 warnings"}},
       {"ignored.dic",
        0,
        {"ignored.dic:2: warning: word lines before the first tag line: the library ignores them (2 "
@@ -361,7 +390,7 @@ TEST(ZopdicCheck, EveryFileGetsItsSummaryAndOneErrorFailsTheRun) {
                 "no_words.dic: 1 warning",
                 "nowhere.dic: error: cannot open the file (No such file or directory); the "
                 "library's load result would be 1",
-                "nowhere.dic: 1 error",
+                "nowhere.dic: 1 error, 0 warnings",
                 "clean.dic: no problems",
             }),
             Lines(r.out));
@@ -370,7 +399,7 @@ TEST(ZopdicCheck, EveryFileGetsItsSummaryAndOneErrorFailsTheRun) {
   r = Zopdic({"check", "."});  // the loader refuses a directory
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ(".: error: cannot open the file (Is a directory); the library's load result would be "
-            "1\n.: 1 error\n",
+            "1\n.: 1 error, 0 warnings\n",
             r.out);
 }
 
@@ -892,6 +921,14 @@ TEST(ZopdicSample, ReportsWhatWouldFailInTheLibrary) {
     EXPECT_EQ("", r.out);
     EXPECT_EQ(c.err, r.err);
   }
+}
+
+TEST(ZopdicSample, NamesThatRunTogetherAreWhatTheEngineMakes) {
+  // Every word of Hero leaves $Name at the end of its prepared text, so the maxim refers to
+  // $Namekunsan or $Namesan, which do not exist: the maxim is empty.
+  EXPECT_EQ("\n\n\n", Zopdic({"sample", "run_together.dic", "-n", "3"}).out);
+  // $Name$Suffix prepares to $Namesan; Sir $Name put before \@kun prepares to Sir $Namekun.
+  EXPECT_EQ(" Sir \n Sir \n", Zopdic({"sample", "run_together_more.dic", "-n", "2"}).out);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -388,7 +388,7 @@ std::string RefText(const Model& m, uint32_t name) {
   return "$" + std::string(NameOf(m.scan.names, name));
 }
 
-// Calls f(ref index) for every reference in the words of tag t.
+// Calls f(word, ref) with the indexes of every reference in the words of tag t.
 template <typename F>
 void ForEachRef(const Model& m, uint32_t t, F f) {
   const Tag& tag = m.scan.tags[t];
@@ -531,13 +531,15 @@ std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::strin
   return ChainText(m, head, walk.steps, false) + kArrow + "..." + kArrow + ChainText(m, {}, round);
 }
 
-// Words of tag t that a reference can begin with a name character once inserted.
+// Whether some word of tag t, put where a reference to t stood, can begin with a name
+// character. A fixed tag's word is finished once more first, so an escape or a reference
+// at its start may give one too.
 bool CanBeginWithNameChar(const Model& m, uint32_t t) {
   const Tag& tag = m.scan.tags[t];
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     char b = static_cast<char>(m.scan.words[w].first_byte);
     if (zop::IsTagNameChar(b)) return true;
-    if (m.fixed[t] && (b == '\\' || b == '$')) return true;  // finished once more
+    if (m.fixed[t] && (b == '\\' || b == '$')) return true;
   }
   return false;
 }
@@ -545,14 +547,23 @@ bool CanBeginWithNameChar(const Model& m, uint32_t t) {
 // ---------------------------------------------------------------------------------------
 // The checks.
 
+// What preparing a fixed tag from the prepared text of a later one of its name can do.
+struct Hidden {
+  int64_t depth = 0;
+  uint32_t deepest = kNone;  // the possible tag with the deepest chain, or kNone
+  uint64_t size = 0;         // bound on the text the preparation can make
+};
+
 struct Checker {
   const Model& m;
   std::vector<Problem>& out;
-  Graph prep;
-  Paths prep_paths;
-  std::vector<uint64_t> prep_size;  // per tag: the longest text its words can expand to
-  bool preparation_fails = false;   // an error about a fixed tag's preparation was reported
-  std::unique_ptr<Tracer> prep_tracer;
+  Graph prep{};
+  Paths prep_paths{};
+  std::vector<uint64_t> prep_size{};  // per tag: the longest text its words can expand to
+  bool preparation_fails = false;     // an error about a fixed tag's preparation was reported
+  std::unique_ptr<Tracer> prep_tracer{};
+  std::vector<std::pair<std::string_view, uint32_t>> candidates{};  // tags not fixed, by name
+  std::unordered_map<uint32_t, Hidden> hidden{};                    // per newest fixed tag
 };
 
 Tracer& PrepTracer(Checker& c) {
@@ -594,32 +605,42 @@ std::vector<uint64_t> PreparedSizes(const Model& m, const Paths& p) {
   return size;
 }
 
-// Reports a preparation that starts from the words of tag `from` and can fail.
-// Returns true when it reported.
-bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::string& how) {
+// The longest text that a preparation starting from a word of tag `from` can make.
+uint64_t StartSize(const Checker& c, uint32_t from) {
   const Model& m = c.m;
   const Tag& tag = m.scan.tags[from];
-  int64_t depth = 0;
-  uint32_t deepest = kNone;
   uint64_t size = 0;
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     uint64_t total = m.scan.words[w].length;
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
       const Ref& ref = m.scan.refs[r];
+      uint32_t t = LiveTarget(m, ref.name);
       if (IsFixedName(m, ref.name)) {
         total = AddSaturating(total, kDeferredGrowth);
-        continue;
-      }
-      uint32_t t = LiveTarget(m, ref.name);
-      if (t == kNone) continue;
-      total = AddSaturating(total, c.prep_size[t]);
-      if (deepest == kNone || c.prep_paths.value[t] > depth) {
-        depth = c.prep_paths.value[t];
-        deepest = t;
+      } else if (t != kNone) {
+        total = AddSaturating(total, c.prep_size[t]);
       }
     }
     size = std::max(size, total);
   }
+  return size;
+}
+
+// Reports a preparation that starts from the words of tag `from` and can fail.
+// Returns true when it reported.
+bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::string& how) {
+  const Model& m = c.m;
+  int64_t depth = 0;
+  uint32_t deepest = kNone;
+  ForEachRef(m, from, [&](uint32_t, uint32_t r) {
+    uint32_t t = LiveTarget(m, m.scan.refs[r].name);
+    if (t == kNone || m.fixed[t]) return;
+    if (deepest == kNone || c.prep_paths.value[t] > depth) {
+      depth = c.prep_paths.value[t];
+      deepest = t;
+    }
+  });
+  uint64_t size = StartSize(c, from);
   std::string name = TagName(m, fixed_tag);
   uint32_t line = m.scan.tags[fixed_tag].line;
   if (deepest != kNone && (depth == kUnbounded || depth > kPassLimit)) {
@@ -648,8 +669,14 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
 // one's prepared text. That text holds only references to fixed tags, which stay, unless
 // one of them ran together with the text after it into the name of another tag. Any tag,
 // not fixed, whose name begins with the name of such a fixed tag counts as possible.
-void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
+Hidden PrepareFromPreparedText(Checker& c, uint32_t newest) {
   const Model& m = c.m;
+  if (c.candidates.empty()) {
+    for (uint32_t t = 0; t < m.tag_count; ++t) {
+      if (m.live[t] && !m.fixed[t]) c.candidates.emplace_back(NameOf(m.scan.names, m.scan.tags[t].name), t);
+    }
+    std::sort(c.candidates.begin(), c.candidates.end());
+  }
   // The fixed names that the newest tag's preparation can leave in its text.
   std::unordered_set<uint32_t> deferred;
   std::vector<uint8_t> visited(m.tag_count, 0);
@@ -670,56 +697,50 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
       }
     });
   }
-  std::vector<std::pair<std::string_view, uint32_t>> candidates;
-  for (uint32_t t = 0; t < m.tag_count; ++t) {
-    if (m.live[t] && !m.fixed[t]) candidates.emplace_back(NameOf(m.scan.names, m.scan.tags[t].name), t);
-  }
-  std::sort(candidates.begin(), candidates.end());
-  int64_t depth = 0;
-  uint32_t deepest = kNone;
+  Hidden h;
   uint64_t longest = 0;
   for (uint32_t d : deferred) {
     std::string_view prefix = NameOf(m.scan.names, d);
-    auto it = std::lower_bound(candidates.begin(), candidates.end(),
+    auto it = std::lower_bound(c.candidates.begin(), c.candidates.end(),
                                std::make_pair(prefix, uint32_t{0}));
-    for (; it != candidates.end() && it->first.substr(0, prefix.size()) == prefix; ++it) {
-      if (deepest == kNone || c.prep_paths.value[it->second] > depth) {
-        depth = c.prep_paths.value[it->second];
-        deepest = it->second;
+    for (; it != c.candidates.end() && it->first.substr(0, prefix.size()) == prefix; ++it) {
+      if (h.deepest == kNone || c.prep_paths.value[it->second] > h.depth) {
+        h.depth = c.prep_paths.value[it->second];
+        h.deepest = it->second;
       }
       longest = std::max(longest, c.prep_size[it->second]);
     }
   }
+  // Every byte of the newest tag's prepared text could begin such a reference.
+  if (h.deepest != kNone) {
+    h.size = MulSaturating(StartSize(c, newest), AddSaturating(longest, 1));
+  }
+  return h;
+}
+
+void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
+  const Model& m = c.m;
+  auto cached = c.hidden.find(newest);
+  if (cached == c.hidden.end()) cached = c.hidden.emplace(newest, PrepareFromPreparedText(c, newest)).first;
+  const Hidden& h = cached->second;
+  if (h.deepest == kNone) return;
   std::string name = TagName(m, hidden);
   std::string how = " (declared again on line " + std::to_string(m.scan.tags[newest].line) +
                     ", whose prepared text it is prepared from)";
-  if (deepest != kNone && (depth == kUnbounded || depth > kPassLimit)) {
+  if (h.depth == kUnbounded || h.depth > kPassLimit) {
     bool cycle = false;
-    std::string chain = DescribePath(PrepTracer(c), m, {}, deepest, cycle);
+    std::string chain = DescribePath(PrepTracer(c), m, {}, h.deepest, cycle);
     Add(c, m.scan.tags[hidden].line, Severity::kError,
         "preparing the fixed tag " + name + how +
             " can run past the pass limit of 16 passes: a reference in that text can run "
             "together into a name that leads on to " +
             chain + "; the library would then end the process");
     c.preparation_fails = true;
-    return;
-  }
-  if (deepest != kNone) {
-    // Every byte of the newest tag's prepared text could be such a reference.
-    uint64_t size = 0;
-    const Tag& tag = m.scan.tags[newest];
-    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-      size = std::max<uint64_t>(size, m.scan.words[w].length);
-    }
-    for (uint32_t t : queue) {
-      if (t != newest) size = std::max(size, c.prep_size[t]);
-    }
-    if (MulSaturating(AddSaturating(size, kDeferredGrowth), AddSaturating(longest, 1)) > kTextLimit) {
-      Add(c, m.scan.tags[hidden].line, Severity::kError,
-          "preparing the fixed tag " + name + how +
-              " can make a text longer than 256 MiB; the library would then end the process");
-      c.preparation_fails = true;
-    }
+  } else if (h.size > kTextLimit) {
+    Add(c, m.scan.tags[hidden].line, Severity::kError,
+        "preparing the fixed tag " + name + how +
+            " can make a text longer than 256 MiB; the library would then end the process");
+    c.preparation_fails = true;
   }
 }
 
@@ -1058,6 +1079,11 @@ void CheckRunTogether(Checker& c) {
     });
   }
   auto prepared = [&](uint32_t x) { return TagName(m, source[x]); };
+  std::vector<int8_t> begins(T, -1);  // CanBeginWithNameChar, asked once per tag
+  auto can_begin = [&](uint32_t t) {
+    if (begins[t] < 0) begins[t] = CanBeginWithNameChar(m, t) ? 1 : 0;
+    return begins[t] == 1;
+  };
   auto merged_text = [&](const Ref& ref) {
     std::string name(NameOf(m.scan.names, ref.merged));
     std::string msg = "$" + name;
@@ -1100,7 +1126,7 @@ void CheckRunTogether(Checker& c) {
       if (ref.tail == Tail::kRef && ref.merged == kNone && r + 1 < m.scan.refs.size()) {
         const Ref& next = m.scan.refs[r + 1];
         uint32_t t = LiveTarget(m, next.name);
-        if (t != kNone && !m.fixed[t] && CanBeginWithNameChar(m, t)) {
+        if (t != kNone && !m.fixed[t] && can_begin(t)) {
           Add(c, ref.line, Severity::kWarning,
               what + " is followed directly by " + RefText(m, next.name) +
                   ": in the prepared text of the fixed tag " + prepared(x) + ", a word of " +
@@ -1127,7 +1153,7 @@ void CheckRunTogether(Checker& c) {
       } else if (ref.tail == Tail::kRef && r + 1 < m.scan.refs.size()) {
         const Ref& next = m.scan.refs[r + 1];
         uint32_t t = LiveTarget(m, next.name);
-        if (t != kNone && !m.fixed[t] && CanBeginWithNameChar(m, t)) {
+        if (t != kNone && !m.fixed[t] && can_begin(t)) {
           Add(c, ref.line, Severity::kWarning,
               what + " runs into a word of " + TagName(m, t) + " after " + RefText(m, ref.name) +
                   " here in the prepared text of the fixed tag " + prepared(holder));
@@ -1150,7 +1176,7 @@ void CheckRunTogether(Checker& c) {
       if (ref.tail != Tail::kRef || ref.merged != kNone || r + 1 >= m.scan.refs.size()) return;
       const Ref& next = m.scan.refs[r + 1];
       uint32_t t = LiveTarget(m, next.name);
-      if (t == kNone || !CanBeginWithNameChar(m, t)) return;
+      if (t == kNone || !can_begin(t)) return;
       Add(c, ref.line, Severity::kWarning,
           "the prepared text of the fixed tag " + TagName(m, f) + " can end in the reference " +
               RefText(m, ends_open[f]) + ", which runs together here with a word of " +
@@ -1164,7 +1190,7 @@ void CheckRunTogether(Checker& c) {
 void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
   const size_t first_added = problems.size();
   Model m = BuildModel(scan);
-  Checker c{m, problems, PreparationGraph(m), {}, {}, false, nullptr};
+  Checker c{m, problems, PreparationGraph(m)};
   std::vector<uint8_t> weight(m.tag_count, 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) weight[t] = m.live[t] && !m.fixed[t];
   c.prep_paths = LongestPaths(c.prep, weight);

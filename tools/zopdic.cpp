@@ -204,13 +204,20 @@ std::string Count(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings) {
+  if (errors == 0 && warnings == 0) return path + ": no problems\n";
+  if (errors == 0) return path + ": " + Count(warnings, "warning", "warnings") + "\n";
+  return path + ": " + Count(errors, "error", "errors") + ", " +
+         Count(warnings, "warning", "warnings") + "\n";
+}
+
 // Returns true when the file has an error.
 bool CheckFile(const std::string& path, Writer& w) {
   zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
   if (scan.load_result == 1) {
     w.Put(path + ": error: cannot open the file (" + scan.open_error +
           "); the library's load result would be 1\n");
-    w.Put(path + ": 1 error\n");
+    w.Put(Summary(path, 1, 0));
     return true;
   }
   std::vector<Problem> problems = std::move(scan.problems);
@@ -226,14 +233,7 @@ bool CheckFile(const std::string& path, Writer& w) {
     (p.severity == Severity::kError ? errors : warnings) += 1;
     w.Put(line);
   }
-  if (errors == 0 && warnings == 0) {
-    w.Put(path + ": no problems\n");
-  } else if (errors == 0) {
-    w.Put(path + ": " + Count(warnings, "warning", "warnings") + "\n");
-  } else {
-    w.Put(path + ": " + Count(errors, "error", "errors") + ", " +
-          Count(warnings, "warning", "warnings") + "\n");
-  }
+  w.Put(Summary(path, errors, warnings));
   return errors > 0;
 }
 
