@@ -784,7 +784,18 @@ TEST(ZopdicAgreement, HiddenFixedTagsArePreparedFromTheNewestTagOfTheirName) {
       {"hidden by a fixed tag whose text runs into a looping name",
        "*Main\n$F\n+F\nf\n+F\n$G\\@L\n+G\ng\n*GL\n$GL\n", true},
   };
-  for (const Case& c : kCases) {
+  // Many hidden fixed tags whose newest tags reach one long chain: past a budget of work
+  // the check counts every reference to a fixed tag at once.
+  std::string many = "*Main\n$F0\n";
+  for (int i = 0; i < 200; ++i) {
+    std::string n = std::to_string(i);
+    many += "+F" + n + "\nold\n+F" + n + "\n$G" + n + " $P0\n+G" + n + "\ng\n";
+  }
+  for (int i = 0; i < 12; ++i) many += "*P" + std::to_string(i) + "\n$P" + std::to_string(i + 1) + " x\n";
+  many += "*P12\nend\n";
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.push_back({"many fixed tags hidden by fixed tags", many, false});
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n" + c.body);
     zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);

@@ -1,12 +1,11 @@
 // graph.cpp -- reference graphs over the tags, their heaviest paths and cycles.
-// Everything is linear in the number of tags and references: no recursion, no search
-// over choices; a path through a cycle is simply unbounded.
+// Every check walks the tags and references a fixed number of times, with no recursion
+// and no search over choices: a path through a cycle is simply unbounded.
 #include "graph.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -564,6 +563,8 @@ struct Checker {
   std::unique_ptr<Tracer> prep_tracer{};
   std::vector<std::pair<std::string_view, uint32_t>> candidates{};  // tags not fixed, by name
   std::unordered_map<uint32_t, Hidden> hidden{};                    // per newest fixed tag
+  uint64_t hidden_work = 0;  // steps of the walks for fixed tags hidden by fixed tags
+  std::unique_ptr<Hidden> hidden_anywhere{};  // PossibleTags of every fixed reference
 };
 
 Tracer& PrepTracer(Checker& c) {
@@ -669,7 +670,9 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
 // one's prepared text. That text holds only references to fixed tags, which stay, unless
 // one of them ran together with the text after it into the name of another tag. Any tag,
 // not fixed, whose name begins with the name of such a fixed tag counts as possible.
-Hidden PrepareFromPreparedText(Checker& c, uint32_t newest) {
+// The deepest chain and the longest text among the tags, not fixed, whose names begin
+// with one of the given names.
+Hidden PossibleTags(Checker& c, const std::unordered_set<uint32_t>& names) {
   const Model& m = c.m;
   if (c.candidates.empty()) {
     for (uint32_t t = 0; t < m.tag_count; ++t) {
@@ -677,44 +680,66 @@ Hidden PrepareFromPreparedText(Checker& c, uint32_t newest) {
     }
     std::sort(c.candidates.begin(), c.candidates.end());
   }
-  // The fixed names that the newest tag's preparation can leave in its text.
-  std::unordered_set<uint32_t> deferred;
-  std::vector<uint8_t> visited(m.tag_count, 0);
-  std::vector<uint32_t> queue{newest};
-  visited[newest] = 1;
-  for (size_t i = 0; i < queue.size(); ++i) {
-    ForEachRef(m, queue[i], [&](uint32_t, uint32_t r) {
-      const Ref& ref = m.scan.refs[r];
-      if (IsFixedName(m, ref.name)) {
-        deferred.insert(ref.name);
-        if (ref.merged != kNone) deferred.insert(ref.merged);
-        return;
-      }
-      uint32_t t = LiveTarget(m, ref.name);
-      if (t != kNone && !visited[t]) {
-        visited[t] = 1;
-        queue.push_back(t);
-      }
-    });
-  }
   Hidden h;
-  uint64_t longest = 0;
-  for (uint32_t d : deferred) {
+  for (uint32_t d : names) {
     std::string_view prefix = NameOf(m.scan.names, d);
     auto it = std::lower_bound(c.candidates.begin(), c.candidates.end(),
                                std::make_pair(prefix, uint32_t{0}));
     for (; it != c.candidates.end() && it->first.substr(0, prefix.size()) == prefix; ++it) {
+      ++c.hidden_work;
       if (h.deepest == kNone || c.prep_paths.value[it->second] > h.depth) {
         h.depth = c.prep_paths.value[it->second];
         h.deepest = it->second;
       }
-      longest = std::max(longest, c.prep_size[it->second]);
+      h.size = std::max(h.size, c.prep_size[it->second]);
     }
   }
-  // Every byte of the newest tag's prepared text could begin such a reference.
-  if (h.deepest != kNone) {
-    h.size = MulSaturating(StartSize(c, newest), AddSaturating(longest, 1));
+  return h;
+}
+
+Hidden PrepareFromPreparedText(Checker& c, uint32_t newest) {
+  const Model& m = c.m;
+  // The fixed names that the newest tag's preparation can leave in its text. Once these
+  // walks have cost more than a few walks over the whole dictionary, every reference to
+  // a fixed tag counts, which keeps a file with many such names linear in its size.
+  Hidden h;
+  if (c.hidden_work > 4 * (static_cast<uint64_t>(m.tag_count) + m.scan.refs.size())) {
+    if (!c.hidden_anywhere) {
+      std::unordered_set<uint32_t> anywhere;
+      for (const Ref& ref : m.scan.refs) {
+        if (!IsFixedName(m, ref.name)) continue;
+        anywhere.insert(ref.name);
+        if (ref.merged != kNone) anywhere.insert(ref.merged);
+      }
+      c.hidden_anywhere = std::make_unique<Hidden>(PossibleTags(c, anywhere));
+    }
+    h = *c.hidden_anywhere;
+  } else {
+    std::unordered_set<uint32_t> deferred;
+    std::vector<uint8_t> visited(m.tag_count, 0);
+    std::vector<uint32_t> queue{newest};
+    visited[newest] = 1;
+    for (size_t i = 0; i < queue.size(); ++i) {
+      ++c.hidden_work;
+      ForEachRef(m, queue[i], [&](uint32_t, uint32_t r) {
+        ++c.hidden_work;
+        const Ref& ref = m.scan.refs[r];
+        if (IsFixedName(m, ref.name)) {
+          deferred.insert(ref.name);
+          if (ref.merged != kNone) deferred.insert(ref.merged);
+          return;
+        }
+        uint32_t t = LiveTarget(m, ref.name);
+        if (t != kNone && !visited[t]) {
+          visited[t] = 1;
+          queue.push_back(t);
+        }
+      });
+    }
+    h = PossibleTags(c, deferred);
   }
+  // Every byte of the newest tag's prepared text could begin such a reference.
+  if (h.deepest != kNone) h.size = MulSaturating(StartSize(c, newest), AddSaturating(h.size, 1));
   return h;
 }
 
