@@ -24,7 +24,8 @@ ClockReading ReadUtcClock();
 void ShowErrorDialog(const char* caption, const char* text);
 
 // The notice as a terminal shows it: caption, text and a prompt written to out; when in
-// is not null, waits for a line (Enter) from it. Never fails.
+// is not null, waits for a line (Enter) from it. Shared by every platform's notice, and
+// written with the reporting code. Never fails.
 void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text);
 
 }  // namespace zop

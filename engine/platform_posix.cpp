@@ -22,19 +22,6 @@ ClockReading ReadUtcClock() {
   return reading;
 }
 
-void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text) {
-  std::fprintf(out, "[%s]\n%s\n", caption, text);
-  if (in) {
-    std::fputs("[OK: Enter]", out);
-    std::fflush(out);
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-    }
-    std::fputc('\n', out);
-  }
-  std::fflush(out);
-}
-
 void ShowErrorDialog(const char* caption, const char* text) {
   std::FILE* tty = std::fopen("/dev/tty", "r+");
   if (!tty) {

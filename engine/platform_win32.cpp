@@ -18,19 +18,6 @@ ClockReading ReadUtcClock() {
   return reading;
 }
 
-void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text) {
-  std::fprintf(out, "[%s]\n%s\n", caption, text);
-  if (in) {
-    std::fputs("[OK: Enter]", out);
-    std::fflush(out);
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-    }
-    std::fputc('\n', out);
-  }
-  std::fflush(out);
-}
-
 void ShowErrorDialog(const char* caption, const char* text) {
   constexpr UINT kStyle = MB_OK | MB_ICONERROR;  // the stop icon and one OK button
   static_assert(kStyle == 0x10);

@@ -10,6 +10,19 @@
 
 namespace zop {
 
+void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text) {
+  std::fprintf(out, "[%s]\n%s\n", caption, text);
+  if (in) {
+    std::fputs("[OK: Enter]", out);
+    std::fflush(out);
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+    }
+    std::fputc('\n', out);
+  }
+  std::fflush(out);
+}
+
 void ReportError(int32_t mode, const char* format, ...) {
   if (mode != ZOP_ERRMODE_DIALOG && mode != ZOP_ERRMODE_STDERR) return;
   char message[kReportBufferSize];
