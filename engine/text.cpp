@@ -20,6 +20,12 @@ int32_t g_text_ceiling = kTextCeiling;
   EndProcess(1);
 }
 
+// The first capacity of the steps of 30 from capacity that holds required bytes.
+int64_t SteppedCapacity(int64_t capacity, int64_t required) {
+  if (required <= capacity) return capacity;
+  return capacity + (required - capacity + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+}
+
 }  // namespace
 
 // The capacity grows in steps of 30; the block is only resized when the capacity passes
@@ -27,8 +33,7 @@ int32_t g_text_ceiling = kTextCeiling;
 // appends to a long text stay linear in its length.
 void ReserveText(TextBuffer& buffer, int64_t required) {
   if (required <= buffer.capacity) return;
-  int64_t steps = (required - buffer.capacity + kGrowthStep - 1) / kGrowthStep;
-  int64_t capacity = buffer.capacity + steps * kGrowthStep;
+  int64_t capacity = SteppedCapacity(buffer.capacity, required);
   if (capacity > g_text_ceiling) OutOfMemory("realloc");  // as if the resize had failed
   if (static_cast<size_t>(capacity) > buffer.reserved) {
     size_t reserve = static_cast<size_t>(capacity);
@@ -72,22 +77,19 @@ TextBuffer NewTextBuffer(std::string_view s) {
   // A text that would grow a new buffer gets its final capacity in one block. Should
   // that block not be had, the buffer is made and grown step by step, so that a failure
   // ends the process exactly as growing would.
-  int64_t required = static_cast<int64_t>(s.size()) + 1;
-  if (required > kInitialCapacity) {
-    int64_t steps = (required - kInitialCapacity + kGrowthStep - 1) / kGrowthStep;
-    int64_t capacity = kInitialCapacity + steps * kGrowthStep;
-    if (capacity <= g_text_ceiling) {
-      if (void* block = std::malloc(static_cast<size_t>(capacity))) {
-        TextBuffer buffer;
-        buffer.text.reset(static_cast<char*>(block));
-        std::memcpy(buffer.text.get(), s.data(), s.size());
-        buffer.text[s.size()] = '\0';
-        buffer.capacity = static_cast<int32_t>(capacity);
-        buffer.length = static_cast<int32_t>(s.size());
-        buffer.reserved = static_cast<size_t>(capacity);
-        return buffer;
-      }
-    }
+  int64_t capacity = SteppedCapacity(kInitialCapacity, static_cast<int64_t>(s.size()) + 1);
+  void* block = capacity > kInitialCapacity && capacity <= g_text_ceiling
+                    ? std::malloc(static_cast<size_t>(capacity))
+                    : nullptr;
+  if (block) {
+    TextBuffer buffer;
+    buffer.text.reset(static_cast<char*>(block));
+    std::memcpy(buffer.text.get(), s.data(), s.size());
+    buffer.text[s.size()] = '\0';
+    buffer.capacity = static_cast<int32_t>(capacity);
+    buffer.length = static_cast<int32_t>(s.size());
+    buffer.reserved = static_cast<size_t>(capacity);
+    return buffer;
   }
   TextBuffer buffer = NewTextBuffer();
   AppendBytes(buffer, s);
