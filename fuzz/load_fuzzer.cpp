@@ -9,6 +9,7 @@
 
 #include "engine.h"
 #include "fuzz_support.h"
+#include "tag_view.h"
 #include "testing.h"
 #include "zop.h"
 
@@ -48,40 +49,8 @@ Outcome Load(const char* path, int32_t mode) {
   return out;
 }
 
-struct TagView {
-  std::string head;  // kind character and name
-  std::vector<std::string> words;  // oldest first
-};
-
-// The tags of a list, oldest first.
-std::vector<TagView> Tags(const zop::TagList& list) {
-  std::vector<TagView> tags;
-  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
-    TagView v;
-    v.head = (t->is_fixed ? "+" : t->allows_repeat ? "-" : "*") + std::string(zop::View(t->name));
-    for (const zop::Word* w = t->words.get(); w; w = w->next.get()) {
-      v.words.insert(v.words.begin(), std::string(zop::View(w->text)));
-    }
-    tags.insert(tags.begin(), std::move(v));
-  }
-  return tags;
-}
-
-// A load cut short holds the oldest tags of the whole load, the newest of them with the
-// oldest of its words.
-bool IsBeginningOf(const std::vector<TagView>& partial, const std::vector<TagView>& whole) {
-  if (partial.size() > whole.size()) return false;
-  for (size_t i = 0; i < partial.size(); ++i) {
-    const TagView& p = partial[i];
-    const TagView& w = whole[i];
-    if (p.head != w.head || p.words.size() > w.words.size()) return false;
-    if (i + 1 < partial.size() && p.words.size() != w.words.size()) return false;
-    for (size_t k = 0; k < p.words.size(); ++k) {
-      if (p.words[k] != w.words[k]) return false;
-    }
-  }
-  return true;
-}
+using zop_test::IsBeginningOf;
+using zop_test::Tags;
 
 }  // namespace
 

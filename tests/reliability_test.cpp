@@ -22,6 +22,7 @@
 #include "engine.h"
 #include "platform.h"
 #include "report.h"
+#include "tag_view.h"
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"
@@ -130,39 +131,9 @@ MeasuredChild RunMeasured(const std::function<int()>& body) {
 
 // --- failing record allocations ------------------------------------------------------
 
-struct TagView {
-  std::string head;                // kind character and name
-  std::vector<std::string> words;  // oldest first
-  bool operator==(const TagView&) const = default;
-};
-
-// The tags of a list, oldest first.
-std::vector<TagView> Tags(const TagList& list) {
-  std::vector<TagView> tags;
-  for (const Tag* t = list.head.get(); t; t = t->next.get()) {
-    TagView v;
-    v.head = (t->is_fixed ? "+" : t->allows_repeat ? "-" : "*") + std::string(View(t->name));
-    for (const Word* w = t->words.get(); w; w = w->next.get()) v.words.emplace_back(View(w->text));
-    std::reverse(v.words.begin(), v.words.end());
-    tags.push_back(std::move(v));
-  }
-  std::reverse(tags.begin(), tags.end());
-  return tags;
-}
-
-// A load cut short holds the oldest tags of the whole load, the newest of them with the
-// oldest of its words.
-bool IsBeginningOf(const std::vector<TagView>& partial, const std::vector<TagView>& whole) {
-  if (partial.size() > whole.size()) return false;
-  for (size_t i = 0; i < partial.size(); ++i) {
-    const TagView& p = partial[i];
-    const TagView& w = whole[i];
-    if (p.head != w.head || p.words.size() > w.words.size()) return false;
-    if (i + 1 < partial.size() && p.words.size() != w.words.size()) return false;
-    if (!std::equal(p.words.begin(), p.words.end(), w.words.begin())) return false;
-  }
-  return true;
-}
+using zop_test::IsBeginningOf;
+using zop_test::Tags;
+using zop_test::TagView;
 
 TEST(RecordAllocation, EveryFailureGivesThreeAndTheListStaysUntilAHeaderPasses) {
   const std::string kDictionaries[] = {SamplePath(), DataPath("worked.dic"),
