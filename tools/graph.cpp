@@ -576,6 +576,27 @@ void Add(Checker& c, uint32_t line, Severity severity, std::string text) {
   c.out.push_back(Problem{line, severity, std::move(text)});
 }
 
+// The longest text one word of tag x can give in a non-final pass, when each tag t that
+// it refers to (not fixed) expands to at most size[t]; a fixed reference is deferred.
+uint64_t LongestWord(const Model& m, uint32_t x, const std::vector<uint64_t>& size) {
+  const Tag& tag = m.scan.tags[x];
+  uint64_t best = 0;
+  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+    uint64_t total = m.scan.words[w].length;
+    for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
+      const Ref& ref = m.scan.refs[r];
+      uint32_t t = LiveTarget(m, ref.name);
+      if (IsFixedName(m, ref.name)) {
+        total = AddSaturating(total, kDeferredGrowth);
+      } else if (t != kNone) {
+        total = AddSaturating(total, size[t]);
+      }
+    }
+    best = std::max(best, total);
+  }
+  return best;
+}
+
 // The longest text that the words of every tag, not fixed, can expand to in non-final
 // passes (kSaturated when unbounded).
 std::vector<uint64_t> PreparedSizes(const Model& m, const Paths& p) {
@@ -586,46 +607,13 @@ std::vector<uint64_t> PreparedSizes(const Model& m, const Paths& p) {
       size[x] = kSaturated;
       continue;
     }
-    const Tag& tag = m.scan.tags[x];
-    uint64_t best = 0;
-    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-      uint64_t total = m.scan.words[w].length;
-      for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
-        const Ref& ref = m.scan.refs[r];
-        uint32_t t = LiveTarget(m, ref.name);
-        if (IsFixedName(m, ref.name)) {
-          total = AddSaturating(total, kDeferredGrowth);
-        } else if (t != kNone) {
-          total = AddSaturating(total, size[t]);
-        }
-      }
-      best = std::max(best, total);
-    }
-    size[x] = best;
+    size[x] = LongestWord(m, x, size);
   }
   return size;
 }
 
 // The longest text that a preparation starting from a word of tag `from` can make.
-uint64_t StartSize(const Checker& c, uint32_t from) {
-  const Model& m = c.m;
-  const Tag& tag = m.scan.tags[from];
-  uint64_t size = 0;
-  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-    uint64_t total = m.scan.words[w].length;
-    for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
-      const Ref& ref = m.scan.refs[r];
-      uint32_t t = LiveTarget(m, ref.name);
-      if (IsFixedName(m, ref.name)) {
-        total = AddSaturating(total, kDeferredGrowth);
-      } else if (t != kNone) {
-        total = AddSaturating(total, c.prep_size[t]);
-      }
-    }
-    size = std::max(size, total);
-  }
-  return size;
-}
+uint64_t StartSize(const Checker& c, uint32_t from) { return LongestWord(c.m, from, c.prep_size); }
 
 // Reports a preparation that starts from the words of tag `from` and can fail.
 // Returns true when it reported.
