@@ -87,24 +87,9 @@ ChildResult Collect(pid_t pid, int out_fd, int err_fd) {
   return r;
 }
 
+bool MakeDirectory(const std::string& dir) { return mkdir(dir.c_str(), 0700) == 0; }
+
 }  // namespace
-
-std::string MakeTempDir() {
-  static int counter = 0;
-  std::string dir = TempRoot() + "/d" + std::to_string(++counter);
-  if (mkdir(dir.c_str(), 0700) != 0) throw std::runtime_error("mkdir failed");
-  return dir;
-}
-
-std::string WriteTempFile(const std::string& bytes) {
-  static int counter = 0;
-  std::string path = TempRoot() + "/f" + std::to_string(++counter) + ".dic";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return path;
-}
 
 std::string Sjis(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -345,24 +330,9 @@ void RedirectTo(int fd, const std::string& path) {
   _exit(code);
 }
 
+bool MakeDirectory(const std::string& dir) { return CreateDirectoryA(dir.c_str(), nullptr) != 0; }
+
 }  // namespace
-
-std::string MakeTempDir() {
-  static int counter = 0;
-  std::string dir = TempRoot() + "/d" + std::to_string(++counter);
-  if (!CreateDirectoryA(dir.c_str(), nullptr)) throw std::runtime_error("mkdir failed");
-  return dir;
-}
-
-std::string WriteTempFile(const std::string& bytes) {
-  static int counter = 0;
-  std::string path = TempRoot() + "/f" + std::to_string(++counter) + ".dic";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return path;
-}
 
 std::string Sjis(const std::string& utf8) {
   if (utf8.empty()) return "";
@@ -451,5 +421,22 @@ std::string FromTextStream(const std::string& written) {
   return meant;
 }
 #endif  // _WIN32
+
+std::string MakeTempDir() {
+  static int counter = 0;
+  std::string dir = TempRoot() + "/d" + std::to_string(++counter);
+  if (!MakeDirectory(dir)) throw std::runtime_error("mkdir failed");
+  return dir;
+}
+
+std::string WriteTempFile(const std::string& bytes) {
+  static int counter = 0;
+  std::string path = TempRoot() + "/f" + std::to_string(++counter) + ".dic";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
 
 }  // namespace zop_test
