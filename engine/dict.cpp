@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader.h"
 #include "report.h"
 #include "testing.h"
 #include "zop.h"
@@ -19,84 +20,11 @@ int64_t g_record_fail_at = -1;  // the allocation count that fails, or -1
 
 constexpr char kHeader[] = "#ZopDic 1.00";
 constexpr size_t kHeaderLength = sizeof kHeader - 1;
-constexpr int kLineBufferSize = 500;  // one read takes at most 499 bytes
-
-// Reads a file with the text-mode rules of the system the format comes from: CR LF is
-// read as LF, any other CR stays, and a byte 0x1A ends the file.
-struct LineReader {
-  std::FILE* file = nullptr;
-  unsigned char chunk[8192];
-  size_t pos = 0;
-  size_t end = 0;
-  bool ended = false;
-};
+constexpr int kLineBufferSize = kPieceRoom;
 
 struct FileCloser {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
-
-bool Refill(LineReader& r) {
-  if (r.ended) return false;
-  r.pos = 0;
-  r.end = std::fread(r.chunk, 1, sizeof r.chunk, r.file);
-  if (r.end == 0) r.ended = true;
-  return r.end > 0;
-}
-
-// The next byte after translation, or EOF.
-int NextByte(LineReader& r) {
-  if (r.pos == r.end && !Refill(r)) return EOF;
-  int c = r.chunk[r.pos++];
-  if (c == 0x1A) {
-    r.ended = true;
-    r.pos = r.end;
-    return EOF;
-  }
-  if (c == '\r') {
-    if (r.pos == r.end && !Refill(r)) return '\r';
-    if (r.chunk[r.pos] == '\n') {
-      ++r.pos;
-      return '\n';
-    }
-  }
-  return c;
-}
-
-// The number of bytes before the first LF, CR or 0x1A among the n at p (n if none).
-// Each search only looks before what the previous one found.
-size_t RunLength(const unsigned char* p, size_t n) {
-  static constexpr unsigned char kStops[] = {'\n', '\r', 0x1A};
-  for (unsigned char stop : kStops) {
-    const void* hit = std::memchr(p, stop, n);
-    if (hit) n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - p);
-  }
-  return n;
-}
-
-// Reads the next piece of a line into line: the bytes up to and including the next LF,
-// at most 499 of them, followed by a NUL. Returns the length of the piece's text (up to
-// its first NUL byte), or -1 at the end of the file.
-int ReadPiece(LineReader& r, char (&line)[kLineBufferSize]) {
-  int n = 0;
-  while (n < kLineBufferSize - 1) {
-    // Bytes that need no translation are copied a run at a time, up to the first LF, CR
-    // or 0x1A; the byte that ends a run goes through NextByte.
-    const unsigned char* begin = r.chunk + r.pos;
-    size_t room = static_cast<size_t>(kLineBufferSize - 1 - n);
-    size_t run = RunLength(begin, r.end - r.pos < room ? r.end - r.pos : room);
-    std::memcpy(line + n, begin, run);
-    n += static_cast<int>(run);
-    r.pos += run;
-    if (n == kLineBufferSize - 1) break;
-    int c = NextByte(r);
-    if (c == EOF) break;
-    line[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  if (n == 0) return -1;
-  line[n] = '\0';
-  return static_cast<int>(std::strlen(line));
-}
 
 uint32_t HashName(std::string_view name) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -202,7 +130,7 @@ int32_t AddTag(TagList& list, char (&line)[kLineBufferSize], int length, int32_t
 
 // Reads a word line and its continuation lines. Returns 0, or 3 when a record cannot
 // be allocated.
-int32_t AddWord(LineReader& reader, Tag& tag, char (&line)[kLineBufferSize], int length) {
+int32_t AddWord(PieceReader& reader, Tag& tag, char (&line)[kLineBufferSize], int length) {
   if (!ReserveArray(tag.word_index, tag.index_capacity, static_cast<int64_t>(tag.word_count) + 1)) {
     return ZOP_DIC_NO_MEMORY;
   }
@@ -280,8 +208,8 @@ int32_t LoadDictionary(const char* path, TagList& list, int32_t error_mode) {
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) return ZOP_DIC_OPEN_FAILED;
 
-  LineReader reader;
-  reader.file = file.get();
+  PieceReader reader;
+  StartReading(reader, file.get());
   char line[kLineBufferSize];
   int length = ReadPiece(reader, line);
   if (length < 0 || static_cast<size_t>(length) < kHeaderLength ||

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "display.h"
+#include "reader.h"
 #include "text.h"
 
 namespace zopdic {
@@ -19,74 +20,32 @@ namespace {
 
 constexpr char kHeader[] = "#ZopDic 1.00";
 constexpr size_t kHeaderLength = sizeof kHeader - 1;
-constexpr int kPieceBytes = 499;  // one read of the loader takes at most this many
+constexpr int kPieceBytes = zop::kPieceBytes;
 constexpr int kLongestWholeLine = kPieceBytes - 1;
 
 struct FileCloser {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
-// One read of the loader: the bytes up to and including the next LF, at most 499.
+// One read of the loader, with where it stands in the file.
 struct Piece {
-  char bytes[kPieceBytes + 1];  // NUL after the last byte read
+  char bytes[zop::kPieceRoom];  // NUL after the last byte read
   int raw = 0;                  // bytes read, LF included
   int length = 0;               // bytes before the first NUL
   uint32_t line = 0;            // physical line it belongs to
   bool begins_line = false;     // the first piece of its physical line
 };
 
-struct Reader {
-  std::FILE* file = nullptr;
-  unsigned char chunk[1 << 16];
-  size_t pos = 0;
-  size_t end = 0;
-  bool ended = false;
-  uint64_t consumed = 0;        // bytes of the file before chunk[0]
-  uint64_t eof_byte_at = UINT64_MAX;  // file offset of a 0x1A that ended the file
-  uint32_t eof_byte_line = 0;
-  // Physical lines: the line the next byte belongs to and what it holds so far.
-  uint32_t line = 1;
-  bool at_line_start = true;
-  uint64_t line_bytes = 0;
-  uint32_t line_pieces = 0;
-};
-
-bool Refill(Reader& r) {
-  if (r.ended) return false;
-  r.consumed += r.end;
-  r.pos = 0;
-  r.end = std::fread(r.chunk, 1, sizeof r.chunk, r.file);
-  if (r.end == 0) r.ended = true;
-  return r.end > 0;
-}
-
-// The next byte after the text-mode translation, or EOF.
-int NextByte(Reader& r) {
-  if (r.pos == r.end && !Refill(r)) return EOF;
-  int c = r.chunk[r.pos++];
-  if (c == 0x1A) {
-    r.eof_byte_at = r.consumed + r.pos - 1;
-    r.eof_byte_line = r.line;
-    r.ended = true;
-    r.pos = r.end;
-    return EOF;
-  }
-  if (c == '\r') {
-    if (r.pos == r.end && !Refill(r)) return '\r';
-    if (r.chunk[r.pos] == '\n') {
-      ++r.pos;
-      return '\n';
-    }
-  }
-  return c;
-}
-
 std::string Plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 struct Scanner {
-  Reader reader;
+  zop::PieceReader reader;
+  // The physical line being read: its bytes and pieces so far.
+  uint64_t line_bytes = 0;
+  uint32_t line_pieces = 0;
+  bool in_line = false;
   DicScan& scan;
   bool keep_texts = false;
   int32_t current = -1;             // the tag that word lines go to, or -1
@@ -104,58 +63,36 @@ void Report(Scanner& s, uint32_t line, Severity severity, std::string text) {
   s.scan.problems.push_back(Problem{line, severity, std::move(text)});
 }
 
-void EndLine(Scanner& s) {
-  Reader& r = s.reader;
-  if (r.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
-    Report(s, r.line, Severity::kWarning,
-           "line of " + std::to_string(r.line_bytes) +
+void EndLine(Scanner& s, uint32_t line) {
+  if (s.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
+    Report(s, line, Severity::kWarning,
+           "line of " + std::to_string(s.line_bytes) +
                " bytes: the library reads a line in pieces of at most 499 bytes and takes "
                "each piece as a line of its own (" +
-               Plural(r.line_pieces, "piece", "pieces") + " here)");
+               Plural(s.line_pieces, "piece", "pieces") + " here)");
   }
-  ++r.line;
-  r.at_line_start = true;
-  r.line_bytes = 0;
-  r.line_pieces = 0;
+  s.in_line = false;
+  s.line_bytes = 0;
+  s.line_pieces = 0;
 }
 
-// Reads the next piece as the loader does. Returns false at the end of the file. Runs of
-// bytes that need no translation are copied whole.
+// Reads the next piece as the loader does. Returns false at the end of the file.
 bool ReadPiece(Scanner& s, Piece& p) {
-  Reader& r = s.reader;
-  int n = 0;
-  bool lf = false;
-  while (n < kPieceBytes) {
-    if (r.pos == r.end && !Refill(r)) break;
-    const unsigned char* src = r.chunk + r.pos;
-    size_t avail = std::min(r.end - r.pos, static_cast<size_t>(kPieceBytes - n));
-    size_t k = 0;
-    while (k < avail && src[k] != '\n' && src[k] != '\r' && src[k] != 0x1A) ++k;
-    std::memcpy(p.bytes + n, src, k);
-    n += static_cast<int>(k);
-    r.pos += k;
-    if (k == avail) continue;
-    int c = NextByte(r);  // LF, CR (with what follows it) or 0x1A
-    if (c == EOF) break;
-    p.bytes[n++] = static_cast<char>(c);
-    if (c == '\n') {
-      lf = true;
-      break;
-    }
-  }
-  if (n == 0) {
-    if (!r.at_line_start) EndLine(s);
+  zop::PieceReader& r = s.reader;
+  int length = zop::ReadPiece(r, p.bytes);
+  if (length < 0) {
+    if (s.in_line) EndLine(s, r.line);
     return false;
   }
-  p.bytes[n] = '\0';
-  p.raw = n;
-  p.length = static_cast<int>(std::strlen(p.bytes));
-  p.line = r.line;
-  p.begins_line = r.at_line_start;
-  r.at_line_start = false;
-  r.line_bytes += static_cast<uint64_t>(lf ? n - 1 : n);
-  ++r.line_pieces;
-  if (lf) EndLine(s);
+  p.raw = r.raw;
+  p.length = length;
+  p.line = r.piece_line;
+  p.begins_line = r.piece_begins_line;
+  bool lf = zop::PieceEndsLine(r, p.bytes);
+  s.in_line = true;
+  s.line_bytes += static_cast<uint64_t>(lf ? p.raw - 1 : p.raw);
+  ++s.line_pieces;
+  if (lf) EndLine(s, p.line);
   return true;
 }
 
@@ -461,8 +398,9 @@ DicScan ScanDictionary(const char* path, bool keep_texts) {
     scan.open_error = !file ? std::strerror(errno) : std::strerror(EISDIR);
     return scan;
   }
-  Scanner s(scan, keep_texts);
-  s.reader.file = file.get();
+  auto scanner = std::make_unique<Scanner>(scan, keep_texts);
+  Scanner& s = *scanner;
+  zop::StartReading(s.reader, file.get());
   auto piece = std::make_unique<Piece>();
   Piece& p = *piece;
   CheckHeader(s, ReadPiece(s, p) ? &p : nullptr);
@@ -479,7 +417,7 @@ DicScan ScanDictionary(const char* path, bool keep_texts) {
     }
   }
   FlushIgnored(s);
-  Reader& r = s.reader;
+  const zop::PieceReader& r = s.reader;
   scan.lines = r.line - (r.at_line_start ? 1 : 0);
   if (r.eof_byte_at != UINT64_MAX && S_ISREG(info.st_mode) &&
       static_cast<uint64_t>(info.st_size) > r.eof_byte_at + 1) {
