@@ -160,6 +160,31 @@ int32_t AddWord(PieceReader& reader, Tag& tag, char (&line)[kLineBufferSize], in
   return ZOP_DIC_OK;
 }
 
+// Reads the header and then every line into list. Returns the load result, 1 aside.
+int32_t ReadDictionary(PieceReader& reader, TagList& list, int32_t error_mode) {
+  char line[kLineBufferSize];
+  int length = ReadPiece(reader, line);
+  if (length < 0 || static_cast<size_t>(length) < kHeaderLength ||
+      std::memcmp(line, kHeader, kHeaderLength) != 0) {
+    return ZOP_DIC_BAD_HEADER;
+  }
+
+  FreeTagList(list);
+  Tag* current = nullptr;
+  while ((length = ReadPiece(reader, line)) >= 0) {
+    char first = line[0];
+    int32_t r = ZOP_DIC_OK;
+    if (first == '#' || first == '\n') continue;
+    if (first == '*' || first == '+' || first == '-') {
+      r = AddTag(list, line, length, error_mode, current);
+    } else if (current) {
+      r = AddWord(reader, *current, line, length);
+    }
+    if (r != ZOP_DIC_OK) return r;
+  }
+  return ZOP_DIC_OK;
+}
+
 }  // namespace
 
 void SetRecordAllocFailAfter(int64_t n) { g_record_fail_at = n < 0 ? -1 : g_record_allocs + n; }
@@ -207,30 +232,15 @@ int32_t LoadDictionary(const char* path, TagList& list, int32_t error_mode) {
   if (!file) return ZOP_DIC_OPEN_FAILED;
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) return ZOP_DIC_OPEN_FAILED;
-
   PieceReader reader;
   StartReading(reader, file.get());
-  char line[kLineBufferSize];
-  int length = ReadPiece(reader, line);
-  if (length < 0 || static_cast<size_t>(length) < kHeaderLength ||
-      std::memcmp(line, kHeader, kHeaderLength) != 0) {
-    return ZOP_DIC_BAD_HEADER;
-  }
+  return ReadDictionary(reader, list, error_mode);
+}
 
-  FreeTagList(list);
-  Tag* current = nullptr;
-  while ((length = ReadPiece(reader, line)) >= 0) {
-    char first = line[0];
-    int32_t r = ZOP_DIC_OK;
-    if (first == '#' || first == '\n') continue;
-    if (first == '*' || first == '+' || first == '-') {
-      r = AddTag(list, line, length, error_mode, current);
-    } else if (current) {
-      r = AddWord(reader, *current, line, length);
-    }
-    if (r != ZOP_DIC_OK) return r;
-  }
-  return ZOP_DIC_OK;
+int32_t LoadDictionary(const void* data, size_t size, TagList& list, int32_t error_mode) {
+  PieceReader reader;
+  StartReading(reader, data, size);
+  return ReadDictionary(reader, list, error_mode);
 }
 
 }  // namespace zop

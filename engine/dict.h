@@ -3,6 +3,7 @@
 #ifndef ZOP_DICT_H
 #define ZOP_DICT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -73,6 +74,10 @@ void FreeTagList(TagList& list);
 // 3 and 4 the list holds what was read before the failure. Result 4 is reported
 // through ReportError in the given error mode.
 int32_t LoadDictionary(const char* path, TagList& list, int32_t error_mode);
+
+// Reads a dictionary from the size bytes at data exactly as from a file that holds them;
+// results as above, 1 aside.
+int32_t LoadDictionary(const void* data, size_t size, TagList& list, int32_t error_mode);
 
 // The newest tag named name, or null; reports nothing.
 Tag* LookupTag(const TagList& list, std::string_view name);

@@ -13,12 +13,26 @@ int32_t SetErrorMode(EngineState& state, int32_t mode) {
   return state.error_mode;
 }
 
-int32_t LoadDic(EngineState& state, const char* path) {
+namespace {
+
+// The steps of a load around reading the dictionary, which read does.
+template <typename ReadFn>
+int32_t LoadWith(EngineState& state, ReadFn read) {
   MixSeedWithTime(state.seed);
-  int32_t r = LoadDictionary(path, state.tag_list, state.error_mode);
+  int32_t r = read();
   if (r == ZOP_DIC_OK) PrepareFixedTags(state);
   state.loaded = r == ZOP_DIC_OK ? 1 : 0;
   return r;
+}
+
+}  // namespace
+
+int32_t LoadDic(EngineState& state, const char* path) {
+  return LoadWith(state, [&] { return LoadDictionary(path, state.tag_list, state.error_mode); });
+}
+
+int32_t LoadDic(EngineState& state, const void* data, size_t size) {
+  return LoadWith(state, [&] { return LoadDictionary(data, size, state.tag_list, state.error_mode); });
 }
 
 const char* MakeKakugen(EngineState& state) {

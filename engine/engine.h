@@ -4,6 +4,7 @@
 #ifndef ZOP_ENGINE_H
 #define ZOP_ENGINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -27,6 +28,10 @@ int32_t SetErrorMode(EngineState& state, int32_t mode);
 // load result; the state is loaded only after 0. Ends the process when a fixed tag
 // cannot be prepared or text memory runs out.
 int32_t LoadDic(EngineState& state, const char* path);
+
+// LoadDic over a dictionary held in memory: the size bytes at data, read as a file that
+// holds them would be.
+int32_t LoadDic(EngineState& state, const void* data, size_t size);
 
 // Makes a maxim into state.result and returns its text, or null when nothing is loaded
 // or the expansion ran past its pass limit. Ends the process as LoadDic does.

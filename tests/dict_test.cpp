@@ -296,6 +296,10 @@ TEST(LoadDictionary, AnyBytesGiveAResultAndOnlyLoaderMessages) {
     } else {
       EXPECT_EQ("", err);
     }
+    // The same bytes held in memory read as the file does.
+    TagList from_memory;
+    EXPECT_EQ(r, LoadDictionary(bytes.data(), bytes.size(), from_memory, ZOP_ERRMODE_SILENT));
+    EXPECT_EQ(Dump(list), Dump(from_memory));
   }
 }
 

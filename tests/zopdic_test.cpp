@@ -498,6 +498,13 @@ std::vector<LoadedTag> FromScan(const zopdic::DicScan& scan) {
   return tags;
 }
 
+// Every problem of a scan as "LINE: text".
+std::vector<std::string> ProblemLines(const zopdic::DicScan& scan) {
+  std::vector<std::string> lines;
+  for (const zopdic::Problem& p : scan.problems) lines.push_back(std::to_string(p.line) + ": " + p.text);
+  return lines;
+}
+
 bool HasError(const std::vector<zopdic::Problem>& problems) {
   return std::any_of(problems.begin(), problems.end(),
                      [](const zopdic::Problem& p) { return p.severity == zopdic::Severity::kError; });
@@ -529,8 +536,13 @@ void ExpectSameReading(const std::string& path) {
   if (result == ZOP_DIC_OK || result == ZOP_DIC_BAD_TAG) {
     EXPECT_EQ(FromLibrary(list), FromScan(scan));
   }
-  if (result != ZOP_DIC_BAD_TAG) return;
+  // The file's bytes held in memory are read as the file is.
   std::string bytes = ReadFile(path);
+  zopdic::DicScan from_memory = zopdic::ScanDictionary(bytes.data(), bytes.size(), true);
+  EXPECT_EQ(scan.load_result, from_memory.load_result);
+  EXPECT_EQ(FromScan(scan), FromScan(from_memory));
+  EXPECT_EQ(ProblemLines(scan), ProblemLines(from_memory));
+  if (result != ZOP_DIC_BAD_TAG) return;
   zop::TagList cut;
   std::string before = zop_test::WriteTempFile(FirstLines(bytes, scan.stop_line - 1));
   EXPECT_NE(ZOP_DIC_BAD_TAG, zop::LoadDictionary(before.c_str(), cut, ZOP_ERRMODE_SILENT))

@@ -389,18 +389,12 @@ uint32_t FindName(const NameTable& table, std::string_view name) {
   return table.slots[i] == 0 ? kNone : static_cast<uint32_t>(table.slots[i]) - 1;
 }
 
-DicScan ScanDictionary(const char* path, bool keep_texts) {
-  DicScan scan;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-  struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    scan.load_result = 1;
-    scan.open_error = !file ? std::strerror(errno) : std::strerror(EISDIR);
-    return scan;
-  }
-  auto scanner = std::make_unique<Scanner>(scan, keep_texts);
-  Scanner& s = *scanner;
-  zop::StartReading(s.reader, file.get());
+namespace {
+
+// Reads what the reader was started on; size is the source's size in bytes when it is
+// known (a regular file, or memory), else UINT64_MAX.
+void Scan(Scanner& s, uint64_t size) {
+  DicScan& scan = s.scan;
   auto piece = std::make_unique<Piece>();
   Piece& p = *piece;
   CheckHeader(s, ReadPiece(s, p) ? &p : nullptr);
@@ -419,9 +413,8 @@ DicScan ScanDictionary(const char* path, bool keep_texts) {
   FlushIgnored(s);
   const zop::PieceReader& r = s.reader;
   scan.lines = r.line - (r.at_line_start ? 1 : 0);
-  if (r.eof_byte_at != UINT64_MAX && S_ISREG(info.st_mode) &&
-      static_cast<uint64_t>(info.st_size) > r.eof_byte_at + 1) {
-    uint64_t after = static_cast<uint64_t>(info.st_size) - r.eof_byte_at - 1;
+  if (r.eof_byte_at != UINT64_MAX && size != UINT64_MAX && size > r.eof_byte_at + 1) {
+    uint64_t after = size - r.eof_byte_at - 1;
     Report(s, r.eof_byte_line, Severity::kWarning,
            std::string("the byte 0x1A ends the file for the library: ") +
                (after == 1 ? "the byte after it is ignored"
@@ -431,6 +424,30 @@ DicScan ScanDictionary(const char* path, bool keep_texts) {
     scan.load_result = 0;
     scan.tags_before_stop = static_cast<uint32_t>(scan.tags.size());
   }
+}
+
+}  // namespace
+
+DicScan ScanDictionary(const char* path, bool keep_texts) {
+  DicScan scan;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+    scan.load_result = 1;
+    scan.open_error = !file ? std::strerror(errno) : std::strerror(EISDIR);
+    return scan;
+  }
+  auto scanner = std::make_unique<Scanner>(scan, keep_texts);
+  zop::StartReading(scanner->reader, file.get());
+  Scan(*scanner, S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : UINT64_MAX);
+  return scan;
+}
+
+DicScan ScanDictionary(const void* data, size_t size, bool keep_texts) {
+  DicScan scan;
+  auto scanner = std::make_unique<Scanner>(scan, keep_texts);
+  zop::StartReading(scanner->reader, data, size);
+  Scan(*scanner, size);
   return scan;
 }
 

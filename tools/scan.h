@@ -95,6 +95,10 @@ struct DicScan {
 // nothing else. With keep_texts, texts holds each word as the loader stores it.
 DicScan ScanDictionary(const char* path, bool keep_texts);
 
+// The same reading of a dictionary held in memory: the size bytes at data, read as a
+// file that holds them would be.
+DicScan ScanDictionary(const void* data, size_t size, bool keep_texts);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_SCAN_H
