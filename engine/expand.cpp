@@ -11,23 +11,25 @@ namespace zop {
 
 int64_t ExpandOnce(EngineState& state, std::string_view source, TextBuffer& target, bool final) {
   int64_t count = 0;
+  const char* s = source.data();
+  const size_t size = source.size();
   size_t i = 0;
-  while (i < source.size()) {
-    size_t dollar = source.find('$', i);
-    if (dollar == std::string_view::npos) dollar = source.size();
-    AppendBytes(target, source.substr(i, dollar - i));
-    if (dollar == source.size()) break;
+  while (i < size) {
+    const void* hit = std::memchr(s + i, '$', size - i);
+    size_t dollar = hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : size;
+    AppendBytes(target, std::string_view(s + i, dollar - i));
+    if (dollar == size) break;
     size_t end = dollar + 1;
-    while (end < source.size() && IsTagNameChar(source[end])) ++end;
-    std::string_view name = source.substr(dollar + 1, end - dollar - 1);
+    while (end < size && IsTagNameChar(s[end])) ++end;
+    std::string_view name(s + dollar + 1, end - dollar - 1);
     i = end;
     if (!final && IsFixedTag(state, name)) {
-      AppendBytes(target, source.substr(dollar, end - dollar));
+      AppendBytes(target, std::string_view(s + dollar, end - dollar));
       AppendBytes(target, "\\@");
       continue;
     }
-    if (const TextBuffer* word = PickWord(state, name)) {
-      AppendBytes(target, View(*word));
+    if (std::optional<std::string_view> word = PickWord(state, name)) {
+      AppendBytes(target, *word);
       ++count;
     }
   }
@@ -87,9 +89,9 @@ void PrepareFixedTags(EngineState& state) {
   for (int32_t i = list.fixed_count - 1; i >= 0; --i) {
     Tag& tag = *list.fixed[i];
     tag.fixed_text.reset();
-    const TextBuffer* word = PickWord(state, View(tag.name));
+    std::optional<std::string_view> word = PickWord(state, tag.name);
     if (!word) continue;
-    std::optional<TextBuffer> text = ExpandAll(state, NewTextBuffer(View(*word)), false);
+    std::optional<TextBuffer> text = ExpandAll(state, NewTextBuffer(*word), false);
     if (!text) {
       ReportError(state.error_mode, "%s", kMsgPrepareFailed);
       EndProcess(1);

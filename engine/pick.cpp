@@ -1,4 +1,4 @@
-// pick.cpp -- FindTag and PickWord over the name hash and the per-tag word index.
+// pick.cpp -- FindTag and PickWord over the name hash and the tag list's word array.
 // Every hit on a word draws one random number, refused hits included.
 #include "pick.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 // Names in messages are cut to what the message buffer can show anyway.
 void ReportName(int32_t mode, const char* format, std::string_view name) {
-  int shown = name.size() < kReportBufferSize ? static_cast<int>(name.size()) : kReportBufferSize;
-  TextBuffer copy = NewTextBuffer(name.substr(0, static_cast<size_t>(shown)));
+  size_t shown = name.size() < kReportBufferSize ? name.size() : kReportBufferSize;
+  TextBuffer copy = NewTextBuffer(std::string_view(name.data(), shown));
   ReportError(mode, format, copy.text.get());
 }
 
@@ -28,35 +28,37 @@ int32_t IsFixedTag(EngineState& state, std::string_view name) {
   return tag ? tag->is_fixed : 0;
 }
 
-const TextBuffer* PickWord(EngineState& state, std::string_view name) {
+std::optional<std::string_view> PickWord(EngineState& state, std::string_view name) {
   Tag* tag = FindTag(state, name);
-  if (!tag) return nullptr;
-  if (tag->is_fixed && tag->fixed_text) return &*tag->fixed_text;
+  if (!tag) return std::nullopt;
+  if (tag->is_fixed && tag->fixed_text) return View(*tag->fixed_text);
   if (tag->word_count == 0) {
     ReportName(state.error_mode, kMsgNoWord, name);
-    return nullptr;
+    return std::nullopt;
   }
-  const uint64_t expansion = state.tag_list.expansion;
+  const TagList& list = state.tag_list;
   for (;;) {
     uint32_t k = NextRandom(state.seed, static_cast<uint32_t>(tag->word_count - 1));
-    Word& word = WordAt(*tag, static_cast<int32_t>(k));
-    if (word.expansion != expansion) {
-      word.expansion = expansion;
-      word.use_count = 0;
+    Word& word = WordAt(list, *tag, static_cast<int32_t>(k));
+    int32_t count = UseCount(list, word);
+    if (count == 0) {
+      SetUseCount(list, word, 1);
+      return View(word);
     }
-    if (word.use_count == 0) {
-      word.use_count = 1;
-      return &word.text;
+    if (tag->allows_repeat) return View(word);
+    if (count > 10) {  // refused ten times: give it again
+      SetUseCount(list, word, 1);
+      return View(word);
     }
-    if (tag->allows_repeat) return &word.text;
-    if (word.use_count > 10) {  // refused ten times: give it again
-      word.use_count = 1;
-      return &word.text;
-    }
-    ++word.use_count;
+    SetUseCount(list, word, count + 1);
   }
 }
 
-void ResetUseCounts(TagList& list) { ++list.expansion; }
+void ResetUseCounts(TagList& list) {
+  if (++list.expansion < kExpansionLimit) return;
+  // The expansion numbers ran out: clear every counter once and count from 1 again.
+  for (int32_t i = 0; i < list.word_count; ++i) list.words[i].use = 0;
+  list.expansion = 1;
+}
 
 }  // namespace zop

@@ -4,6 +4,7 @@
 #define ZOP_PICK_H
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dict.h"
@@ -18,16 +19,28 @@ Tag* FindTag(EngineState& state, std::string_view name);
 // 1 when FindTag(name) is a fixed tag, else 0; reports a missing tag as FindTag does.
 int32_t IsFixedTag(EngineState& state, std::string_view name);
 
-// A word of the tag named name, or a prepared fixed tag's text; null after reporting a
+// A word of the tag named name, or a prepared fixed tag's text; none after reporting a
 // missing tag or a tag without words. The text is borrowed from the tag list.
-const TextBuffer* PickWord(EngineState& state, std::string_view name);
+std::optional<std::string_view> PickWord(EngineState& state, std::string_view name);
 
 // Starts a new expansion: every word's repeat counter reads 0 from now on.
 void ResetUseCounts(TagList& list);
 
+// A word's repeat counter shares its field with the expansion it was last set in: the
+// low bits hold the counter (it never passes 11), the others the expansion. A counter
+// set in another expansion reads as 0, so starting an expansion touches no word.
+constexpr uint32_t kUseCountBits = 4;
+constexpr uint32_t kUseCountMask = (1u << kUseCountBits) - 1;
+constexpr uint32_t kExpansionLimit = 1u << (32 - kUseCountBits);  // ResetUseCounts wraps here
+
 // The repeat counter of word in the current expansion.
 inline int32_t UseCount(const TagList& list, const Word& word) {
-  return word.expansion == list.expansion ? word.use_count : 0;
+  return word.use >> kUseCountBits == list.expansion ? static_cast<int32_t>(word.use & kUseCountMask) : 0;
+}
+
+// Sets the repeat counter of word in the current expansion.
+inline void SetUseCount(const TagList& list, Word& word, int32_t count) {
+  word.use = list.expansion << kUseCountBits | static_cast<uint32_t>(count);
 }
 
 }  // namespace zop

@@ -1,9 +1,11 @@
 // reader.cpp -- text-mode pieces from a file or from memory, with their physical lines.
-// Runs of bytes that need no translation are copied whole; only LF, CR and 0x1A are
-// looked at one by one.
+// Runs of bytes that need no translation are copied many at a time; only LF, CR, 0x1A
+// and NUL are looked at one by one.
 #include "reader.h"
 
 #include <cstring>
+
+#include "bytes.h"
 
 namespace zop {
 namespace {
@@ -15,38 +17,6 @@ bool Refill(PieceReader& r) {
   r.end = r.file ? std::fread(r.buffer, 1, sizeof r.buffer, r.file) : 0;
   if (r.end == 0) r.ended = true;
   return r.end > 0;
-}
-
-// The next byte after translation, or EOF.
-int NextByte(PieceReader& r) {
-  if (r.pos == r.end && !Refill(r)) return EOF;
-  int c = r.chunk[r.pos++];
-  if (c == 0x1A) {
-    r.eof_byte_at = r.chunk_offset + r.pos - 1;
-    r.eof_byte_line = r.line;
-    r.ended = true;
-    r.pos = r.end;
-    return EOF;
-  }
-  if (c == '\r') {
-    if (r.pos == r.end && !Refill(r)) return '\r';
-    if (r.chunk[r.pos] == '\n') {
-      ++r.pos;
-      return '\n';
-    }
-  }
-  return c;
-}
-
-// The number of bytes before the first LF, CR or 0x1A among the n at p (n if none).
-// Each search only looks before what the previous one found.
-size_t RunLength(const unsigned char* p, size_t n) {
-  static constexpr unsigned char kStops[] = {'\n', '\r', 0x1A};
-  for (unsigned char stop : kStops) {
-    const void* hit = std::memchr(p, stop, n);
-    if (hit) n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - p);
-  }
-  return n;
 }
 
 }  // namespace
@@ -66,24 +36,42 @@ void StartReading(PieceReader& reader, const void* data, size_t size) {
 int ReadPiece(PieceReader& r, char* piece) {
   const uint64_t offset = r.chunk_offset + r.pos;
   int n = 0;
+  int text_length = -1;  // where the first NUL stands, if the piece holds one
   bool lf = false;
   while (n < kPieceBytes) {
     if (r.pos == r.end && !Refill(r)) break;
-    const unsigned char* begin = r.chunk + r.pos;
     size_t room = static_cast<size_t>(kPieceBytes - n);
-    size_t run = RunLength(begin, r.end - r.pos < room ? r.end - r.pos : room);
-    std::memcpy(piece + n, begin, run);
+    size_t left = r.end - r.pos;
+    size_t run = CopyPlainRun(piece + n, r.chunk + r.pos, left < room ? left : room, left);
     n += static_cast<int>(run);
     r.pos += run;
-    if (n == kPieceBytes) break;
-    if (r.pos == r.end) continue;  // the run reached the end of the chunk
-    int c = NextByte(r);           // LF, CR (with what follows it) or 0x1A
-    if (c == EOF) break;
-    piece[n++] = static_cast<char>(c);
+    if (n == kPieceBytes || r.pos == r.end) continue;
+    unsigned char c = r.chunk[r.pos++];  // LF, CR, NUL or 0x1A
     if (c == '\n') {
+      piece[n++] = '\n';
       lf = true;
       break;
     }
+    if (c == '\r') {  // CR LF reads as LF; any other CR stays
+      if ((r.pos < r.end || Refill(r)) && r.chunk[r.pos] == '\n') {
+        ++r.pos;
+        piece[n++] = '\n';
+        lf = true;
+        break;
+      }
+      piece[n++] = '\r';
+      continue;
+    }
+    if (c == 0) {  // a NUL ends the text, not the piece
+      if (text_length < 0) text_length = n;
+      piece[n++] = '\0';
+      continue;
+    }
+    r.eof_byte_at = r.chunk_offset + r.pos - 1;  // 0x1A ends the text
+    r.eof_byte_line = r.line;
+    r.ended = true;
+    r.pos = r.end;
+    break;
   }
   r.raw = n;
   if (n == 0) return -1;
@@ -93,7 +81,7 @@ int ReadPiece(PieceReader& r, char* piece) {
   r.piece_offset = offset;
   r.at_line_start = lf;
   if (lf) ++r.line;
-  return static_cast<int>(std::strlen(piece));
+  return text_length < 0 ? n : text_length;
 }
 
 }  // namespace zop

@@ -12,8 +12,9 @@ namespace zop {
 
 // One read takes the bytes up to and including the next LF, but at most this many.
 constexpr int kPieceBytes = 499;
-// Room a piece needs: its bytes and the NUL after them.
-constexpr int kPieceRoom = kPieceBytes + 1;
+// Room a piece needs: its bytes, the NUL after them, and what reading them many bytes at
+// a time may write past them.
+constexpr int kPieceRoom = kPieceBytes + 1 + 16;
 
 // The state of one reading: the source, the bytes not yet read, and where the last
 // piece stood in it. The positions cost a few stores a piece, so every reader keeps them.

@@ -3,6 +3,7 @@
 #ifndef ZOP_TESTING_H
 #define ZOP_TESTING_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zop {
@@ -19,8 +20,14 @@ void SetTextCeiling(int32_t bytes);
 // a negative n lets every allocation succeed again.
 void SetRecordAllocFailAfter(int64_t n);
 
-// Number of record allocations made so far (Tags, Words and their index arrays).
+// Number of record allocations made so far (blocks of Tag records, the word array and
+// the indexes).
 int64_t RecordAllocCount();
+
+// Makes every block of a tag list's storage, text and records, hold this many bytes
+// (more for a piece that needs more), so that tests reach block edges with small files;
+// 0 restores the growing sizes.
+void SetBlockSize(size_t bytes);
 
 struct ClockReading;
 // Makes the clock return *reading (copied) instead of the system time; null restores it.

@@ -49,6 +49,12 @@ void ReserveText(TextBuffer& buffer, int64_t required) {
   buffer.capacity = static_cast<int32_t>(capacity);
 }
 
+void CheckTextSize(int64_t required) {
+  if (required > kInitialCapacity && SteppedCapacity(kInitialCapacity, required) > g_text_ceiling) {
+    OutOfMemory("realloc");
+  }
+}
+
 void SetExitHandler(ExitHandler handler) { g_exit_handler = handler; }
 
 void SetTextCeiling(int32_t bytes) { g_text_ceiling = bytes > 0 ? bytes : kTextCeiling; }

@@ -50,6 +50,11 @@ TextBuffer NewTextBuffer(std::string_view s);
 // Never fails: see AllocOrExit; a capacity past 256 MiB is handled as a failed resize.
 void ReserveText(TextBuffer& buffer, int64_t required);
 
+// Ends the process as a failed resize would when a TextBuffer could not hold required
+// bytes (NUL included) without growing past the ceiling. Texts kept outside TextBuffers
+// (the words of a tag list) are held to the same limit with it.
+void CheckTextSize(int64_t required);
+
 // Appends the NUL-terminated string s. Never fails: see AllocOrExit.
 void AppendText(TextBuffer& buffer, const char* s);
 

@@ -197,13 +197,13 @@ void Require(bool ok, const char* what) {
 
 std::string DumpTagList(const zop::TagList& list) {
   std::string s;
-  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
+  for (const zop::Tag* t = list.head; t; t = t->next) {
     s += t->is_fixed ? '+' : t->allows_repeat ? '-' : '*';
-    s.append(zop::View(t->name));
+    s.append(t->name);
     s += '\n';
-    for (const zop::Word* w = t->words.get(); w; w = w->next.get()) {
+    for (int32_t k = 0; k < t->word_count; ++k) {
       s += ' ';
-      s.append(zop::View(w->text));
+      s.append(zop::View(zop::WordAt(list, *t, k)));
       s += '\n';
     }
     if (t->fixed_text) {
@@ -217,7 +217,7 @@ std::string DumpTagList(const zop::TagList& list) {
 
 namespace {
 
-void CheckText(const zop::TextBuffer& b, bool line) {
+void CheckText(const zop::TextBuffer& b) {
   Require(b.text != nullptr, "a text without a block");
   Require(b.length >= 0 && b.length + 1 <= b.capacity, "a text longer than its capacity");
   Require((b.capacity - zop::kInitialCapacity) % zop::kGrowthStep == 0,
@@ -225,7 +225,14 @@ void CheckText(const zop::TextBuffer& b, bool line) {
   Require(static_cast<size_t>(b.capacity) <= b.reserved, "a capacity past the block");
   Require(b.capacity <= kFuzzTextCeiling, "a capacity past the ceiling");
   Require(std::strlen(b.text.get()) == static_cast<size_t>(b.length), "a NUL inside a text");
-  if (line) Require(zop::View(b).find('\n') == std::string_view::npos, "a line break in a word");
+}
+
+// A name or a word as the list keeps it in its blocks.
+void CheckStored(std::string_view s) {
+  Require(s.data() != nullptr && s.data()[s.size()] == '\0', "a stored text without its NUL");
+  Require(std::strlen(s.data()) == s.size(), "a NUL inside a stored text");
+  Require(s.size() < static_cast<size_t>(kFuzzTextCeiling), "a stored text past the ceiling");
+  Require(s.find('\n') == std::string_view::npos, "a line break in a name or a word");
 }
 
 }  // namespace
@@ -233,24 +240,23 @@ void CheckText(const zop::TextBuffer& b, bool line) {
 void CheckTagList(const zop::TagList& list) {
   std::unordered_set<std::string_view> seen;
   std::vector<const zop::Tag*> fixed;
-  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
-    CheckText(t->name, true);
-    Require(IsName(zop::View(t->name)), "a tag name with a byte that is not a name character");
+  int32_t words_end = list.word_count;  // each tag's words end where the newer tag's begin
+  for (const zop::Tag* t = list.head; t; t = t->next) {
+    CheckStored(t->name);
+    Require(IsName(t->name), "a tag name with a byte that is not a name character");
     Require(!(t->is_fixed && t->allows_repeat), "a tag both fixed and repeatable");
     Require((t->is_fixed | t->allows_repeat) <= 1, "a flag other than 0 or 1");
-    if (seen.insert(zop::View(t->name)).second) {
-      Require(zop::LookupTag(list, zop::View(t->name)) == t, "lookup misses the newest tag");
+    if (seen.insert(t->name).second) {
+      Require(zop::LookupTag(list, t->name) == t, "lookup misses the newest tag");
     }
     if (t->is_fixed) fixed.push_back(t);
-    int32_t count = 0;
-    for (const zop::Word* w = t->words.get(); w; w = w->next.get()) {
-      CheckText(w->text, true);
-      Require(count < t->word_count && &zop::WordAt(*t, count) == w, "the word index is off");
-      ++count;
-    }
-    Require(count == t->word_count, "word_count differs from the words");
-    if (t->fixed_text) CheckText(*t->fixed_text, false);
+    Require(t->word_count >= 0 && t->first_word >= 0 && t->first_word + t->word_count == words_end,
+            "the tag's words are not where the newer tag's words begin");
+    words_end = t->first_word;
+    for (int32_t i = 0; i < t->word_count; ++i) CheckStored(zop::View(zop::WordsOf(list, *t)[i]));
+    if (t->fixed_text) CheckText(*t->fixed_text);
   }
+  Require(words_end == 0, "words that belong to no tag");
   Require(static_cast<size_t>(list.fixed_count) == fixed.size(), "fixed_count is off");
   for (size_t i = 0; i < fixed.size(); ++i) {
     Require(list.fixed[i] == fixed[fixed.size() - 1 - i], "the fixed tags are out of order");

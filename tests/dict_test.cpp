@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dict.h"
 #include "report.h"
@@ -17,18 +18,19 @@ namespace {
 // The list newest first, as "*Name[word|word] +Name[...]", kind '*', '+' or '-'.
 std::string Dump(const TagList& list) {
   std::string s;
-  for (const Tag* t = list.head.get(); t; t = t->next.get()) {
+  for (const Tag* t = list.head; t; t = t->next) {
     if (!s.empty()) s += ' ';
     s += t->is_fixed ? '+' : t->allows_repeat ? '-' : '*';
-    s += t->name.text.get();
+    s += t->name;
+    EXPECT_EQ('\0', t->name.data()[t->name.size()]) << "no NUL after the name " << t->name;
     s += '[';
-    int count = 0;
-    for (const Word* w = t->words.get(); w; w = w->next.get()) {
-      if (count++) s += '|';
-      s += std::string(w->text.text.get(), static_cast<size_t>(w->text.length));
+    for (int32_t k = 0; k < t->word_count; ++k) {
+      const Word& w = WordAt(list, *t, k);
+      if (k) s += '|';
+      s += View(w);
+      EXPECT_EQ('\0', w.text[w.length]) << "no NUL after the word " << View(w);
     }
     s += ']';
-    EXPECT_EQ(count, t->word_count) << "word_count of " << t->name.text.get();
   }
   return s;
 }
@@ -233,25 +235,60 @@ TEST(LoadDictionary, FailedLoadsKeepOrFreeTheOldList) {
 
 TEST(LoadDictionary, EveryFailedRecordGivesThreeAndKeepsWhatWasRead) {
   std::string path = zop_test::WriteTempFile(kHeader + "*A\nx\ny\n+B\nz\n-C\n*A\nw\n");
-  int64_t n = 0;
-  for (;; ++n) {
-    SCOPED_TRACE(n);
-    TagList list;
-    SetRecordAllocFailAfter(n);
-    int32_t r = LoadDictionary(path.c_str(), list, 2);
-    SetRecordAllocFailAfter(-1);
-    if (r == ZOP_DIC_OK) {
-      EXPECT_EQ("*A[w] -C[] +B[z] *A[y|x]", Dump(list));
-      break;
+  // With the usual blocks a load asks for a few of them; with blocks of one byte every
+  // tag asks for a record block of its own.
+  for (size_t block_size : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(block_size);
+    SetBlockSize(block_size);
+    int64_t n = 0;
+    for (;; ++n) {
+      SCOPED_TRACE(n);
+      TagList list;
+      SetRecordAllocFailAfter(n);
+      int32_t r = LoadDictionary(path.c_str(), list, 2);
+      SetRecordAllocFailAfter(-1);
+      if (r == ZOP_DIC_OK) {
+        EXPECT_EQ("*A[w] -C[] +B[z] *A[y|x]", Dump(list));
+        break;
+      }
+      ASSERT_EQ(ZOP_DIC_NO_MEMORY, r);
+      // Apart from the tag being read, the partial list holds the older tags whole.
+      std::string partial = Dump(list);
+      size_t space = partial.find(' ');
+      std::string older = space == std::string::npos ? "" : partial.substr(space);
+      EXPECT_TRUE(std::string("*A[w] -C[] +B[z] *A[y|x]").ends_with(older)) << partial;
     }
-    ASSERT_EQ(ZOP_DIC_NO_MEMORY, r);
-    // Apart from the tag being read, the partial list holds the older tags whole.
-    std::string partial = Dump(list);
-    size_t space = partial.find(' ');
-    std::string older = space == std::string::npos ? "" : partial.substr(space);
-    EXPECT_TRUE(std::string("*A[w] -C[] +B[z] *A[y|x]").ends_with(older)) << partial;
+    SetBlockSize(0);
+    EXPECT_GT(n, block_size ? 5 : 2);  // the hash, record blocks, the fixed tags, the words
   }
-  EXPECT_GT(n, 5);
+}
+
+TEST(LoadDictionary, BlockEdgesKeepTheListAsItIs) {
+  // With blocks of 505 bytes the first one holds "A" and its NUL, then the 499-byte piece
+  // that ends in '$' with its end marker and NUL: the word ends on the block's last byte.
+  std::string body = "*A\n" + std::string(498, 'x') + "$tail\n";
+  // A word of continued lines far larger than any of the blocks below.
+  body += "*B\n";
+  for (int i = 0; i < 8; ++i) body += std::string(400, static_cast<char>('a' + i)) + "\\\n";
+  body += "end\n";
+  // Words of every length up to a piece, some with an end marker.
+  body += "*C\n";
+  for (int i = 0; i < 300; ++i) {
+    body += std::string(static_cast<size_t>(i * 37 % 499), 'w') + (i % 3 ? "\n" : "$R\n");
+  }
+  const std::string bytes = kHeader + body;
+  const Loaded usual = Load(bytes);
+  ASSERT_EQ(ZOP_DIC_OK, usual.result);
+  std::vector<size_t> sizes = {1, 505, 4096};
+  for (size_t size = 502; size < 1400; size += 13) sizes.push_back(size);
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    SetBlockSize(size);
+    Loaded l = Load(bytes);
+    SetBlockSize(0);
+    EXPECT_EQ(ZOP_DIC_OK, l.result);
+    EXPECT_EQ(usual.dump, l.dump);
+  }
 }
 
 TEST(LookupTag, FindsTheNewestOfManyTags) {
@@ -264,9 +301,9 @@ TEST(LookupTag, FindsTheNewestOfManyTags) {
     SCOPED_TRACE(i);
     Tag* t = LookupTag(list, "T" + std::to_string(i));
     ASSERT_NE(nullptr, t);
-    EXPECT_EQ("w" + std::to_string(i), t->words->text.text.get());
+    EXPECT_EQ("w" + std::to_string(i), WordAt(list, *t, 0).text);
   }
-  EXPECT_STREQ("newer", LookupTag(list, "T17")->words->text.text.get());
+  EXPECT_STREQ("newer", WordAt(list, *LookupTag(list, "T17"), 0).text);
   EXPECT_EQ(nullptr, LookupTag(list, "T5000"));
   EXPECT_EQ(nullptr, LookupTag(list, "t1"));
   EXPECT_EQ(nullptr, LookupTag(list, ""));

@@ -20,8 +20,8 @@ namespace {
 
 using zop_test::Sjis;
 
-// The literal algorithms over the same tag list: lookups walk the list, picks follow
-// `next` k times, counters are reset word by word. Messages are collected as error
+// The literal algorithms over the same tag list: lookups walk the list, picks step k
+// words back from the newest, counters are reset word by word. Messages are collected as error
 // mode 1 writes them.
 struct Model {
   explicit Model(const TagList& tags) : list(tags) {}
@@ -39,8 +39,8 @@ struct Model {
   }
 
   const Tag* Find(const std::string& name) {
-    for (const Tag* t = list.head.get(); t; t = t->next.get()) {
-      if (name == t->name.text.get()) return t;
+    for (const Tag* t = list.head; t; t = t->next) {
+      if (name == t->name) return t;
     }
     messages += Format(kMsgNoSuchTag, name);
     return nullptr;
@@ -56,17 +56,17 @@ struct Model {
     }
     for (;;) {
       uint32_t k = NextRandom(seed, static_cast<uint32_t>(t->word_count - 1));
-      const Word* w = t->words.get();
-      for (uint32_t i = 0; i < k; ++i) w = w->next.get();
+      const Word* w = WordsOf(list, *t) + (t->word_count - 1);  // the newest
+      for (uint32_t i = 0; i < k; ++i) --w;
       int& count = use[w];
       if (count == 0) {
         count = 1;
-        return std::string(w->text.text.get());
+        return std::string(w->text);
       }
-      if (t->allows_repeat) return std::string(w->text.text.get());
+      if (t->allows_repeat) return std::string(w->text);
       if (count > 10) {
         count = 1;
-        return std::string(w->text.text.get());
+        return std::string(w->text);
       }
       ++count;
     }
@@ -112,10 +112,10 @@ struct Model {
   }
 
   void Prepare() {
-    for (const Tag* t = list.head.get(); t && !failed; t = t->next.get()) {
+    for (const Tag* t = list.head; t && !failed; t = t->next) {
       if (!t->is_fixed) continue;
       fixed[t].reset();
-      std::optional<std::string> w = Pick(t->name.text.get());
+      std::optional<std::string> w = Pick(std::string(t->name));
       if (!w) continue;
       fixed[t] = All(*w, false);
       if (!fixed[t]) failed = true;

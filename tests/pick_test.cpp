@@ -15,8 +15,8 @@ using zop_test::LoadBody;
 using zop_test::Sjis;
 
 std::string Pick(EngineState& state, const char* name) {
-  const TextBuffer* t = PickWord(state, name);
-  return t ? std::string(t->text.get()) : "<none>";
+  std::optional<std::string_view> t = PickWord(state, name);
+  return t ? std::string(*t) : "<none>";
 }
 
 // The seed after n draws from seed.
@@ -31,13 +31,32 @@ TEST(PickWord, RefusesAGivenWordTenTimesThenGivesItAgain) {
   ResetUseCounts(state.tag_list);
   EXPECT_EQ("only", Pick(state, "One"));
   EXPECT_EQ(Advance(0, 1), state.seed);
-  Word& word = *state.tag_list.head->words;
+  Word& word = WordAt(state.tag_list, *state.tag_list.head, 0);
   EXPECT_EQ(1, UseCount(state.tag_list, word));
   EXPECT_EQ("only", Pick(state, "One"));
   EXPECT_EQ(Advance(0, 12), state.seed);  // the second pick drew 11 numbers
   EXPECT_EQ(1, UseCount(state.tag_list, word));
   ResetUseCounts(state.tag_list);
   EXPECT_EQ(0, UseCount(state.tag_list, word));
+}
+
+TEST(ResetUseCounts, ClearsEveryCounterWhenTheExpansionNumbersRunOut) {
+  EngineState state;
+  LoadBody(state, "*One\nonly\n");
+  ResetUseCounts(state.tag_list);
+  ASSERT_EQ(1u, state.tag_list.expansion);
+  EXPECT_EQ("only", Pick(state, "One"));
+  Word& word = WordAt(state.tag_list, *state.tag_list.head, 0);
+  EXPECT_EQ(1, UseCount(state.tag_list, word));
+  // After the last expansion number the count starts again at 1, where the word's
+  // counter was set: it must not be read as set.
+  state.tag_list.expansion = kExpansionLimit - 1;
+  EXPECT_EQ(0, UseCount(state.tag_list, word));
+  ResetUseCounts(state.tag_list);
+  EXPECT_EQ(1u, state.tag_list.expansion);
+  EXPECT_EQ(0, UseCount(state.tag_list, word));
+  EXPECT_EQ("only", Pick(state, "One"));
+  EXPECT_EQ(Advance(0, 2), state.seed);  // given at once, without refusals
 }
 
 TEST(PickWord, RepeatableTagsDrawOnceAHit) {

@@ -139,56 +139,62 @@ TEST(RecordAllocation, EveryFailureGivesThreeAndTheListStaysUntilAHeaderPasses) 
   const std::string kDictionaries[] = {SamplePath(), DataPath("worked.dic"),
                                        DataPath("records.dic"), DataPath("badtag.dic")};
   const std::string bad_header = WriteTempFile("#ZopDic 0.99\n*Main\nx\n");
-  for (const std::string& path : kDictionaries) {
-    SCOPED_TRACE(path);
-    // The whole load, and the record allocations that it and a maxim make.
-    EngineState whole;
-    whole.error_mode = ZOP_ERRMODE_SILENT;
-    int64_t before = RecordAllocCount();
-    int32_t expected = LoadDic(whole, path.c_str());
-    int64_t load_allocs = RecordAllocCount() - before;
-    if (expected == ZOP_DIC_OK) {
-      SetRecordAllocFailAfter(0);  // a maxim must not need a record
-      EXPECT_NE(nullptr, MakeKakugen(whole));
-      SetRecordAllocFailAfter(-1);
-    }
-    int64_t total = RecordAllocCount() - before;
-    EXPECT_EQ(load_allocs, total) << "making a maxim allocated records";
-    ASSERT_GT(load_allocs, 3);
-    const std::vector<TagView> whole_tags = Tags(whole.tag_list);
+  // The usual blocks, and blocks of one byte, with which every tag is a block request.
+  for (size_t block_size : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(block_size);
+    SetBlockSize(block_size);
+    for (const std::string& path : kDictionaries) {
+      SCOPED_TRACE(path);
+      // The whole load, and the record allocations that it and a maxim make.
+      EngineState whole;
+      whole.error_mode = ZOP_ERRMODE_SILENT;
+      int64_t before = RecordAllocCount();
+      int32_t expected = LoadDic(whole, path.c_str());
+      int64_t load_allocs = RecordAllocCount() - before;
+      if (expected == ZOP_DIC_OK) {
+        SetRecordAllocFailAfter(0);  // a maxim must not need a record
+        EXPECT_NE(nullptr, MakeKakugen(whole));
+        SetRecordAllocFailAfter(-1);
+      }
+      int64_t total = RecordAllocCount() - before;
+      EXPECT_EQ(load_allocs, total) << "making a maxim allocated records";
+      ASSERT_GT(load_allocs, block_size ? 3 : 2);
+      const std::vector<TagView> whole_tags = Tags(whole.tag_list);
 
-    EngineState state;
-    state.error_mode = ZOP_ERRMODE_SILENT;
-    for (int64_t n = 0; n <= total; ++n) {
-      SCOPED_TRACE(n);
-      SetRecordAllocFailAfter(n);
-      int32_t r = LoadDic(state, path.c_str());  // frees the partial list of the last round
-      SetRecordAllocFailAfter(-1);
-      if (n >= load_allocs) {
-        EXPECT_EQ(expected, r);
-        continue;
+      EngineState state;
+      state.error_mode = ZOP_ERRMODE_SILENT;
+      for (int64_t n = 0; n <= total; ++n) {
+        SCOPED_TRACE(n);
+        SetRecordAllocFailAfter(n);
+        int32_t r = LoadDic(state, path.c_str());  // frees the partial list of the last round
+        SetRecordAllocFailAfter(-1);
+        if (n >= load_allocs) {
+          EXPECT_EQ(expected, r);
+          continue;
+        }
+        ASSERT_EQ(ZOP_DIC_NO_MEMORY, r);
+        EXPECT_EQ(0, state.loaded);
+        EXPECT_EQ(nullptr, MakeKakugen(state));
+        std::vector<TagView> partial = Tags(state.tag_list);
+        EXPECT_TRUE(IsBeginningOf(partial, whole_tags)) << partial.size() << " tags";
+        for (const Tag* t = state.tag_list.head; t; t = t->next) {
+          EXPECT_FALSE(t->fixed_text) << "a fixed tag was prepared after result 3";
+        }
+        // Loads that stop before the header test leave the partial list as it is.
+        const Tag* head = state.tag_list.head;
+        EXPECT_EQ(ZOP_DIC_OPEN_FAILED, LoadDic(state, "/nonexistent/zop.dic"));
+        EXPECT_EQ(ZOP_DIC_BAD_HEADER, LoadDic(state, bad_header.c_str()));
+        EXPECT_EQ(head, state.tag_list.head);
+        EXPECT_EQ(partial, Tags(state.tag_list));
       }
-      ASSERT_EQ(ZOP_DIC_NO_MEMORY, r);
-      EXPECT_EQ(0, state.loaded);
-      EXPECT_EQ(nullptr, MakeKakugen(state));
-      std::vector<TagView> partial = Tags(state.tag_list);
-      EXPECT_TRUE(IsBeginningOf(partial, whole_tags)) << partial.size() << " tags";
-      for (const Tag* t = state.tag_list.head.get(); t; t = t->next.get()) {
-        EXPECT_FALSE(t->fixed_text) << "a fixed tag was prepared after result 3";
+      // Afterwards the same state loads and makes maxims as if nothing had happened.
+      EXPECT_EQ(expected, LoadDic(state, path.c_str()));
+      EXPECT_EQ(whole_tags, Tags(state.tag_list));
+      if (expected == ZOP_DIC_OK) {
+        EXPECT_NE(nullptr, MakeKakugen(state));
       }
-      // Loads that stop before the header test leave the partial list as it is.
-      const Tag* head = state.tag_list.head.get();
-      EXPECT_EQ(ZOP_DIC_OPEN_FAILED, LoadDic(state, "/nonexistent/zop.dic"));
-      EXPECT_EQ(ZOP_DIC_BAD_HEADER, LoadDic(state, bad_header.c_str()));
-      EXPECT_EQ(head, state.tag_list.head.get());
-      EXPECT_EQ(partial, Tags(state.tag_list));
     }
-    // Afterwards the same state loads and makes maxims as if nothing had happened.
-    EXPECT_EQ(expected, LoadDic(state, path.c_str()));
-    EXPECT_EQ(whole_tags, Tags(state.tag_list));
-    if (expected == ZOP_DIC_OK) {
-      EXPECT_NE(nullptr, MakeKakugen(state));
-    }
+    SetBlockSize(0);
   }
 }
 
@@ -402,6 +408,11 @@ TEST(Endurance, TenThousandLoadsAndMaximsKeepMemoryFlat) {
   const std::string bad_header = WriteTempFile("#ZopDic\n*Main\nx\n");
   EngineState state;
   state.error_mode = ZOP_ERRMODE_SILENT;
+  // Loads of records.dic fail at each of its record allocations in turn.
+  int64_t before = RecordAllocCount();
+  ASSERT_EQ(ZOP_DIC_OK, LoadDic(state, records.c_str()));
+  const int kRecordAllocs = static_cast<int>(RecordAllocCount() - before);
+  ASSERT_GT(kRecordAllocs, 2);
   auto round = [&](int i) {
     switch (i % 8) {
       case 0:
@@ -426,7 +437,7 @@ TEST(Endurance, TenThousandLoadsAndMaximsKeepMemoryFlat) {
         EXPECT_EQ(ZOP_DIC_BAD_HEADER, LoadDic(state, bad_header.c_str()));
         break;
       case 5:
-        SetRecordAllocFailAfter(i / 8 % 20);
+        SetRecordAllocFailAfter(i / 8 % kRecordAllocs);
         EXPECT_EQ(ZOP_DIC_NO_MEMORY, LoadDic(state, records.c_str()));
         SetRecordAllocFailAfter(-1);
         break;
@@ -440,12 +451,12 @@ TEST(Endurance, TenThousandLoadsAndMaximsKeepMemoryFlat) {
         break;
     }
   };
-  // The rounds repeat every 160 cycles from the same seed and clock, so that the
+  // The rounds repeat every period from the same seed and clock, so that the
   // allocator's caches of freed blocks settle; memory is compared between two ends of a
   // period, after at least ten thousand cycles.
-  const int kPeriod = 8 * 20;
+  const int kPeriod = 8 * kRecordAllocs;
   const int kWarmUp = 5 * kPeriod;
-  const int kCycles = 63 * kPeriod;
+  const int kCycles = (10080 + kPeriod - 1) / kPeriod * kPeriod;
   const ClockReading kClock{1, 2, 3, 4};
   SetClockOverride(&kClock);
   auto run = [&](int from, int to) {

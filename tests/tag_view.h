@@ -20,13 +20,11 @@ struct TagView {
 // The tags of a list, oldest first.
 inline std::vector<TagView> Tags(const zop::TagList& list) {
   std::vector<TagView> tags;
-  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
+  for (const zop::Tag* t = list.head; t; t = t->next) {
     TagView v;
-    v.head = (t->is_fixed ? "+" : t->allows_repeat ? "-" : "*") + std::string(zop::View(t->name));
-    for (const zop::Word* w = t->words.get(); w; w = w->next.get()) {
-      v.words.emplace_back(zop::View(w->text));
-    }
-    std::reverse(v.words.begin(), v.words.end());
+    v.head = (t->is_fixed ? "+" : t->allows_repeat ? "-" : "*") + std::string(t->name);
+    const zop::Word* words = zop::WordsOf(list, *t);
+    for (int32_t i = 0; i < t->word_count; ++i) v.words.emplace_back(zop::View(words[i]));
     tags.push_back(std::move(v));
   }
   std::reverse(tags.begin(), tags.end());

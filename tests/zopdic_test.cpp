@@ -475,10 +475,10 @@ void PrintTo(const LoadedTag& t, std::ostream* os) {
 // The library's tag list, oldest tag first.
 std::vector<LoadedTag> FromLibrary(const zop::TagList& list) {
   std::vector<LoadedTag> tags;
-  for (const zop::Tag* t = list.head.get(); t; t = t->next.get()) {
-    LoadedTag tag{std::string(zop::View(t->name)), t->is_fixed ? '+' : t->allows_repeat ? '-' : '*', {}};
+  for (const zop::Tag* t = list.head; t; t = t->next) {
+    LoadedTag tag{std::string(t->name), t->is_fixed ? '+' : t->allows_repeat ? '-' : '*', {}};
     for (int32_t k = t->word_count - 1; k >= 0; --k) {
-      tag.words.emplace_back(zop::View(zop::WordAt(*t, k).text));
+      tag.words.emplace_back(zop::View(zop::WordAt(list, *t, k)));
     }
     tags.push_back(std::move(tag));
   }
