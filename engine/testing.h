@@ -8,8 +8,11 @@
 
 namespace zop {
 
-// Called by EndProcess before it exits; a handler that does not return (it throws or
-// longjmps) turns the end of the process into an observable result.
+// Called by EndProcess before it exits, so that a tool or a test can end the process in
+// its own way. The engine is built without exceptions, so the handler must not return
+// by throwing: nothing would free what the engine holds on the way out. (The fuzz
+// targets build the engine's sources again with exceptions, and there a handler that
+// throws turns the end of the process into an observable result.)
 using ExitHandler = void (*)(int status);
 void SetExitHandler(ExitHandler handler);
 

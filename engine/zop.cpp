@@ -2,14 +2,17 @@
 // The state is never destroyed: the library frees nothing when it is unloaded.
 #include "zop.h"
 
+#include <new>
+
 #include "engine.h"
 
 namespace {
 
-zop::EngineState& State() {
-  static zop::EngineState* state = new zop::EngineState;
-  return *state;
-}
+// Made in static storage when the library is loaded, and never destroyed.
+alignas(zop::EngineState) unsigned char g_storage[sizeof(zop::EngineState)];
+zop::EngineState* const g_state = new (g_storage) zop::EngineState;
+
+zop::EngineState& State() { return *g_state; }
 
 }  // namespace
 

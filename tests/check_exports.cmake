@@ -1,4 +1,5 @@
-# Fails unless the dynamic symbol table of LIBRARY defines exactly the three exports.
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the three exports,
+# and, when NEEDED is given, unless the library needs exactly the libraries it names.
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
@@ -17,3 +18,23 @@ if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
 endif()
 message(STATUS "exports: ${names}")
+
+# With NEEDED set (a build whose library is linked as C code is), the library needs
+# exactly those shared libraries: libc, and none of the C++ runtime.
+if(DEFINED NEEDED)
+  find_program(READELF readelf REQUIRED)
+  execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" lines "${dynamic}")
+  set(needed)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" lib "${line}")
+    list(APPEND needed "${lib}")
+  endforeach()
+  if(NOT needed STREQUAL NEEDED)
+    message(FATAL_ERROR "needs: ${needed}\nexpected: ${NEEDED}")
+  endif()
+  message(STATUS "needs: ${needed}")
+endif()

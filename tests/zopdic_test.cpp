@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <iconv.h>
 
 #include <algorithm>
@@ -577,32 +578,34 @@ TEST(ZopdicAgreement, TheScannerReadsEveryFixtureAsTheLoaderDoes) {
   }
 }
 
-struct EngineEnded {};
-[[noreturn]] void ThrowOnExit(int) { throw EngineEnded{}; }
-
 enum class EngineRun { kMadeMaxims, kEndedWhileLoading, kEndedInAMaxim };
 
 // Loads the file as the library does and makes maxims from several seeds, counting the
-// maxims that ran past the pass limit; tells where the engine would have ended the process.
+// maxims that ran past the pass limit; tells where the engine would have ended the
+// process. The engine runs in a child process, which it may end.
 EngineRun RunEngine(const std::string& path, int maxims, int& failed) {
-  zop::SetExitHandler(ThrowOnExit);
-  EngineRun run = EngineRun::kMadeMaxims;
-  failed = 0;
-  zop::EngineState state;
-  zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
-  try {
+  constexpr int kEndedWhileLoading = 100;
+  constexpr int kEndedInAMaxim = 101;
+  static bool loaded = false;  // in the child: whether the load has returned
+  zop_test::ChildResult r = zop_test::RunInChild([&]() -> int {
+    zop::SetExitHandler([](int) { _exit(loaded ? kEndedInAMaxim : kEndedWhileLoading); });
+    zop::EngineState state;
+    zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
     int32_t result = zop::LoadDic(state, path.c_str());
-    run = EngineRun::kEndedInAMaxim;
+    loaded = true;
+    int made_none = 0;
     for (int i = 0; i < maxims && result == ZOP_DIC_OK; ++i) {
       state.seed = static_cast<uint32_t>(i) * 2654435761u;
-      if (!zop::MakeKakugen(state)) ++failed;
+      if (!zop::MakeKakugen(state)) ++made_none;
     }
-    run = EngineRun::kMadeMaxims;
-  } catch (const EngineEnded&) {
-    if (run == EngineRun::kMadeMaxims) run = EngineRun::kEndedWhileLoading;
-  }
-  zop::SetExitHandler(nullptr);
-  return run;
+    return made_none;
+  });
+  failed = 0;
+  if (r.exit_code == kEndedWhileLoading) return EngineRun::kEndedWhileLoading;
+  if (r.exit_code == kEndedInAMaxim) return EngineRun::kEndedInAMaxim;
+  EXPECT_TRUE(r.exit_code >= 0 && r.exit_code <= maxims) << "exit status " << r.exit_code;
+  failed = r.exit_code;
+  return EngineRun::kMadeMaxims;
 }
 
 // Random dictionaries in the shapes that exercise the loader and the checks: pieces,

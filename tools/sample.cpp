@@ -1,8 +1,10 @@
 // sample.cpp -- the sample command: one load, then maxims written through one buffer.
-// The exit handler turns the engine's process end into an exception caught here.
+// Where the engine would end the process, the exit handler ends it with the sample's
+// own message instead: the engine holds nothing that needs unwinding.
 #include "sample.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "display.h"
@@ -14,30 +16,56 @@
 namespace zopdic {
 namespace {
 
-struct EngineEnded {
-  int status = 0;
+struct Output {
+  std::FILE* file = nullptr;
+  std::string buffer;
 };
 
-[[noreturn]] void ThrowEngineEnded(int status) { throw EngineEnded{status}; }
+void Flush(Output& o);
 
-// Installs the throwing exit handler (and the midnight clock, when asked) for a scope.
+// What the exit handler needs to end a sample: where it stands.
+struct SampleRun {
+  const char* path = nullptr;
+  Output* out = nullptr;
+  std::FILE* err = nullptr;
+  uint64_t maxim = 0;  // the maxim being made, from 1; 0 while loading
+};
+SampleRun* g_run = nullptr;
+
+const char kEngineEnded[] =
+    "the library would end the process here: a fixed tag could not be prepared (its "
+    "expansion ran past the pass limit) or a text grew past 256 MiB (run 'zopdic check' "
+    "for details)\n";
+
+// Writes what was made, then why the sample ends, and ends it with status 1.
+[[noreturn]] void EndSample(int) {
+  SampleRun& run = *g_run;
+  if (run.maxim == 0) {
+    std::fprintf(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
+  } else {
+    Flush(*run.out);
+    std::fprintf(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
+                 static_cast<unsigned long long>(run.maxim), kEngineEnded);
+  }
+  std::fflush(nullptr);
+  std::exit(1);
+}
+
+// Installs the exit handler (and the midnight clock, when asked) for a scope.
 struct EngineGuard {
-  explicit EngineGuard(bool midnight) {
-    zop::SetExitHandler(ThrowEngineEnded);
+  EngineGuard(SampleRun& run, bool midnight) {
+    g_run = &run;
+    zop::SetExitHandler(EndSample);
     static const zop::ClockReading kMidnight{};
     if (midnight) zop::SetClockOverride(&kMidnight);
   }
   ~EngineGuard() {
     zop::SetClockOverride(nullptr);
     zop::SetExitHandler(nullptr);
+    g_run = nullptr;
   }
   EngineGuard(const EngineGuard&) = delete;
   EngineGuard& operator=(const EngineGuard&) = delete;
-};
-
-struct Output {
-  std::FILE* file = nullptr;
-  std::string buffer;
 };
 
 void Flush(Output& o) {
@@ -61,11 +89,6 @@ std::string LoadFailure(const char* path, int32_t result, int open_errno) {
   }
 }
 
-const char kEngineEnded[] =
-    "the library would end the process here: a fixed tag could not be prepared (its "
-    "expansion ran past the pass limit) or a text grew past 256 MiB (run 'zopdic check' "
-    "for details)\n";
-
 }  // namespace
 
 const char* MakeFrom(zop::EngineState& state, std::string_view tag) {
@@ -82,15 +105,11 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag) {
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err) {
   zop::EngineState state;
   zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
-  EngineGuard guard(options.has_seed);
-  int32_t result = 0;
+  Output o{out, {}};
+  SampleRun run{path, &o, err, 0};
+  EngineGuard guard(run, options.has_seed);
   errno = 0;
-  try {
-    result = zop::LoadDic(state, path);
-  } catch (const EngineEnded&) {
-    std::fprintf(err, "zopdic: sample: %s: while loading, %s", path, kEngineEnded);
-    return 1;
-  }
+  int32_t result = zop::LoadDic(state, path);
   if (result != ZOP_DIC_OK) {
     int open_errno = errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory
@@ -107,19 +126,11 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     return 1;
   }
 
-  Output o{out, {}};
   o.buffer.reserve(1 << 17);
   uint64_t failed = 0;
   for (uint64_t i = 0; i < options.count; ++i) {
-    const char* text = nullptr;
-    try {
-      text = options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
-    } catch (const EngineEnded&) {
-      Flush(o);
-      std::fprintf(err, "zopdic: sample: %s: at maxim %llu, %s", path,
-                   static_cast<unsigned long long>(i + 1), kEngineEnded);
-      return 1;
-    }
+    run.maxim = i + 1;
+    const char* text = options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
     if (!text) {
       ++failed;
       continue;

@@ -1,5 +1,5 @@
 // sample.h -- maxims made by the engine itself, on an engine state of the tool's own.
-// An engine step that would end the process ends only the sample instead.
+// An engine step that would end the process ends it with the sample's own message.
 #ifndef ZOPDIC_SAMPLE_H
 #define ZOPDIC_SAMPLE_H
 
@@ -30,8 +30,9 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag);
 // a line break unless it ends in one. With a seed, the dictionary is loaded as if at
 // 00:00:00.000 UTC and the seed then replaces the engine's seed; without one, the load
 // stirs the clock into the seed as the library does. Returns 0 when every maxim was
-// made; 1, after writing a message to err, when the file does not load, the engine
-// would have ended the process, or some maxim ran past the pass limit.
+// made; 1, after writing a message to err, when the file does not load or some maxim ran
+// past the pass limit. Where the engine would end the process, writes the maxims made so
+// far and a message saying so, and ends the process with status 1 itself.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic
