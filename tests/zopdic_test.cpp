@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "dict.h"
 #include "display.h"
 #include "engine.h"
-#include "graph.h"
 #include "platform.h"
 #include "sample.h"
 #include "scan.h"
+#include "stats.h"
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"

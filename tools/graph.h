@@ -1,58 +1,111 @@
-// graph.h -- the references between tags as the engine follows them, and what they allow.
-// Names resolve to the newest tag of the name, as lookups in the library do.
+// graph.h -- directed graphs in compressed rows: what a node reaches, heaviest paths, walks.
+// Every walk runs on explicit stacks and queues in time linear in the graph, never by
+// recursion, so that no graph is too deep for the stack.
 #ifndef ZOPDIC_GRAPH_H
 #define ZOPDIC_GRAPH_H
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
-
-#include "scan.h"
 
 namespace zopdic {
 
-// The pass limit of an expansion: a 17th pass that still replaces a reference fails.
-constexpr int64_t kPassLimit = 16;
+constexpr uint32_t kNoIndex = UINT32_MAX;  // no node, edge or component
+constexpr int64_t kUnbounded = INT64_MAX;  // the weight of a path that can go round a cycle
 
-// Adds to problems what only the whole dictionary shows: a missing Main, fixed tags whose
-// preparation can fail, references to undeclared tags, tags without words, tags that
-// Main does not reach, names declared twice, references that run together in prepared
-// texts, and maxims that can need more than 16 passes. In a file that the library
-// refuses (load_result 2 or 4) the errors found here are reported as warnings, since the
-// library stops before it meets them. Never fails.
-void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems);
-
-// A number of different maxims, kept exactly while it fits in 64 bits and as a power of
-// ten beyond.
-struct Estimate {
-  uint64_t exact = 0;
-  bool saturated = false;  // exact overflowed; use log10
-  double log10 = 0;        // meaningful when saturated
+struct Graph {
+  uint32_t nodes = 0;
+  std::vector<uint32_t> first;  // the edges of node v are [first[v], first[v + 1])
+  std::vector<uint32_t> to;
+  std::vector<uint32_t> line;   // line of the first reference that makes the edge
 };
 
-struct Stats {
-  uint32_t plain = 0;        // valid tag lines of each kind
-  uint32_t fixed = 0;
-  uint32_t repeatable = 0;
-  uint32_t invalid = 0;      // tag lines that the library refuses
-  uint32_t redeclared = 0;   // valid tag lines whose name an earlier one already had
-  uint64_t words = 0;
-  uint64_t refs = 0;
-  uint32_t names_referred = 0;   // different names in references
-  uint64_t refs_undeclared = 0;  // references to names that no valid tag line declares
-  bool has_main = false;
-  int64_t deepest = 0;           // tags with words on the longest chain from Main
-  bool deepest_unbounded = false;
-  std::string deepest_chain;     // the chain, UTF-8
-  uint32_t reached = 0;          // tags that Main reaches, Main included
-  uint32_t in_use = 0;           // tags that lookups can find (the newest of each name)
-  int64_t passes = 0;            // passes that a maxim can need at most
-  bool passes_unbounded = false;
-  Estimate maxims;
+// Builds a graph node by node in increasing order; repeated edges of a node are dropped.
+struct GraphBuilder {
+  Graph graph;
+  std::vector<uint32_t> seen;  // per target: 1 + the node whose edges last included it
+  uint32_t filled = 0;         // nodes whose first edge index is set
+  uint32_t node = 0;
 };
 
-// Counts and measures the dictionary. Never fails.
-Stats ComputeStats(const DicScan& scan);
+// Starts an empty graph of the given number of nodes. Never fails (std::bad_alloc aside).
+void BeginGraph(GraphBuilder& b, uint32_t nodes);
+
+// Makes v, which must not be lower than the node before, the node that AddEdge adds to.
+// Never fails.
+void StartNode(GraphBuilder& b, uint32_t v);
+
+// Adds an edge from the current node to target unless the node has one already; line is
+// kept for the first. Never fails (std::bad_alloc aside).
+void AddEdge(GraphBuilder& b, uint32_t target, uint32_t line);
+
+// Closes the rows of the nodes not started and hands the graph over; b is spent. Never
+// fails.
+Graph FinishGraph(GraphBuilder& b);
+
+// The nodes that start reaches, start included, as one flag per node. Never fails
+// (std::bad_alloc aside).
+std::vector<uint8_t> Reach(const Graph& g, uint32_t start);
+
+// The heaviest path from every node, where a node weighs 0 or 1. A path that can go
+// round a cycle holding a node of weight 1 is unbounded; a cycle of weight 0 adds nothing.
+struct Paths {
+  std::vector<int64_t> value;     // weight of the heaviest path from the node, or kUnbounded
+  std::vector<uint32_t> next;     // edge that the heaviest path takes from a node outside
+                                  // cycles, or kNoIndex
+  std::vector<uint32_t> comp;     // strongly connected component of each node
+  std::vector<uint32_t> order;    // nodes in the order their components were completed,
+                                  // so that every edge leads to the same or an earlier one
+  std::vector<uint8_t> cyclic;    // per component: 1 weight 0 cycle, 2 weighted cycle
+  std::vector<uint32_t> rep;      // per weighted cyclic component: a member of weight 1
+  std::vector<uint32_t> exit_node;  // per weight 0 cyclic component: where its best path
+  std::vector<uint32_t> exit_edge;  // leaves it, or kNoIndex
+};
+
+// The heaviest paths of g under weight (0 or 1 per node), with its strongly connected
+// components. Never fails (std::bad_alloc aside).
+Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight);
+
+struct Step {
+  uint32_t node = 0;
+  uint32_t line = 0;  // line of the reference that leads to the node; 0 for the start
+};
+
+// A heaviest path from a node as far as a message shows it: it ends at a node without
+// edges, goes once round a cycle of weight (then `cycle` is set and the last step repeats
+// an earlier node), or stops at the step limit (then `truncated` is set).
+struct Walk {
+  std::vector<Step> steps;
+  bool cycle = false;
+  bool truncated = false;
+};
+
+// Follows heaviest paths for messages. Inside a cyclic component the way to its goal (the
+// member of weight for a cycle of weight, the exit node for a cycle of weight 0) comes
+// from a tree built once per component, so that any number of messages together cost no
+// more than a few passes over the graph. The graph and the paths must outlive it.
+struct Tracer {
+  const Graph& g;
+  const Paths& p;
+  std::vector<uint32_t> in_first, in_edge;  // the edges into each node, built on first use
+  std::vector<uint32_t> from;               // the node each edge leaves
+  std::vector<uint32_t> toward;             // per node: the edge one step nearer its goal
+  std::vector<uint32_t> cycle_edge;         // per component: an edge from the goal that
+                                            // leads back to it inside the component
+  std::vector<uint8_t> ready;               // per component: toward is built
+  std::vector<uint32_t> cycle_of;           // per node: the cycle of weight that its
+                                            // heaviest path runs into, or kNoIndex
+
+  Tracer(const Graph& graph, const Paths& paths) : g(graph), p(paths) {}
+};
+
+// The cycle of weight (a component) that the heaviest path from v runs into, or kNoIndex.
+// Never fails (std::bad_alloc aside).
+uint32_t CycleOf(Tracer& t, uint32_t v);
+
+// The heaviest path from start, at most limit steps of it. Never fails (std::bad_alloc
+// aside).
+Walk Follow(Tracer& t, uint32_t start, size_t limit);
 
 }  // namespace zopdic
 

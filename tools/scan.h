@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zopdic {
@@ -19,6 +20,12 @@ struct Problem {
   Severity severity = Severity::kWarning;
   std::string text;   // UTF-8
 };
+
+// Appends a problem to problems. Never fails (std::bad_alloc aside).
+inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
+                       std::string text) {
+  problems.push_back(Problem{line, severity, std::move(text)});
+}
 
 // Interned byte strings (tag names and referenced names), numbered from 0 in the order
 // they are first met. Open addressing over one block of names: a large dictionary looks

@@ -12,9 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "graph.h"
+#include "check.h"
 #include "sample.h"
 #include "scan.h"
+#include "stats.h"
 #include "text.h"
 
 namespace {

@@ -1,0 +1,22 @@
+// check.h -- every problem that only the whole dictionary shows, as zopdic check reports it.
+// A name stands for the newest valid tag of that name, as lookups in the library find it.
+#ifndef ZOPDIC_CHECK_H
+#define ZOPDIC_CHECK_H
+
+#include <vector>
+
+#include "scan.h"
+
+namespace zopdic {
+
+// Adds to problems what only the whole dictionary shows: a missing Main, fixed tags whose
+// preparation can fail, references to undeclared tags, tags without words, tags that
+// Main does not reach, names declared twice, references that run together in prepared
+// texts, and maxims that can need more than 16 passes. In a file that the library
+// refuses (load_result 2 or 4) the errors found here are reported as warnings, since the
+// library stops before it meets them. Never fails.
+void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_CHECK_H
