@@ -30,7 +30,7 @@ Preparations AnalysePreparations(const Model& m);
 bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Problem>& out);
 
 // Adds a warning when a maxim from Main can need more than 16 replacing passes: one for
-// the deepest chain, or one for each cycle that Main reaches. passes are the MaximPasses
+// the deepest chain, or one for each cycle that Main reaches. passes are the LivePaths
 // of maxim. Never fails (std::bad_alloc aside).
 void CheckPasses(const Model& m, const Graph& maxim, const Paths& passes,
                  std::vector<Problem>& out);

@@ -281,9 +281,7 @@ void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
   CheckRunTogether(m, problems);
 
   Graph maxim = MaximGraph(m);
-  std::vector<uint8_t> maxim_weight(maxim.nodes, 0);
-  for (uint32_t t = 0; t < m.tag_count; ++t) maxim_weight[t] = m.live[t];
-  Paths maxim_paths = LongestPaths(maxim, maxim_weight);
+  Paths maxim_paths = LivePaths(m, maxim);
   CheckPasses(m, maxim, maxim_paths, problems);
   // A preparation that fails ends the process before any maxim grows.
   if (!preparation_fails) CheckMaximSize(m, prep, maxim_paths, problems);

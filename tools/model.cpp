@@ -88,12 +88,6 @@ Graph MaximGraph(const Model& m) {
   return FinishGraph(b);
 }
 
-Paths MaximPasses(const Model& m, const Graph& g) {
-  std::vector<uint8_t> weight(g.nodes, 0);
-  for (uint32_t t = 0; t < m.tag_count; ++t) weight[t] = m.live[t];
-  return LongestPaths(g, weight);
-}
-
 // Which tags refer to which, as written (and as they run together in prepared texts).
 Graph ReferenceGraph(const Model& m) {
   GraphBuilder b;
@@ -112,6 +106,12 @@ Graph ReferenceGraph(const Model& m) {
     });
   }
   return FinishGraph(b);
+}
+
+Paths LivePaths(const Model& m, const Graph& g) {
+  std::vector<uint8_t> weight(g.nodes, 0);
+  for (uint32_t t = 0; t < m.tag_count; ++t) weight[t] = m.live[t];
+  return LongestPaths(g, weight);
 }
 
 }  // namespace zopdic

@@ -79,13 +79,15 @@ Graph PreparationGraph(const Model& m);
 // prepared. Never fails (std::bad_alloc aside).
 Graph MaximGraph(const Model& m);
 
-// The heaviest paths of the maxim graph g of m, counted in final passes. Never fails
-// (std::bad_alloc aside).
-Paths MaximPasses(const Model& m, const Graph& g);
 
 // Which tags refer to which, as written and as names run together in prepared texts.
 // Never fails (std::bad_alloc aside).
 Graph ReferenceGraph(const Model& m);
+
+// The heaviest paths of g counted in tags with words: node t below tag_count weighs 1
+// when tag t is live, every other node 0. Over the maxim graph they count final passes,
+// over the reference graph the tags of a chain. Never fails (std::bad_alloc aside).
+Paths LivePaths(const Model& m, const Graph& g);
 
 }  // namespace zopdic
 

@@ -94,9 +94,7 @@ Stats ComputeStats(const DicScan& scan) {
   Graph refs = ReferenceGraph(m);
   std::vector<uint8_t> reached = Reach(refs, m.main);
   for (uint32_t t = 0; t < m.tag_count; ++t) s.reached += reached[t];
-  std::vector<uint8_t> weight(m.tag_count, 0);
-  for (uint32_t t = 0; t < m.tag_count; ++t) weight[t] = m.live[t];
-  Paths chains = LongestPaths(refs, weight);
+  Paths chains = LivePaths(m, refs);
   s.deepest = chains.value[m.main];
   s.deepest_unbounded = s.deepest == kUnbounded;
   Tracer tracer(refs, chains);
@@ -104,9 +102,7 @@ Stats ComputeStats(const DicScan& scan) {
   s.deepest_chain = DescribePath(tracer, m, {}, m.main, cycle);
 
   Graph maxim = MaximGraph(m);
-  std::vector<uint8_t> maxim_weight(maxim.nodes, 0);
-  for (uint32_t t = 0; t < m.tag_count; ++t) maxim_weight[t] = m.live[t];
-  Paths passes = LongestPaths(maxim, maxim_weight);
+  Paths passes = LivePaths(m, maxim);
   s.passes = m.live[m.main] ? passes.value[m.main] : 0;
   s.passes_unbounded = s.passes == kUnbounded;
 
