@@ -164,6 +164,36 @@ int NoOptions(const char* command, const std::string& name, bool, ValueFn&) {
   return Usage(command, "unknown option '" + name + "'");
 }
 
+constexpr int kGoOn = -1;
+
+enum class Files : uint8_t { kAny, kOne };
+
+// Parses the arguments of a command and does what every command does alike: reports a
+// usage error, answers --help and --version, and refuses no file or, for a command of
+// one file, more than one. Returns the exit status when the command is done, or kGoOn.
+template <typename OptionFn>
+int ParseCommand(const char* command, const char* help, Files files, int argc, char** argv,
+                 Args& args, OptionFn option) {
+  int r = ParseArgs(argc, argv, args, option);
+  if (r != 0) return r;
+  if (args.help) return std::fputs(help, stdout), 0;
+  if (args.version) return PrintVersion(), 0;
+  if (args.files.empty()) return Usage(command, "no dictionary given");
+  if (files == Files::kOne && args.files.size() > 1) {
+    return Usage(command, "only one dictionary, please");
+  }
+  return kGoOn;
+}
+
+// The same for a command without options of its own.
+int ParseCommand(const char* command, const char* help, Files files, int argc, char** argv,
+                 Args& args) {
+  return ParseCommand(command, help, files, argc, argv, args,
+                      [command](const std::string& name, bool has, auto& value) {
+                        return NoOptions(command, name, has, value);
+                      });
+}
+
 // Digits only, within max.
 bool ParseNumber(const std::string& s, uint64_t max, uint64_t& out) {
   if (s.empty()) return false;
@@ -240,13 +270,8 @@ bool CheckFile(const std::string& path, Writer& w) {
 
 int Check(int argc, char** argv) {
   Args args;
-  int r = ParseArgs(argc, argv, args, [](const std::string& name, bool has, auto& value) {
-    return NoOptions("check", name, has, value);
-  });
-  if (r != 0) return r;
-  if (args.help) return std::fputs(kCheckHelp, stdout), 0;
-  if (args.version) return PrintVersion(), 0;
-  if (args.files.empty()) return Usage("check", "no dictionary given");
+  int r = ParseCommand("check", kCheckHelp, Files::kAny, argc, argv, args);
+  if (r != kGoOn) return r;
   Writer w;
   bool any_error = false;
   for (const std::string& file : args.files) any_error |= CheckFile(file, w);
@@ -256,7 +281,7 @@ int Check(int argc, char** argv) {
 int Sample(int argc, char** argv) {
   Args args;
   zopdic::SampleOptions options;
-  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
+  auto option = [&](const std::string& name, bool has, auto& value) {
     std::string v;
     if (name == "--raw") {
       if (has) return Usage("sample", "option '--raw' takes no value");
@@ -288,12 +313,9 @@ int Sample(int argc, char** argv) {
       options.count = n;
     }
     return 0;
-  });
-  if (r != 0) return r;
-  if (args.help) return std::fputs(kSampleHelp, stdout), 0;
-  if (args.version) return PrintVersion(), 0;
-  if (args.files.empty()) return Usage("sample", "no dictionary given");
-  if (args.files.size() > 1) return Usage("sample", "only one dictionary, please");
+  };
+  int r = ParseCommand("sample", kSampleHelp, Files::kOne, argc, argv, args, option);
+  if (r != kGoOn) return r;
   std::fflush(stdout);
   return zopdic::RunSample(args.files[0].c_str(), options, stdout, stderr);
 }
@@ -318,14 +340,8 @@ std::string EstimateText(const zopdic::Estimate& e) {
 
 int Stats(int argc, char** argv) {
   Args args;
-  int r = ParseArgs(argc, argv, args, [](const std::string& name, bool has, auto& value) {
-    return NoOptions("stats", name, has, value);
-  });
-  if (r != 0) return r;
-  if (args.help) return std::fputs(kStatsHelp, stdout), 0;
-  if (args.version) return PrintVersion(), 0;
-  if (args.files.empty()) return Usage("stats", "no dictionary given");
-  if (args.files.size() > 1) return Usage("stats", "only one dictionary, please");
+  int r = ParseCommand("stats", kStatsHelp, Files::kOne, argc, argv, args);
+  if (r != kGoOn) return r;
   const std::string& path = args.files[0];
   zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
   if (scan.load_result == 1) {
