@@ -1,4 +1,5 @@
-// fuzz_support.cpp -- input file, exit handler, captured stderr and the output checker.
+// fuzz_support.cpp -- the targets' start, input file, exit handler, captured stderr and
+// the output checker.
 #include "fuzz_support.h"
 
 #include <fcntl.h>
@@ -103,13 +104,6 @@ size_t MatchMessage(std::string_view rest) {
 }
 
 }  // namespace
-
-void Setup() {
-  zop::SetExitHandler(ThrowOnEnd);
-  zop::SetTextCeiling(kFuzzTextCeiling);
-  static const zop::ClockReading kNoon{12, 34, 56, 789};
-  zop::SetClockOverride(&kNoon);
-}
 
 const char* WriteInput(const uint8_t* data, size_t size) {
   if (g_input_path.empty()) {
@@ -264,3 +258,11 @@ void CheckTagList(const zop::TagList& list) {
 }
 
 }  // namespace zop_fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zop::SetExitHandler(zop_fuzz::ThrowOnEnd);
+  zop::SetTextCeiling(zop_fuzz::kFuzzTextCeiling);
+  static const zop::ClockReading kNoon{12, 34, 56, 789};
+  zop::SetClockOverride(&kNoon);
+  return 0;
+}

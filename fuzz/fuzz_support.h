@@ -1,6 +1,6 @@
-// fuzz_support.h -- what the fuzz targets share: the input written to a file for the
-// loader, the end of the process turned into an exception, standard error caught in
-// memory, and a checker that knows every line the library can write there.
+// fuzz_support.h -- what the fuzz targets share: their start, the input as a file, the end
+// of the process as an exception, standard error caught in memory and checked against
+// every line the library can write there, and the same input run in both error modes.
 #ifndef ZOP_FUZZ_SUPPORT_H
 #define ZOP_FUZZ_SUPPORT_H
 
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "zop.h"
 
 namespace zop_fuzz {
 
@@ -22,10 +23,6 @@ constexpr int32_t kFuzzTextCeiling = 20000;
 struct ProcessEnded {
   int status;
 };
-
-// Installs the throwing exit handler, the lowered text ceiling and a fixed clock, so
-// that a run depends on its input alone. Call once before the first input.
-void Setup();
 
 // Writes the input to a file of this process (in /dev/shm when it exists) and returns
 // its path, valid until the next call.
@@ -62,11 +59,27 @@ void CheckStderr(std::string_view text, int32_t mode, int ended);
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);
 
+// Runs run(mode) in the silent mode and in the stderr mode and aborts with what when the
+// two outcomes differ, since messages never change what the library does. Returns the
+// outcome of the silent run.
+template <typename Run>
+auto SameInBothModes(Run run, const char* what) {
+  auto silent = run(ZOP_ERRMODE_SILENT);
+  auto loud = run(ZOP_ERRMODE_STDERR);
+  Require(silent == loud, what);
+  return silent;
+}
+
 // The tag list as text (newest first: kind, name, words, fixed text), and a check of
 // the invariants that every list keeps, complete or partial.
 std::string DumpTagList(const zop::TagList& list);
 void CheckTagList(const zop::TagList& list);
 
 }  // namespace zop_fuzz
+
+// The start of every target, which libFuzzer calls once before the first input: installs
+// the throwing exit handler, the lowered text ceiling and a fixed clock, so that a run
+// depends on its input alone. Never fails; returns 0.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 #endif  // ZOP_FUZZ_SUPPORT_H

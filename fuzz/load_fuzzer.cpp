@@ -24,6 +24,7 @@ struct Outcome {
   int ended = -1;  // the exit status when the load ended the process
   std::string list;
   int64_t record_allocs = 0;
+  bool operator==(const Outcome&) const = default;
 };
 
 Outcome Load(const char* path, int32_t mode) {
@@ -54,18 +55,10 @@ using zop_test::Tags;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zop_fuzz::Setup();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* path = zop_fuzz::WriteInput(data, size);
-  Outcome silent = Load(path, ZOP_ERRMODE_SILENT);
-  Outcome loud = Load(path, ZOP_ERRMODE_STDERR);
-  Require(silent.result == loud.result && silent.ended == loud.ended, "modes change the result");
-  Require(silent.list == loud.list, "modes change the list");
-  Require(silent.record_allocs == loud.record_allocs, "modes change the allocations");
+  Outcome silent = zop_fuzz::SameInBothModes([&](int32_t mode) { return Load(path, mode); },
+                                             "the error mode changed the load");
 
   bool header = size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0;
   if (silent.ended == -1) {
@@ -92,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Outcome moved = Load(
         zop_fuzz::WriteInput(reinterpret_cast<const uint8_t*>(shifted.data()), shifted.size()),
         ZOP_ERRMODE_SILENT);
-    Require(moved.result == silent.result && moved.ended == silent.ended &&
-                moved.list == silent.list && moved.record_allocs == silent.record_allocs,
-            "a comment before the body changed the load");
+    Require(moved == silent, "a comment before the body changed the load");
     path = zop_fuzz::WriteInput(data, size);
   }
 

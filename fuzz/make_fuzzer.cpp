@@ -58,16 +58,10 @@ std::vector<std::string> Run(const char* path, int32_t mode, uint32_t seed) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zop_fuzz::Setup();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* path = zop_fuzz::WriteInput(data, size);
   uint32_t seed = zop_fuzz::HashInput(data, size);
-  std::vector<std::string> silent = Run(path, ZOP_ERRMODE_SILENT, seed);
-  std::vector<std::string> loud = Run(path, ZOP_ERRMODE_STDERR, seed);
-  Require(silent == loud, "the error mode changed what was made");
+  zop_fuzz::SameInBothModes([&](int32_t mode) { return Run(path, mode, seed); },
+                            "the error mode changed what was made");
   return 0;
 }
