@@ -1,5 +1,5 @@
 // check.h -- every problem that only the whole dictionary shows, as zopdic check reports it.
-// A name stands for the newest valid tag of that name, as lookups in the library find it.
+// Problems are added in the order the checks find them; the caller sorts them by line.
 #ifndef ZOPDIC_CHECK_H
 #define ZOPDIC_CHECK_H
 
