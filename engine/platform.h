@@ -23,9 +23,10 @@ ClockReading ReadUtcClock();
 // returns when the user has dismissed it. Never fails.
 void ShowErrorDialog(const char* caption, const char* text);
 
-// The notice as a terminal shows it: caption, text and a prompt written to out; when in
-// is not null, waits for a line (Enter) from it. Shared by every platform's notice, and
-// written with the reporting code. Never fails.
+// The notice as a terminal shows it: caption, text and a prompt written to out, in UTF-8
+// when out is a terminal under a UTF-8 locale (IsUtf8Terminal); when in is not null,
+// waits for a line (Enter) from it. Shared by every platform's notice, and written with
+// the reporting code. Never fails.
 void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text);
 
 }  // namespace zop

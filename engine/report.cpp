@@ -1,17 +1,24 @@
 // report.cpp -- formats a message and delivers it in the caller's error mode.
 // The buffer is fixed; vsnprintf cuts a message that does not fit, it never overflows.
+// A terminal under a UTF-8 locale is shown the text in UTF-8, anything else the bytes.
 #include "report.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "platform.h"
+#include "terminal.h"
 #include "zop.h"
 
 namespace zop {
 
 void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text) {
-  std::fprintf(out, "[%s]\n%s\n", caption, text);
+  const bool utf8 = IsUtf8Terminal(out);
+  std::fputc('[', out);
+  WriteText(out, caption, utf8);
+  std::fputs("]\n", out);
+  WriteText(out, text, utf8);
+  std::fputc('\n', out);
   if (in) {
     std::fputs("[OK: Enter]", out);
     std::fflush(out);
@@ -33,7 +40,8 @@ void ReportError(int32_t mode, const char* format, ...) {
   if (mode == ZOP_ERRMODE_DIALOG) {
     ShowErrorDialog(kErrorCaption, message);
   } else {
-    std::fprintf(stderr, "%s\n", message);
+    WriteText(stderr, message, IsUtf8Terminal(stderr));
+    std::fputc('\n', stderr);
   }
 }
 

@@ -48,7 +48,8 @@ constexpr int kReportBufferSize = 1024;
 
 // Formats the message (printf-style) into a 1024-byte buffer, cutting what does not fit,
 // and delivers it as error mode says: 0 a blocking notice, 1 a line on standard error,
-// anything else nothing. Never fails.
+// anything else nothing. A terminal under a UTF-8 locale is shown the message in UTF-8,
+// every other stream its bytes. Never fails.
 void ReportError(int32_t mode, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -14,8 +14,10 @@
 #else
 #include <fcntl.h>
 #include <iconv.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -50,12 +52,14 @@ const std::string& TempRoot() {
   return root;
 }
 
-ChildResult Collect(pid_t pid, int out_fd, int err_fd) {
+// terminal_fd is -1 without a terminal; a terminal's end reads as an error (EIO) once
+// the child has closed it.
+ChildResult Collect(pid_t pid, int out_fd, int err_fd, int terminal_fd = -1) {
   ChildResult r;
-  // Read both pipes without letting either fill up.
-  std::string* bufs[2] = {&r.out, &r.err};
-  int fds[2] = {out_fd, err_fd};
-  int open_count = 2;
+  // Read every stream without letting any fill up.
+  std::string* bufs[3] = {&r.out, &r.err, &r.terminal};
+  int fds[3] = {out_fd, err_fd, terminal_fd};
+  int open_count = terminal_fd < 0 ? 2 : 3;
   while (open_count > 0) {
     fd_set set;
     FD_ZERO(&set);
@@ -67,7 +71,7 @@ ChildResult Collect(pid_t pid, int out_fd, int err_fd) {
       }
     }
     if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) break;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       if (fds[i] >= 0 && FD_ISSET(fds[i], &set)) {
         char buf[65536];
         ssize_t n = read(fds[i], buf, sizeof buf);
@@ -127,6 +131,32 @@ ChildResult RunInChild(const std::function<int()>& body) {
   close(out[1]);
   close(err[1]);
   return Collect(pid, out[0], err[0]);
+}
+
+ChildResult RunOnTerminal(const std::function<int()>& body, int streams,
+                          const std::string& input) {
+  std::fflush(nullptr);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  termios raw{};
+  cfmakeraw(&raw);
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, &raw, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    if (!(streams & kStdoutOnTerminal)) dup2(out[1], 1);
+    if (!(streams & kStderrOnTerminal)) dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    int code = body();
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  close(out[1]);
+  close(err[1]);
+  if (write(terminal, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot type on the terminal");
+  }
+  return Collect(pid, out[0], err[0], terminal);
 }
 
 ChildResult RunCommand(const std::string& dir, const std::string& command) {

@@ -23,6 +23,7 @@ struct ChildResult {
   int exit_code = -1;  // -1 when the child did not exit normally
   std::string out;
   std::string err;
+  std::string terminal;  // what reached the pseudo-terminal of RunOnTerminal
 };
 
 // Runs body in a child process with stdout and stderr captured; body's return value is
@@ -30,6 +31,23 @@ struct ChildResult {
 // program run again for the current test alone, up to the same call of RunInChild, so
 // what the test does before that call must not depend on the results of earlier ones.
 ChildResult RunInChild(const std::function<int()>& body);
+
+#ifndef _WIN32
+// Which standard streams RunOnTerminal puts on the terminal (the others go to pipes).
+enum TerminalStreams : int {
+  kNoStreamOnTerminal = 0,
+  kStdoutOnTerminal = 1,
+  kStderrOnTerminal = 2,
+  kBothOnTerminal = 3,
+};
+
+// Runs body in a child process whose controlling terminal and standard input are a new
+// pseudo-terminal in raw mode (no echo, no CR added to line feeds) on which input has
+// already been typed; standard output and error go to it as streams says, to out and err
+// otherwise. Everything the child writes to the terminal arrives in terminal.
+ChildResult RunOnTerminal(const std::function<int()>& body, int streams,
+                          const std::string& input = "");
+#endif
 
 // Runs a command line through /bin/sh (cmd.exe on Windows) in dir, with stdin from
 // /dev/null.
