@@ -2,7 +2,12 @@
 // its stdout and stderr bytes and its exit status.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,5 +123,96 @@ TEST(Kakugen, TheSampleDictionaryGivesVariedMaximsWithoutMessages) {
   std::sort(seen.begin(), seen.end());
   EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 5);
 }
+
+#ifndef _WIN32  // a Windows console shows the code page of the system, the bytes as they are
+using zop_test::kBothOnTerminal;
+using zop_test::kStderrOnTerminal;
+using zop_test::kStdoutOnTerminal;
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// kakugen with LC_ALL=locale and the streams on a pseudo-terminal as given.
+ChildResult KakugenOnTerminal(const std::vector<std::string>& args, const char* locale,
+                              int streams) {
+  const std::string dir = zop_test::MakeTempDir();
+  return zop_test::RunOnTerminal(
+      [&] {
+        if (chdir(dir.c_str()) != 0) return 127;
+        setenv("LC_ALL", locale, 1);
+        std::vector<char*> argv{const_cast<char*>(KAKUGEN_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KAKUGEN_PATH, argv.data());
+        return 127;
+      },
+      streams);
+}
+
+TEST(Kakugen, ShowsUtf8OnAUtf8TerminalAndTheBytesEverywhereElse) {
+  // 表, ソ and 能 end in 0x5C; «\\» is a backslash and «~» stays a tilde.
+  const std::string maxim = Sjis("表示ソ能、") + "\\\\~!\\n";
+  const std::string plain = zop_test::WriteTempFile("#ZopDic 1.00\r\n*Main\r\n" + maxim + "\r\n");
+  const std::string plain_sjis = Sjis("表示ソ能、") + "\\~!\n";
+  const std::string broken = zop_test::WriteTempFile(
+      "#ZopDic 1.00\r\n*Main\r\na\x82 b\x80\xFD\x85\x40" + Sjis("格言") + "c\x82\r\n");
+  const std::string missing =
+      zop_test::WriteTempFile("#ZopDic 1.00\n*Main\n" + Sjis("前$Nope後") + "\n");
+  const std::string bad = kData + "/badtag.dic";
+  const std::string utf8_path = "/nonexistent/辞書.dic";  // the user's bytes, never converted
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    const char* locale;
+    int streams;
+    int exit_code;
+    std::string terminal;
+    std::string out;  // what reached a pipe
+    std::string err;
+  } kCases[] = {
+      {"the maxim on a UTF-8 terminal", {plain}, "C.UTF-8", kBothOnTerminal, 0,
+       "表示ソ能、\\~!\n", "", ""},
+      {"bytes that do not convert become U+FFFD and the rest still comes out", {broken},
+       "C.UTF-8", kStdoutOnTerminal, 0,
+       "a" + kReplacement + " b" + kReplacement + kReplacement + kReplacement + "@格言c" +
+           kReplacement,
+       "", ""},
+      {"a pipe gets the Shift_JIS bytes", {plain}, "C.UTF-8", kStderrOnTerminal, 0, "",
+       plain_sjis, ""},
+      {"LC_ALL=C gets the Shift_JIS bytes", {plain}, "C", kBothOnTerminal, 0, plain_sjis, "", ""},
+      {"the library's message on the terminal, the maxim on a pipe", {missing}, "C.UTF-8",
+       kStderrOnTerminal, 0, "タグ Nope は存在しません。\n\n", Sjis("前後"), ""},
+      {"the library's message, then kakugen's line after the path", {bad}, "C.UTF-8",
+       kStderrOnTerminal, 1, "*Bad name: 正しくないタグ名です。読み込みを中止します。\n" + bad +
+       ": 読み込みに失敗しました\n", "", ""},
+      {"the path is written as given, only kakugen's words are converted", {utf8_path},
+       "C.UTF-8", kStderrOnTerminal, 1, utf8_path + ": 読み込みに失敗しました\n", "", ""},
+      {"the path and kakugen's words on a pipe", {utf8_path}, "C.UTF-8", kStdoutOnTerminal, 1,
+       "", "", utf8_path + Sjis(": 読み込みに失敗しました\n")},
+      {"too many arguments on a UTF-8 terminal", {"a", "b"}, "C.UTF-8", kStderrOnTerminal, 1,
+       "引数が多すぎます\n", "", ""},
+      {"too many arguments under LC_ALL=C", {"a", "b"}, "C", kStderrOnTerminal, 1,
+       Sjis("引数が多すぎます\n"), "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ChildResult r = KakugenOnTerminal(c.args, c.locale, c.streams);
+    EXPECT_EQ(c.exit_code, r.exit_code);
+    EXPECT_EQ(c.terminal, r.terminal);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+TEST(Kakugen, TheSampleDictionaryConvertsWithoutReplacementOnATerminal) {
+  for (int i = 0; i < 5; ++i) {
+    ChildResult r = KakugenOnTerminal({ZOP_SAMPLE_DIC}, "C.UTF-8", kBothOnTerminal);
+    EXPECT_EQ(0, r.exit_code);
+    ASSERT_FALSE(r.terminal.empty());
+    EXPECT_EQ(std::string::npos, r.terminal.find(kReplacement)) << r.terminal;
+    EXPECT_EQ('\n', r.terminal.back());
+    EXPECT_NO_THROW(Sjis(r.terminal)) << r.terminal;  // well-formed UTF-8 of CP932 text
+  }
+}
+#endif
 
 }  // namespace
