@@ -1,6 +1,7 @@
 # Install rules: the program, the shared library with its SONAME, the header, a CMake
 # package (find_package(zop) gives zop::zop), a pkg-config file, man pages and the
-# sample dictionary; CPack turns them into a Debian package and a tarball.
+# sample dictionary (as data: share/zop/kakugen.dic); CPack turns them into a Debian
+# package and a tarball.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS zop EXPORT zopTargets
@@ -34,7 +35,10 @@ if(TARGET zopdic)
   install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
-install(FILES kakugen.dic README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+# The dictionary is data that kakugen reads, not documentation: minimal systems often
+# leave out share/doc.
+install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
 set(CPACK_PACKAGE_NAME zop)
 set(CPACK_PACKAGE_VENDOR "zop developers")

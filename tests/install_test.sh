@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build tree into a temporary prefix, then builds a small consumer twice,
-# with find_package(zop) and with pkg-config, and runs both on the sample dictionary.
+# Installs the build tree into a temporary prefix, runs the installed program on the
+# installed dictionary (also through the shell start-up line of the README and the man
+# page), then builds a small consumer twice, with find_package(zop) and with pkg-config,
+# and runs both on the sample dictionary.
 set -euo pipefail
 build_dir=$1 source_dir=$2
 work=$(mktemp -d)
@@ -9,7 +11,7 @@ prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for f in bin/kakugen bin/zopdic include/zop.h share/man/man1/kakugen.1 share/man/man1/zopdic.1 \
-         share/man/man5/kakugen.dic.5; do
+         share/man/man5/kakugen.dic.5 share/zop/kakugen.dic; do
   [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name 'libzop.so.1' | head -n1)")
@@ -17,9 +19,24 @@ libdir=$(dirname "$(find "$prefix" -name 'libzop.so.1' | head -n1)")
 soname=$(objdump -p "$libdir/libzop.so" | awk '/SONAME/ {print $2}')
 [ "$soname" = libzop.so.1 ] || { echo "SONAME is '$soname'"; exit 1; }
 
+cmp -s "$source_dir/kakugen.dic" "$prefix/share/zop/kakugen.dic" ||
+  { echo "share/zop/kakugen.dic differs from the sample"; exit 1; }
+
 # The installed program finds its library through its RPATH.
-"$prefix/bin/kakugen" "$source_dir/kakugen.dic" >"$work/kakugen.out"
+"$prefix/bin/kakugen" "$prefix/share/zop/kakugen.dic" >"$work/kakugen.out"
 [ -s "$work/kakugen.out" ] || { echo "installed kakugen printed nothing"; exit 1; }
+
+# The shell start-up line, the same in the README and the man page, gives a maxim in an
+# interactive shell and nothing in a script.
+readme_line=$(sed -n 's/^ *\(case \$- in \*i\*).*\)$/\1/p' "$source_dir/README.md")
+man_line=$(sed -n 's/^\(case \$\\- in \*i\*).*\)$/\1/p' "$source_dir/man/kakugen.1" | sed 's/\\-/-/g')
+[ -n "$readme_line" ] && [ "$readme_line" = "$man_line" ] ||
+  { echo "start-up lines differ: '$readme_line' and '$man_line'"; exit 1; }
+line=${readme_line//\/usr\/local/$prefix}
+HISTFILE= PATH="$prefix/bin:$PATH" bash --norc -i -c "$line" >"$work/interactive.out" 2>/dev/null </dev/null
+[ -s "$work/interactive.out" ] || { echo "the start-up line printed nothing: $line"; exit 1; }
+PATH="$prefix/bin:$PATH" bash --norc -c "$line" >"$work/script.out" 2>&1 </dev/null
+[ ! -s "$work/script.out" ] || { echo "the start-up line printed in a script"; exit 1; }
 
 cmake -S "$source_dir/tests/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
