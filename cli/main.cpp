@@ -59,7 +59,9 @@ void WriteText(std::FILE* out, const char* text, bool utf8) {
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
-  std::setlocale(LC_CTYPE, "");  // the terminal's encoding, for this program and zop
+  // The terminal's encoding, for this program and for zop's messages. It decides only
+  // what a terminal is shown, so output that all goes to pipes and files skips it.
+  if (isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1) std::setlocale(LC_CTYPE, "");
 #endif
   const bool utf8_errors = IsUtf8Terminal(stderr);
   if (argc > 2) {
