@@ -29,13 +29,15 @@ cmp -s "$source_dir/kakugen.dic" "$prefix/share/zop/kakugen.dic" ||
 # The shell start-up line, the same in the README and the man page, gives a maxim in an
 # interactive shell and nothing in a script.
 readme_line=$(sed -n 's/^ *\(case \$- in \*i\*).*\)$/\1/p' "$source_dir/README.md")
-man_line=$(sed -n 's/^\(case \$\\- in \*i\*).*\)$/\1/p' "$source_dir/man/kakugen.1" | sed 's/\\-/-/g')
+man_line=$(sed -n 's/^\(case \$\\- in \*i\*).*\)$/\1/p' "$source_dir/man/kakugen.1" |
+           sed 's/\\-/-/g')
 [ -n "$readme_line" ] && [ "$readme_line" = "$man_line" ] ||
   { echo "start-up lines differ: '$readme_line' and '$man_line'"; exit 1; }
 line=${readme_line//\/usr\/local/$prefix}
-HISTFILE= PATH="$prefix/bin:$PATH" bash --norc -i -c "$line" >"$work/interactive.out" 2>/dev/null </dev/null
+export PATH="$prefix/bin:$PATH"
+HISTFILE= bash --norc -i -c "$line" >"$work/interactive.out" 2>/dev/null </dev/null
 [ -s "$work/interactive.out" ] || { echo "the start-up line printed nothing: $line"; exit 1; }
-PATH="$prefix/bin:$PATH" bash --norc -c "$line" >"$work/script.out" 2>&1 </dev/null
+bash --norc -c "$line" >"$work/script.out" 2>&1 </dev/null
 [ ! -s "$work/script.out" ] || { echo "the start-up line printed in a script"; exit 1; }
 
 cmake -S "$source_dir/tests/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
