@@ -25,13 +25,15 @@ constexpr uint64_t BytesEqual(uint64_t x, unsigned char b) {
 }
 
 // Where in memory the first and the last marked byte of marks (not 0) stand.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 size_t FirstMarked(uint64_t marks) {
-  return static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                                         : std::countl_zero(marks)) / 8;
+  int bits = kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks);
+  return static_cast<size_t>(bits) / 8;
 }
 size_t LastMarked(uint64_t marks) {
-  return 7 - static_cast<size_t>(std::endian::native == std::endian::little ? std::countl_zero(marks)
-                                                                             : std::countr_zero(marks)) / 8;
+  int bits = kLittleEndian ? std::countl_zero(marks) : std::countr_zero(marks);
+  return 7 - static_cast<size_t>(bits) / 8;
 }
 
 uint64_t Load8(const void* p) {
@@ -41,7 +43,8 @@ uint64_t Load8(const void* p) {
 }
 
 uint64_t LineStops(uint64_t x) {
-  return BytesEqual(x, '\n') | BytesEqual(x, '\r') | BytesEqual(x, 0x1A) | BytesEqual(x, 0);
+  return BytesEqual(x, '\n') | BytesEqual(x, '\r') | BytesEqual(x, 0x1A) |
+         BytesEqual(x, 0);
 }
 
 bool IsLineStop(unsigned char c) { return c == '\n' || c == '\r' || c == 0x1A || c == 0; }
@@ -74,8 +77,8 @@ bool EndsInReferenceWords(const char* text, size_t n) {
   // The first n bytes of eight, the rest of which lie in the slack after the text.
   uint64_t x = Load8(text);
   uint64_t marks = BytesEqual(x, ' ') | BytesEqual(x, '$');
-  uint64_t first_n = std::endian::native == std::endian::little ? (uint64_t{1} << (8 * n)) - 1
-                                                                 : ~((uint64_t{1} << (8 * (8 - n))) - 1);
+  uint64_t first_n =
+      kLittleEndian ? (uint64_t{1} << (8 * n)) - 1 : ~((uint64_t{1} << (8 * (8 - n))) - 1);
   marks &= first_n;
   return marks && text[LastMarked(marks)] == '$';
 }

@@ -234,7 +234,8 @@ int32_t AddTag(TagList& list, char* line, int length, int32_t error_mode, Tag*& 
 // be allocated. A word longer than a TextBuffer may hold ends the process as a failed
 // resize of one would.
 int32_t AddWord(PieceReader& reader, TagList& list, Tag& tag, char* line, int length) {
-  if (!ReserveArray(list.words, list.word_capacity, static_cast<int64_t>(list.word_count) + 1, 64)) {
+  int64_t words = static_cast<int64_t>(list.word_count) + 1;
+  if (!ReserveArray(list.words, list.word_capacity, words, 64)) {
     return ZOP_DIC_NO_MEMORY;
   }
   char* text = line;

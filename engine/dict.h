@@ -100,7 +100,9 @@ int32_t LoadDictionary(const void* data, size_t size, TagList& list, int32_t err
 Tag* LookupTag(const TagList& list, std::string_view name);
 
 // The tag's words, oldest first: WordsOf(list, tag)[0 .. tag.word_count).
-inline Word* WordsOf(const TagList& list, const Tag& tag) { return list.words.get() + tag.first_word; }
+inline Word* WordsOf(const TagList& list, const Tag& tag) {
+  return list.words.get() + tag.first_word;
+}
 
 // The k-th word from the front of the tag's list (0 is the word read last).
 inline Word& WordAt(const TagList& list, const Tag& tag, int32_t k) {

@@ -32,7 +32,8 @@ int32_t LoadDic(EngineState& state, const char* path) {
 }
 
 int32_t LoadDic(EngineState& state, const void* data, size_t size) {
-  return LoadWith(state, [&] { return LoadDictionary(data, size, state.tag_list, state.error_mode); });
+  return LoadWith(state,
+                  [&] { return LoadDictionary(data, size, state.tag_list, state.error_mode); });
 }
 
 const char* MakeKakugen(EngineState& state) {

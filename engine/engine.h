@@ -7,11 +7,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "dict.h"
 #include "text.h"
 
 namespace zop {
+
+// Watches maxims being made, for tools that show how a text came about. Each member may
+// be null; the engine calls none of them when the state has no observer, and what they
+// are given lasts only for the call.
+struct ExpansionObserver {
+  void* context = nullptr;
+  // Preparing the fixed tag starts: the next word given is its own, then its passes.
+  void (*fixed_tag)(void* context, const Tag& tag) = nullptr;
+  // A pass of an expansion starts; passes count from 1 in each expansion.
+  void (*pass)(void* context, int32_t pass, bool final) = nullptr;
+  // The tag named name gave text: one of its words, or its prepared text (word null).
+  void (*given)(void* context, std::string_view name, const Tag& tag, const Word* word,
+                std::string_view text) = nullptr;
+  // A reference to the fixed tag named name was carried over to a later pass.
+  void (*deferred)(void* context, std::string_view name) = nullptr;
+  // A message was reported, as error mode 1 writes it less the line break it adds.
+  void (*reported)(void* context, const char* message) = nullptr;
+};
 
 struct EngineState {
   uint32_t seed = 0;
@@ -19,7 +38,17 @@ struct EngineState {
   int32_t loaded = 0;      // 1 after a load that returned 0
   int32_t error_mode = 0;  // ZOP_ERRMODE_*
   std::optional<TextBuffer> result;  // the last maxim
+  const ExpansionObserver* observer = nullptr;
 };
+
+// Calls the observer's member with the observer's context and args, when the state has
+// an observer with that member.
+template <typename Member, typename... Args>
+void Notify(const EngineState& state, Member ExpansionObserver::*member, const Args&... args) {
+  if (state.observer && state.observer->*member) {
+    (state.observer->*member)(state.observer->context, args...);
+  }
+}
 
 // Sets the error mode if 0 <= mode <= 2 and returns the mode in force.
 int32_t SetErrorMode(EngineState& state, int32_t mode);

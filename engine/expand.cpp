@@ -26,6 +26,7 @@ int64_t ExpandOnce(EngineState& state, std::string_view source, TextBuffer& targ
     if (!final && IsFixedTag(state, name)) {
       AppendBytes(target, std::string_view(s + dollar, end - dollar));
       AppendBytes(target, "\\@");
+      Notify(state, &ExpansionObserver::deferred, name);
       continue;
     }
     if (std::optional<std::string_view> word = PickWord(state, name)) {
@@ -40,9 +41,10 @@ std::optional<TextBuffer> ExpandAll(EngineState& state, TextBuffer source, bool 
   ResetUseCounts(state.tag_list);
   TextBuffer target = NewTextBuffer();
   for (int passes = 0;; ++passes) {
+    Notify(state, &ExpansionObserver::pass, passes + 1, final);
     if (ExpandOnce(state, View(source), target, final) == 0) return FinishText(std::move(target));
     if (passes >= kMaxReplacingPasses) {
-      ReportError(state.error_mode, "%s", kMsgPassLimit);
+      Report(state, "%s", kMsgPassLimit);
       return std::nullopt;
     }
     source = std::move(target);
@@ -89,11 +91,12 @@ void PrepareFixedTags(EngineState& state) {
   for (int32_t i = list.fixed_count - 1; i >= 0; --i) {
     Tag& tag = *list.fixed[i];
     tag.fixed_text.reset();
+    Notify(state, &ExpansionObserver::fixed_tag, tag);
     std::optional<std::string_view> word = PickWord(state, tag.name);
     if (!word) continue;
     std::optional<TextBuffer> text = ExpandAll(state, NewTextBuffer(*word), false);
     if (!text) {
-      ReportError(state.error_mode, "%s", kMsgPrepareFailed);
+      Report(state, "%s", kMsgPrepareFailed);
       EndProcess(1);
     }
     tag.fixed_text = std::move(text);

@@ -2,6 +2,8 @@
 // Every hit on a word draws one random number, refused hits included.
 #include "pick.h"
 
+#include <cstdio>
+
 #include "random.h"
 #include "report.h"
 
@@ -9,17 +11,33 @@ namespace zop {
 namespace {
 
 // Names in messages are cut to what the message buffer can show anyway.
-void ReportName(int32_t mode, const char* format, std::string_view name) {
+void ReportName(EngineState& state, const char* format, std::string_view name) {
   size_t shown = name.size() < kReportBufferSize ? name.size() : kReportBufferSize;
   TextBuffer copy = NewTextBuffer(std::string_view(name.data(), shown));
-  ReportError(mode, format, copy.text.get());
+  Report(state, format, copy.text.get());
+}
+
+// The text that tag gives, shown to the observer on its way.
+std::string_view Given(EngineState& state, std::string_view name, const Tag& tag,
+                       const Word* word, std::string_view text) {
+  Notify(state, &ExpansionObserver::given, name, tag, word, text);
+  return text;
 }
 
 }  // namespace
 
+void Report(EngineState& state, const char* format, const char* argument) {
+  ReportError(state.error_mode, format, argument);
+  if (state.observer && state.observer->reported) {
+    char message[kReportBufferSize];
+    std::snprintf(message, sizeof message, format, argument);
+    Notify(state, &ExpansionObserver::reported, static_cast<const char*>(message));
+  }
+}
+
 Tag* FindTag(EngineState& state, std::string_view name) {
   Tag* tag = LookupTag(state.tag_list, name);
-  if (!tag) ReportName(state.error_mode, kMsgNoSuchTag, name);
+  if (!tag) ReportName(state, kMsgNoSuchTag, name);
   return tag;
 }
 
@@ -31,9 +49,11 @@ int32_t IsFixedTag(EngineState& state, std::string_view name) {
 std::optional<std::string_view> PickWord(EngineState& state, std::string_view name) {
   Tag* tag = FindTag(state, name);
   if (!tag) return std::nullopt;
-  if (tag->is_fixed && tag->fixed_text) return View(*tag->fixed_text);
+  if (tag->is_fixed && tag->fixed_text) {
+    return Given(state, name, *tag, nullptr, View(*tag->fixed_text));
+  }
   if (tag->word_count == 0) {
-    ReportName(state.error_mode, kMsgNoWord, name);
+    ReportName(state, kMsgNoWord, name);
     return std::nullopt;
   }
   const TagList& list = state.tag_list;
@@ -43,12 +63,12 @@ std::optional<std::string_view> PickWord(EngineState& state, std::string_view na
     int32_t count = UseCount(list, word);
     if (count == 0) {
       SetUseCount(list, word, 1);
-      return View(word);
+      return Given(state, name, *tag, &word, View(word));
     }
-    if (tag->allows_repeat) return View(word);
+    if (tag->allows_repeat) return Given(state, name, *tag, &word, View(word));
     if (count > 10) {  // refused ten times: give it again
       SetUseCount(list, word, 1);
-      return View(word);
+      return Given(state, name, *tag, &word, View(word));
     }
     SetUseCount(list, word, count + 1);
   }

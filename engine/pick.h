@@ -13,6 +13,10 @@
 
 namespace zop {
 
+// Reports the message format, which takes the one string argument, in the state's error
+// mode and to its observer. Never fails.
+void Report(EngineState& state, const char* format, const char* argument);
+
 // The newest tag named name, or null after reporting the missing-tag message.
 Tag* FindTag(EngineState& state, std::string_view name);
 
@@ -35,7 +39,8 @@ constexpr uint32_t kExpansionLimit = 1u << (32 - kUseCountBits);  // ResetUseCou
 
 // The repeat counter of word in the current expansion.
 inline int32_t UseCount(const TagList& list, const Word& word) {
-  return word.use >> kUseCountBits == list.expansion ? static_cast<int32_t>(word.use & kUseCountMask) : 0;
+  if (word.use >> kUseCountBits != list.expansion) return 0;
+  return static_cast<int32_t>(word.use & kUseCountMask);
 }
 
 // Sets the repeat counter of word in the current expansion.

@@ -163,8 +163,28 @@ std::string RandomDictionary(std::mt19937& rng) {
   return body;
 }
 
+// An observer that only counts: watching an expansion must change nothing in it.
+struct Counts {
+  int events = 0;
+};
+
+ExpansionObserver CountingObserver(Counts& counts) {
+  ExpansionObserver o;
+  o.context = &counts;
+  o.fixed_tag = [](void* c, const Tag&) { ++static_cast<Counts*>(c)->events; };
+  o.pass = [](void* c, int32_t, bool) { ++static_cast<Counts*>(c)->events; };
+  o.given = [](void* c, std::string_view, const Tag&, const Word*, std::string_view) {
+    ++static_cast<Counts*>(c)->events;
+  };
+  o.deferred = [](void* c, std::string_view) { ++static_cast<Counts*>(c)->events; };
+  o.reported = [](void* c, const char*) { ++static_cast<Counts*>(c)->events; };
+  return o;
+}
+
 TEST(MakeKakugen, MatchesTheLiteralAlgorithmsChoiceForChoice) {
   std::mt19937 rng(2024);
+  Counts counts;
+  const ExpansionObserver observer = CountingObserver(counts);
   int compared = 0;
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
@@ -172,6 +192,7 @@ TEST(MakeKakugen, MatchesTheLiteralAlgorithmsChoiceForChoice) {
     SCOPED_TRACE(body);
     EngineState state;
     zop_test::LoadBody(state, body);
+    if (round % 2) state.observer = &observer;  // every other round is watched
     uint32_t start = static_cast<uint32_t>(rng());
     Model model(state.tag_list);
     model.seed = start;
@@ -202,6 +223,7 @@ TEST(MakeKakugen, MatchesTheLiteralAlgorithmsChoiceForChoice) {
     ++compared;
   }
   EXPECT_GT(compared, 200);
+  EXPECT_GT(counts.events, 1000);
 }
 
 TEST(LoadDic, StirsTheSeedPreparesFixedTagsAndMarksTheState) {

@@ -93,6 +93,67 @@ TEST(PrepareFixedTags, DefersReferencesToFixedTagsAndFinishesThemLater) {
   EXPECT_EQ("Taro the brave", Expand(state, "$Main"));
 }
 
+// Every event of an observer as a line: "fixed Hero", "pass 1 final", "Name: Taro
+// (word 2)" with the word's place in the tag list's word array, "deferred Name", and
+// messages as "message <text>".
+struct Recorder {
+  const TagList* list = nullptr;
+  std::string events;
+};
+
+ExpansionObserver RecordingObserver(Recorder& recorder) {
+  ExpansionObserver o;
+  o.context = &recorder;
+  o.fixed_tag = [](void* c, const Tag& tag) {
+    static_cast<Recorder*>(c)->events += "fixed " + std::string(tag.name) + "\n";
+  };
+  o.pass = [](void* c, int32_t pass, bool final) {
+    static_cast<Recorder*>(c)->events +=
+        "pass " + std::to_string(pass) + (final ? " final" : " preparing") + "\n";
+  };
+  o.given = [](void* c, std::string_view name, const Tag&, const Word* word, std::string_view text) {
+    Recorder& r = *static_cast<Recorder*>(c);
+    r.events += std::string(name) + ": " + std::string(text) +
+                (word ? " (word " + std::to_string(word - r.list->words.get()) + ")" : " (fixed)") +
+                "\n";
+  };
+  o.deferred = [](void* c, std::string_view name) {
+    static_cast<Recorder*>(c)->events += "deferred " + std::string(name) + "\n";
+  };
+  o.reported = [](void* c, const char* message) {
+    static_cast<Recorder*>(c)->events += "message " + std::string(message) + "\n";
+  };
+  return o;
+}
+
+TEST(ExpansionObserver, SeesPreparationsPassesWordsAndMessagesInOrder) {
+  EngineState state;
+  LoadBody(state, "+Hero\n$Name the brave$Nobody\n+Name\nTaro\n*Main\n$Hero\n");
+  Recorder recorder{&state.tag_list, ""};
+  const ExpansionObserver observer = RecordingObserver(recorder);
+  state.observer = &observer;
+  state.error_mode = ZOP_ERRMODE_SILENT;
+  ASSERT_STREQ("Taro the brave", MakeKakugen(state));
+  EXPECT_EQ(
+      "fixed Name\n"
+      "Name: Taro (word 1)\n"
+      "pass 1 preparing\n"
+      "fixed Hero\n"
+      "Hero: $Name the brave$Nobody\\@ (word 0)\n"
+      "pass 1 preparing\n"
+      "deferred Name\n" +
+          Sjis("message タグ Nobody は存在しません。\n") + "\n" +
+          Sjis("message タグ Nobody は存在しません。\n") + "\n" +
+          "pass 1 final\n"
+          "Main: $Hero\\@ (word 2)\n"
+          "pass 2 final\n"
+          "Hero: $Name the brave (fixed)\n"
+          "pass 3 final\n"
+          "Name: Taro (fixed)\n"
+          "pass 4 final\n",
+      recorder.events);
+}
+
 // A chain of n plain tags T1 -> T2 -> ... -> Tn, where Tn holds "end"; T1 is Main.
 std::string Chain(int n) {
   std::string body;
