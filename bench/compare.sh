@@ -35,7 +35,7 @@ else
   }
 fi
 ensure_packages cmake g++ gcc make hyperfine fortune-mod polygen gnuplot-nox \
-  libbenchmark-dev jq
+  libbenchmark-dev jq time
 if [ "${ZOP_BENCH_TRACERY:-1}" != 0 ] && ! { command -v node && command -v npm; } >/dev/null; then
   ensure_packages nodejs npm || echo "node and npm could not be installed; Tracery is left out"
 fi
@@ -50,7 +50,7 @@ cmake --install "$BUILD" --prefix "$BUILD/install" >/dev/null
 KAKUGEN=$BUILD/install/bin/kakugen
 cc -O2 -o "$BUILD/hello" "$ROOT/bench/hello.c"
 cc -O2 -o "$BUILD/fgets_loop" "$ROOT/bench/fgets_loop.c"
-cc -O2 -o "$BUILD/alloc_floor" "$ROOT/bench/alloc_floor.c"
+cc -O2 -o "$BUILD/store_floor" "$ROOT/bench/store_floor.c"
 ZOPDIC=""  # the dictionary workbench, where it is built and has its sample command
 for candidate in "$BUILD/install/bin/zopdic" "$BUILD/tools/zopdic"; do
   if [ -x "$candidate" ] && "$candidate" sample --help >/dev/null 2>&1; then
@@ -102,15 +102,40 @@ SCALE=("$KAKUGEN $DATA/scale.dic")
 hyperfine -N --warmup 2 --runs "$(runs 30 5)" --export-json "$OUT/scale.json" "${SCALE[@]}"
 
 echo "== a 100 MB dictionary: the load against a bare fgets loop"
-# alloc_floor adds to the loop the heap blocks the word records need, one and two a line.
+# store_floor adds to the loop what holding the text costs: every line copied into fresh
+# memory, with a record a line.
 hyperfine -N --warmup 1 --runs "$(runs 10 3)" --export-json "$OUT/load.json" \
   "$BUILD/fgets_loop $DATA/sized-100mb.dic" "$KAKUGEN $DATA/sized-100mb.dic" \
-  "$BUILD/alloc_floor $DATA/sized-100mb.dic 1" "$BUILD/alloc_floor $DATA/sized-100mb.dic 2"
+  "$BUILD/store_floor $DATA/sized-100mb.dic"
+
+echo "== peak memory (the largest resident set of the process)"
+# The best of three runs of /usr/bin/time's %M, in KiB.
+peak_kib() {
+  local best="" kib
+  for _ in 1 2 3; do
+    kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+    if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
+  done
+  echo "$best"
+}
+M_LOAD=$(peak_kib "$KAKUGEN" "$DATA/sized-100mb.dic")
+M_SCALE=$(peak_kib "$KAKUGEN" "$DATA/scale.dic")
+M_HELLO=$(peak_kib "$BUILD/hello")
+S_LOAD=$(stat -c %s "$DATA/sized-100mb.dic")
+S_SCALE=$(stat -c %s "$DATA/scale.dic")
+echo "kakugen, 100 MB: $M_LOAD KiB; kakugen, scale: $M_SCALE KiB; hello: $M_HELLO KiB"
 
 # --- the engine in process ------------------------------------------------------------------
 echo "== engine benchmarks (Google Benchmark)"
+# The long maxims run in a process of their own: the sizes of the blocks that earlier
+# benchmarks freed change where the allocator takes large texts from, and with it how
+# often their pages are faulted in afresh.
 "$BUILD/bench/zop_engine_bench" --benchmark_min_time="$(runs 1 0.2)" \
-  --benchmark_out="$OUT/engine.json" --benchmark_out_format=json
+  --benchmark_filter=-BM_LongMaxim --benchmark_out="$OUT/engine-main.json" --benchmark_out_format=json
+"$BUILD/bench/zop_engine_bench" --benchmark_min_time="$(runs 1 0.2)" \
+  --benchmark_filter=BM_LongMaxim --benchmark_out="$OUT/engine-long.json" --benchmark_out_format=json
+jq -s '.[0] + {benchmarks: (.[0].benchmarks + .[1].benchmarks)}' \
+  "$OUT/engine-main.json" "$OUT/engine-long.json" >"$OUT/engine.json"
 # Time of one benchmark in its own unit's ns.
 bench_ns() {
   jq -r --arg n "$1" '.benchmarks[] | select(.name == $n) |
@@ -175,7 +200,7 @@ T_LOAD=$(mean "$OUT/load.json" "$KAKUGEN $DATA/sized-100mb.dic")
   echo "| target | measured | ratio | limit | result |"
   echo "| --- | --- | --- | --- | --- |"
   row "one maxim / minimal C program" "$(ms "$T_KAK") / $(ms "$T_HELLO")" \
-    "$(ratio "$T_KAK" "$T_HELLO")" 1.3 at-most
+    "$(ratio "$T_KAK" "$T_HELLO")" 1.2 at-most
   row "one maxim / fortune" "$(ms "$T_KAK") / $(ms "$T_FORTUNE")" \
     "$(ratio "$T_KAK" "$T_FORTUNE")" 0.5 at-most
   row "one maxim / polygen" "$(ms "$T_KAK") / $(ms "$T_POLY")" \
@@ -190,13 +215,26 @@ T_LOAD=$(mean "$OUT/load.json" "$KAKUGEN $DATA/sized-100mb.dic")
     "$(ratio "$M100K" "$M10")" 1.5 at-most
   row "scale: 100k+10k dictionary, load and one maxim / Tracery ($TRACERY_BY)" \
     "$(ms "$T_SCALE") / $(ms "$T_TRACERY")" "$(ratio "$T_SCALE" "$T_TRACERY")" 0.1 at-most
+  row "peak memory: kakugen on the 100k+10k dictionary / its size" \
+    "$(awk -v k="$M_SCALE" -v b="$S_SCALE" 'BEGIN{printf "%.1f MiB / %.2f MiB", k/1024, b/1048576}')" \
+    "$(ratio "$((M_SCALE * 1024))" "$S_SCALE")" 6 at-most
   row "load: 100 MB dictionary (kakugen process) / fgets loop (process)" \
-    "$(ms "$T_LOAD") / $(ms "$T_FGETS")" "$(ratio "$T_LOAD" "$T_FGETS")" 3 at-most
+    "$(ms "$T_LOAD") / $(ms "$T_FGETS")" "$(ratio "$T_LOAD" "$T_FGETS")" 2.2 at-most
   L100=$(bench_ns BM_Load/100/real_time)
   F100=$(bench_ns BM_FgetsLoop/100/real_time)
   row "load: 100 MB dictionary / fgets loop (in process)" \
     "$(awk -v a="$L100" -v b="$F100" 'BEGIN{printf "%.0f ms / %.0f ms", a/1e6, b/1e6}')" \
-    "$(ratio "$L100" "$F100")" 3 at-most
+    "$(ratio "$L100" "$F100")" 2 at-most
+  row "peak memory: kakugen loading the 100 MB dictionary / its size" \
+    "$(awk -v k="$M_LOAD" -v b="$S_LOAD" 'BEGIN{printf "%.0f MiB / %.0f MiB", k/1024, b/1048576}')" \
+    "$(ratio "$((M_LOAD * 1024))" "$S_LOAD")" 1.6 at-most
+  B10=$(bench_ns BM_MaximBigTag/10)
+  B1M=$(bench_ns BM_MaximBigTag/1000000)
+  CHASE=$(jq -r '.benchmarks[] | select(.name == "BM_PointerChase") | 1e9 / .items_per_second' "$OUT/engine.json")
+  PICK=$(awk -v a="$B1M" -v b="$B10" 'BEGIN{print (a - b) / 6}')  # six picks of Big a maxim
+  row "a pick in a tag of 10^6 words over one in a tag of 10, in dependent loads from memory" \
+    "$(awk -v p="$PICK" -v c="$CHASE" 'BEGIN{printf "%.0f ns / %.0f ns", p, c}')" \
+    "$(ratio "$PICK" "$CHASE")" 2 at-most
   L1=$(bench_ns BM_LongMaxim/16)
   L10=$(bench_ns BM_LongMaxim/160)
   row "long maxim: 10 MB / 1 MB" \
@@ -216,10 +254,10 @@ T_LOAD=$(mean "$OUT/load.json" "$KAKUGEN $DATA/sized-100mb.dic")
     T_BULK_TR=$(mean "$OUT/bulk.json" "$TRACERY $DATA/grammar.json 100000")
     echo "| Tracery (node), 100,000 outputs of the same grammar | $(ms "$T_BULK_TR") |"
   fi
-  for n in 1 2; do
-    T_AF=$(mean "$OUT/load.json" "$BUILD/alloc_floor $DATA/sized-100mb.dic $n")
-    echo "| fgets loop + $n heap block(s) a line, 100 MB / fgets loop | $(ratio "$T_AF" "$T_FGETS") |"
-  done
+  T_SF=$(mean "$OUT/load.json" "$BUILD/store_floor $DATA/sized-100mb.dic")
+  echo "| fgets loop + every line kept in fresh memory, 100 MB / fgets loop | $(ratio "$T_SF" "$T_FGETS") |"
+  echo "| peak memory: hello | $(awk -v k="$M_HELLO" 'BEGIN{printf "%.1f MiB", k/1024}') |"
+  echo "| one dependent load from memory (BM_PointerChase) | $(awk -v c="$CHASE" 'BEGIN{printf "%.0f ns", c}') |"
   for b in BM_MaximSample BM_MaximGrammar; do
     echo "| $b, maxims per second in process | $(jq -r --arg n "$b" \
       '.benchmarks[] | select(.name == $n) | .items_per_second | floor' "$OUT/engine.json") |"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dicgen.h"
 #include "engine.h"
@@ -156,6 +157,28 @@ void BM_MaximBigTag(benchmark::State& bench) {
                          [words] { return zopbench::BigTagDic(words); }));
 }
 BENCHMARK(BM_MaximBigTag)->RangeMultiplier(10)->Range(10, 1000000);
+
+// The unit of a pick's cost in a large tag: one load from memory that depends on the
+// one before it, over a 64 MB array (a single random cycle through all of it), so that
+// nearly every step misses the caches and the TLB as a pick in a large tag does.
+void BM_PointerChase(benchmark::State& bench) {
+  const uint32_t n = 64u << 20 >> 2;  // 64 MB of 32-bit indexes
+  std::unique_ptr<uint32_t[]> next(new uint32_t[n]);
+  for (uint32_t i = 0; i < n; ++i) next[i] = i;
+  zopbench::Lcg rng(64);
+  for (uint32_t i = n - 1; i > 0; --i) {  // Sattolo's shuffle: one cycle through all
+    uint32_t j = rng.Next(i);
+    std::swap(next[i], next[j]);
+  }
+  uint32_t at = 0;
+  const int64_t kSteps = 1 << 20;
+  for (auto _ : bench) {
+    for (int64_t s = 0; s < kSteps; ++s) at = next[at];
+    benchmark::DoNotOptimize(at);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kSteps);
+}
+BENCHMARK(BM_PointerChase)->Unit(benchmark::kMillisecond);
 
 // One long maxim: 16 references give 1 MiB, 160 give 10 MiB.
 void BM_LongMaxim(benchmark::State& bench) {
