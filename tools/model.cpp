@@ -30,7 +30,9 @@ std::string TagName(const Model& m, uint32_t tag) {
 }
 
 std::string RefText(const Model& m, uint32_t name) {
-  return "$" + std::string(NameOf(m.scan.names, name));
+  std::string text = "$";
+  text += NameOf(m.scan.names, name);
+  return text;
 }
 
 // Non-final passes: a reference to a tag that is not fixed and has words is replaced;
