@@ -21,14 +21,36 @@ bool Refill(PieceReader& r) {
 
 }  // namespace
 
+namespace {
+
+// Puts the reader at the start of a new text, leaving its buffer as it is.
+void Restart(PieceReader& r) {
+  r.file = nullptr;
+  r.chunk = nullptr;
+  r.pos = 0;
+  r.end = 0;
+  r.ended = false;
+  r.chunk_offset = 0;
+  r.line = 1;
+  r.at_line_start = true;
+  r.raw = 0;
+  r.piece_line = 0;
+  r.piece_begins_line = false;
+  r.piece_offset = 0;
+  r.eof_byte_at = UINT64_MAX;
+  r.eof_byte_line = 0;
+}
+
+}  // namespace
+
 void StartReading(PieceReader& reader, std::FILE* file) {
-  reader = PieceReader{};
+  Restart(reader);
   reader.file = file;
   reader.chunk = reader.buffer;
 }
 
 void StartReading(PieceReader& reader, const void* data, size_t size) {
-  reader = PieceReader{};
+  Restart(reader);
   reader.chunk = static_cast<const unsigned char*>(data);
   reader.end = size;
 }

@@ -37,7 +37,7 @@ struct PieceReader {
   uint64_t eof_byte_at = UINT64_MAX;  // offset of a 0x1A that ended the text, if one did
   uint32_t eof_byte_line = 0;         // and its line
 
-  unsigned char buffer[1 << 15];
+  unsigned char buffer[1 << 15];  // left uninitialised: StartReading sets the rest
 };
 
 // Starts reading the open file from its current position. Never fails.
