@@ -109,7 +109,10 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   SampleRun run{path, &o, err, 0};
   EngineGuard guard(run, options.has_seed);
   errno = 0;
-  int32_t result = zop::LoadDic(state, path);
+  int32_t result =
+      options.in_memory
+          ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
+          : zop::LoadDic(state, path);
   if (result != ZOP_DIC_OK) {
     int open_errno = errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory

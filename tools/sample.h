@@ -18,6 +18,8 @@ struct SampleOptions {
   uint32_t seed = 0;
   std::string start;  // the tag to expand in place of Main; empty for Main
   bool raw = false;   // Shift_JIS bytes instead of UTF-8
+  bool in_memory = false;       // read dictionary in place of the file, which path names
+  std::string_view dictionary;  // the dictionary's bytes when in_memory
 };
 
 // Makes a maxim from "$" followed by tag exactly as MakeKakugen makes one from "$Main":
@@ -32,7 +34,8 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag);
 // stirs the clock into the seed as the library does. Returns 0 when every maxim was
 // made; 1, after writing a message to err, when the file does not load or some maxim ran
 // past the pass limit. Where the engine would end the process, writes the maxims made so
-// far and a message saying so, and ends the process with status 1 itself.
+// far and a message saying so, and ends the process with status 1 itself. With
+// options.in_memory, options.dictionary is loaded in place of the file.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic

@@ -132,7 +132,7 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (!zop::IsSjisLeadByte(b)) continue;
     if (i + 1 == text.size()) {
-      std::string msg = "broken double-byte character: the line ends after the lead byte " + Hex(b);
+      std::string msg = std::string(kBrokenCharacter) + ": the line ends after the lead byte " + Hex(b);
       if (p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n') {
         msg += " (the library cuts the line into pieces here)";
       }
@@ -141,7 +141,7 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     }
     unsigned char t = static_cast<unsigned char>(text[i + 1]);
     if (!zop::IsSjisTrailByte(t)) {
-      std::string msg = "broken double-byte character: the lead byte " + Hex(b) +
+      std::string msg = std::string(kBrokenCharacter) + ": the lead byte " + Hex(b) +
                         " is followed by " + Hex(t) + ", which cannot end a double-byte character";
       if (text.back() == '\\') {
         msg += "; because of it the backslash at the end of the line does not continue it";

@@ -15,6 +15,9 @@ constexpr uint32_t kNone = UINT32_MAX;
 
 enum class Severity : uint8_t { kError, kWarning };
 
+// How every warning about a broken double-byte character begins.
+constexpr char kBrokenCharacter[] = "broken double-byte character";
+
 struct Problem {
   uint32_t line = 0;  // physical line, from 1
   Severity severity = Severity::kWarning;

@@ -1,4 +1,4 @@
-// zopdic.cpp -- zopdic: a workbench for dictionary authors (check, sample, stats).
+// zopdic.cpp -- zopdic: a workbench for dictionary authors (check, sample, stats, convert).
 // Its own messages are English UTF-8; exit status 0 success, 1 failure, 2 usage error.
 #include <algorithm>
 #include <cctype>
@@ -7,16 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "check.h"
+#include "convert.h"
 #include "sample.h"
 #include "scan.h"
 #include "stats.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -34,6 +37,9 @@ const char kProgramHelp[] =
     "  check FILE...   report every problem in each dictionary, as FILE:LINE: text\n"
     "  sample FILE     print maxims made by the engine from the dictionary\n"
     "  stats FILE      count tags, words and references, and estimate the maxims\n"
+    "  convert FILE    convert a dictionary written in UTF-8 to Shift_JIS, or back\n"
+    "\n"
+    "check, sample and stats read a dictionary written in UTF-8 with --from-utf8.\n"
     "\n"
     "Options:\n"
     "  -h, --help      show this help and exit\n"
@@ -42,15 +48,17 @@ const char kProgramHelp[] =
     "Run 'zopdic COMMAND --help' for the options of a command. See zopdic(1).\n";
 
 const char kCheckHelp[] =
-    "Usage: zopdic check FILE...\n"
+    "Usage: zopdic check FILE... [--from-utf8]\n"
     "Report every problem in each dictionary FILE, one per line as\n"
     "  FILE:LINE: error: TEXT   or   FILE:LINE: warning: TEXT\n"
     "with LINE the physical line of the file, then one summary line for the file.\n"
     "Errors are what stops the library: a missing or wrong header, a bad tag line, a\n"
-    "fixed tag whose preparation can run past the pass limit, no tag Main. Warnings\n"
-    "are what makes maxims other than the author may expect.\n"
+    "fixed tag whose preparation can run past the pass limit, no tag Main, a file\n"
+    "written in UTF-8. Warnings are what makes maxims other than the author may expect.\n"
     "\n"
     "Options:\n"
+    "      --from-utf8 each FILE is UTF-8: check it as 'zopdic convert' converts it\n"
+    "                  (a file that does not convert gets the errors of convert)\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -58,6 +66,7 @@ const char kCheckHelp[] =
 
 const char kSampleHelp[] =
     "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
+    "                          [--from-utf8]\n"
     "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
     "each followed by a line break unless it ends in one.\n"
     "\n"
@@ -69,26 +78,50 @@ const char kSampleHelp[] =
     "                     without it the clock stirs the seed, as in the library\n"
     "      --start TAG    expand $TAG in place of $Main\n"
     "      --raw          write the Shift_JIS bytes as they are (default: UTF-8)\n"
+    "      --from-utf8    FILE is UTF-8: convert it in memory as 'zopdic convert' does\n"
+    "                     and sample the result\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
-    "Exit status: 0 when every maxim was made; 1 when the file does not load, the\n"
-    "library would end the process, or a maxim ran past the pass limit; 2 on a usage\n"
-    "error.\n";
+    "Exit status: 0 when every maxim was made; 1 when the file does not load (or does\n"
+    "not convert), the library would end the process, or a maxim ran past the pass\n"
+    "limit; 2 on a usage error.\n";
 
 const char kStatsHelp[] =
-    "Usage: zopdic stats FILE\n"
+    "Usage: zopdic stats FILE [--from-utf8]\n"
     "Count the tags of each kind, the words and the references of the dictionary FILE,\n"
     "and show the deepest chain of references from Main, how many tags Main reaches,\n"
     "how many passes a maxim can need and an upper bound on the number of different\n"
     "maxims (see zopdic(1) for how it is counted).\n"
     "\n"
     "Options:\n"
+    "      --from-utf8 FILE is UTF-8: convert it in memory as 'zopdic convert' does\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 on success; 1 when the file cannot be read or the library would\n"
-    "not load it (the counts are still shown); 2 on a usage error.\n";
+    "Exit status: 0 on success; 1 when the file cannot be read (or does not convert)\n"
+    "or the library would not load it (the counts are still shown); 2 on a usage error.\n";
+
+const char kConvertHelp[] =
+    "Usage: zopdic convert FILE [-o OUT] [--to-utf8]\n"
+    "Convert the dictionary FILE from UTF-8 to Shift_JIS (code page 932), the encoding\n"
+    "the library reads, or with --to-utf8 from Shift_JIS to UTF-8, and write it to OUT\n"
+    "or to standard output. Line ends stay as they are; a byte order mark at the start\n"
+    "is dropped. Every character that the other encoding cannot hold, and every byte\n"
+    "that is no character, is reported on standard error as\n"
+    "  FILE:LINE:COLUMN: error: TEXT\n"
+    "with COLUMN counting characters as an editor does, and then nothing is written:\n"
+    "OUT is replaced only by a whole conversion. A yen sign (U+00A5) converts to the\n"
+    "byte 0x5C, which the library reads as a backslash; it gets a warning.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT  write to the file OUT (it may be FILE itself)\n"
+    "      --to-utf8     from Shift_JIS to UTF-8\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the file was converted and written; 1 when it does not convert\n"
+    "or cannot be read or written; 2 on a usage error.\n";
 
 void PrintVersion() {
   std::printf("zopdic (zop) %s\n", ZOPDIC_VERSION);
@@ -185,15 +218,6 @@ int ParseCommand(const char* command, const char* help, Files files, int argc, c
   return kGoOn;
 }
 
-// The same for a command without options of its own.
-int ParseCommand(const char* command, const char* help, Files files, int argc, char** argv,
-                 Args& args) {
-  return ParseCommand(command, help, files, argc, argv, args,
-                      [command](const std::string& name, bool has, auto& value) {
-                        return NoOptions(command, name, has, value);
-                      });
-}
-
 // Digits only, within max.
 bool ParseNumber(const std::string& s, uint64_t max, uint64_t& out) {
   if (s.empty()) return false;
@@ -242,19 +266,33 @@ std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings)
          Count(warnings, "warning", "warnings") + "\n";
 }
 
-// Returns true when the file has an error.
-bool CheckFile(const std::string& path, Writer& w) {
-  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
-  if (scan.load_result == 1) {
-    w.Put(path + ": error: cannot open the file (" + scan.open_error +
+// With from_utf8, reads and converts the file as convert does; a file that does not
+// convert gets the lines of convert and its summary. Returns true when the file has an
+// error.
+bool CheckFile(const std::string& path, bool from_utf8, Writer& w) {
+  zopdic::DictionaryFile file = zopdic::ReadDictionaryFile(path, from_utf8);
+  const zopdic::Conversion& c = file.conversion;
+  if (file.status == zopdic::FileStatus::kCannotOpen) {
+    w.Put(path + ": error: cannot open the file (" + file.open_error +
           "); the library's load result would be 1\n");
     w.Put(Summary(path, 1, 0));
     return true;
   }
-  std::vector<Problem> problems = std::move(scan.problems);
+  if (file.status == zopdic::FileStatus::kDoesNotConvert) {
+    w.Put(file.report);
+    w.Put(Summary(path, std::max<uint64_t>(c.errors, 1), c.snags.size() - c.errors));
+    return true;
+  }
+  const std::string& bytes = zopdic::DictionaryBytes(file);
+  zopdic::DicScan scan = zopdic::ScanDictionary(bytes.data(), bytes.size(), false);
+  std::vector<Problem> problems;  // what the conversion says comes first on its line
+  zopdic::AddSnagProblems(file.source, zopdic::Direction::kToSjis, c.snags, problems);
+  problems.insert(problems.end(), std::make_move_iterator(scan.problems.begin()),
+                  std::make_move_iterator(scan.problems.end()));
   if (scan.lines > 0) zopdic::CheckDictionary(scan, problems);  // an empty file has only its header error
   std::stable_sort(problems.begin(), problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  if (!from_utf8) zopdic::NoteUtf8Dictionary(path, file.source, problems);
   std::unordered_set<std::string> shown;
   uint64_t errors = 0, warnings = 0;
   for (const Problem& p : problems) {
@@ -268,19 +306,63 @@ bool CheckFile(const std::string& path, Writer& w) {
   return errors > 0;
 }
 
+// Takes the option --from-utf8 into from_utf8; returns 0, or the status of a usage error.
+template <typename ValueFn>
+int FromUtf8Option(const char* command, const std::string& name, bool has, ValueFn& value,
+                   bool& from_utf8) {
+  if (name != "--from-utf8") return NoOptions(command, name, has, value);
+  if (has) return Usage(command, "option '--from-utf8' takes no value");
+  from_utf8 = true;
+  return 0;
+}
+
+// ParseCommand for a command whose only option of its own is --from-utf8.
+int ParseUtf8Command(const char* command, const char* help, Files files, int argc, char** argv,
+                     Args& args, bool& from_utf8) {
+  return ParseCommand(command, help, files, argc, argv, args,
+                      [&](const std::string& name, bool has, auto& value) {
+                        return FromUtf8Option(command, name, has, value, from_utf8);
+                      });
+}
+
+// Reads and converts the file for a command run with --from-utf8. Returns false, after
+// the reason on standard error, when it cannot be read or does not convert.
+bool ReadConverted(const char* command, const std::string& path, zopdic::DictionaryFile& file) {
+  file = zopdic::ReadDictionaryFile(path, true);
+  switch (file.status) {
+    case zopdic::FileStatus::kRead:
+      return true;
+    case zopdic::FileStatus::kCannotOpen:
+      std::fprintf(stderr, "zopdic: %s: %s: cannot open the file (%s)\n", command, path.c_str(),
+                   file.open_error.c_str());
+      return false;
+    case zopdic::FileStatus::kDoesNotConvert:
+      break;
+  }
+  std::fputs(file.report.c_str(), stderr);
+  uint32_t errors = file.conversion.errors;
+  if (errors > 0) {
+    std::fprintf(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
+                 path.c_str(), Count(errors, "error", "errors").c_str());
+  }
+  return false;
+}
+
 int Check(int argc, char** argv) {
   Args args;
-  int r = ParseCommand("check", kCheckHelp, Files::kAny, argc, argv, args);
+  bool from_utf8 = false;
+  int r = ParseUtf8Command("check", kCheckHelp, Files::kAny, argc, argv, args, from_utf8);
   if (r != kGoOn) return r;
   Writer w;
   bool any_error = false;
-  for (const std::string& file : args.files) any_error |= CheckFile(file, w);
+  for (const std::string& file : args.files) any_error |= CheckFile(file, from_utf8, w);
   return any_error ? 1 : 0;
 }
 
 int Sample(int argc, char** argv) {
   Args args;
   zopdic::SampleOptions options;
+  bool from_utf8 = false;
   auto option = [&](const std::string& name, bool has, auto& value) {
     std::string v;
     if (name == "--raw") {
@@ -289,7 +371,7 @@ int Sample(int argc, char** argv) {
       return 0;
     }
     if (name != "-n" && name != "--count" && name != "--seed" && name != "--start") {
-      return NoOptions("sample", name, has, value);
+      return FromUtf8Option("sample", name, has, value, from_utf8);
     }
     if (!value(v)) return Usage("sample", "option '" + name + "' needs a value");
     uint64_t n = 0;
@@ -316,6 +398,12 @@ int Sample(int argc, char** argv) {
   };
   int r = ParseCommand("sample", kSampleHelp, Files::kOne, argc, argv, args, option);
   if (r != kGoOn) return r;
+  zopdic::DictionaryFile file;
+  if (from_utf8) {
+    if (!ReadConverted("sample", args.files[0], file)) return 1;
+    options.in_memory = true;
+    options.dictionary = zopdic::DictionaryBytes(file);
+  }
   std::fflush(stdout);
   return zopdic::RunSample(args.files[0].c_str(), options, stdout, stderr);
 }
@@ -340,10 +428,19 @@ std::string EstimateText(const zopdic::Estimate& e) {
 
 int Stats(int argc, char** argv) {
   Args args;
-  int r = ParseCommand("stats", kStatsHelp, Files::kOne, argc, argv, args);
+  bool from_utf8 = false;
+  int r = ParseUtf8Command("stats", kStatsHelp, Files::kOne, argc, argv, args, from_utf8);
   if (r != kGoOn) return r;
   const std::string& path = args.files[0];
-  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+  zopdic::DicScan scan;
+  if (from_utf8) {
+    zopdic::DictionaryFile file;
+    if (!ReadConverted("stats", path, file)) return 1;
+    const std::string& bytes = zopdic::DictionaryBytes(file);
+    scan = zopdic::ScanDictionary(bytes.data(), bytes.size(), false);
+  } else {
+    scan = zopdic::ScanDictionary(path.c_str(), false);
+  }
   if (scan.load_result == 1) {
     std::fprintf(stderr, "zopdic: stats: %s: cannot open the file (%s)\n", path.c_str(),
                  scan.open_error.c_str());
@@ -392,6 +489,29 @@ int Stats(int argc, char** argv) {
   return 0;
 }
 
+int Convert(int argc, char** argv) {
+  Args args;
+  zopdic::ConvertOptions options;
+  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
+    if (name == "--to-utf8") {
+      if (has) return Usage("convert", "option '--to-utf8' takes no value");
+      options.to_utf8 = true;
+      return 0;
+    }
+    if (name != "-o" && name != "--output") return NoOptions("convert", name, has, value);
+    if (!value(options.output)) return Usage("convert", "option '" + name + "' needs a value");
+    if (options.output.empty()) return Usage("convert", "the output file needs a name");
+    return 0;
+  });
+  if (r != 0) return r;
+  if (args.help) return std::fputs(kConvertHelp, stdout), 0;
+  if (args.version) return PrintVersion(), 0;
+  if (args.files.empty()) return Usage("convert", "no file given");
+  if (args.files.size() > 1) return Usage("convert", "only one file, please");
+  std::fflush(stdout);
+  return zopdic::RunConvert(args.files[0], options, stdout, stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -402,6 +522,7 @@ int main(int argc, char** argv) {
   if (command == "check") return Check(argc - 2, argv + 2);
   if (command == "sample") return Sample(argc - 2, argv + 2);
   if (command == "stats") return Stats(argc - 2, argv + 2);
+  if (command == "convert") return Convert(argc - 2, argv + 2);
   if (!command.empty() && command[0] == '-') return Usage("", "unknown option '" + command + "'");
   return Usage("", "unknown command '" + command + "'");
 }

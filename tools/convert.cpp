@@ -1,0 +1,137 @@
+// convert.cpp -- whole files in, whole files out: read into memory, converted, then written.
+// An output file is written beside its final name and renamed into place.
+#include "convert.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace zopdic {
+namespace {
+
+const char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on this system\n";
+
+std::string Errors(uint32_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+    error = std::strerror(!file ? errno : EISDIR);
+    return false;
+  }
+  bytes.clear();
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+  char block[1 << 16];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
+  if (std::ferror(file.get())) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  struct stat info {};
+  mode_t mode = 0;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    mode = info.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    error = std::strerror(saved);
+  }
+  return ok;
+}
+
+DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8) {
+  DictionaryFile f;
+  f.from_utf8 = from_utf8;
+  if (!ReadWholeFile(path, f.source, f.open_error)) {
+    f.status = FileStatus::kCannotOpen;
+    return f;
+  }
+  if (!from_utf8) return f;
+  f.conversion = Convert(f.source, Direction::kToSjis);
+  if (f.conversion.converter_missing) {
+    f.status = FileStatus::kDoesNotConvert;
+    f.report = std::string("zopdic: ") + kNoConverter;
+  } else if (f.conversion.errors > 0) {
+    f.status = FileStatus::kDoesNotConvert;
+    f.report = DescribeSnags(path, f.source, Direction::kToSjis, f.conversion.snags);
+  }
+  return f;
+}
+
+int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE* out,
+               std::FILE* err) {
+  std::string source, error;
+  if (!ReadWholeFile(path, source, error)) {
+    std::fprintf(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
+  Conversion c = Convert(source, direction);
+  if (c.converter_missing) {
+    std::fprintf(err, "zopdic: convert: %s", kNoConverter);
+    return 1;
+  }
+  std::string report = DescribeSnags(path, source, direction, c.snags);
+  std::fputs(report.c_str(), err);
+  if (c.errors > 0) {
+    std::fprintf(err, "zopdic: convert: %s: %s; nothing was written\n", path.c_str(),
+                 Errors(c.errors).c_str());
+    return 1;
+  }
+  if (!options.output.empty()) {
+    if (!ReplaceFile(options.output, c.bytes, error)) {
+      std::fprintf(err, "zopdic: convert: %s: cannot write the file (%s)\n",
+                   options.output.c_str(), error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (std::fwrite(c.bytes.data(), 1, c.bytes.size(), out) != c.bytes.size() || std::fflush(out) != 0) {
+    std::fprintf(err, "zopdic: convert: cannot write to standard output (%s)\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zopdic
