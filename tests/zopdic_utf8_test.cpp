@@ -15,6 +15,7 @@
 
 #include "convert.h"
 #include "check.h"
+#include "text.h"
 #include "scan.h"
 #include "test_util.h"
 #include "utf8.h"
@@ -70,7 +71,8 @@ std::vector<std::string> Fixtures() {
   std::vector<std::string> files;
   for (const std::string& dir : {kData, kEngineData}) {
     for (const std::string& name : Listing(dir)) {
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".dic") files.push_back(dir + "/" + name);
+      bool dic = name.size() > 4 && name.substr(name.size() - 4) == ".dic";
+      if (dic) files.push_back(dir + "/" + name);
     }
   }
   files.push_back(kSampleDic);
@@ -131,7 +133,9 @@ TEST(DecodeUtf8, AcceptsExactlyWhatIconvAccepts) {
   std::mt19937 rng(13);
   for (int i = 0; i < 200000; ++i) {
     std::string s;
-    for (int n = 3 + static_cast<int>(rng() % 4); n > 0; --n) s += static_cast<char>(kBytes[rng() % std::size(kBytes)]);
+    for (int n = 3 + static_cast<int>(rng() % 4); n > 0; --n) {
+      s += static_cast<char>(kBytes[rng() % std::size(kBytes)]);
+    }
     bool accepted = IconvAccepts(s, theirs);
     ASSERT_EQ(accepted, DecodesWhole(s, ours)) << testing::PrintToString(s);
     if (accepted) {
@@ -140,25 +144,24 @@ TEST(DecodeUtf8, AcceptsExactlyWhatIconvAccepts) {
   }
 }
 
-TEST(DecodeUtf8, SkipsTheLongestStartOfACharacterAndTellsWhenTheBytesRanOut) {
+TEST(DecodeUtf8, SkipsTheLongestStartOfACharacter) {
   struct Case {
     const char* label;
     std::string bytes;
     uint32_t length;
     bool valid;
-    bool cut;
   };
   const Case kCases[] = {
-      {"ASCII", "a", 1, true, false},
-      {"a whole three-byte character", "\xE3\x81\x82", 3, true, false},
-      {"a continuation byte alone", "\x81", 1, false, false},
-      {"a lead byte that never begins one", "\xC0\x80", 1, false, false},
-      {"cut by the end of the bytes", "\xE3\x81", 2, false, true},
-      {"cut by a byte that does not continue it", "\xE3\x81" "a", 2, false, false},
-      {"an overlong form stops at its second byte", "\xE0\x80\x80", 1, false, false},
-      {"a surrogate stops at its second byte", "\xED\xA0\x80", 1, false, false},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", 1, false, false},
-      {"four bytes cut after three", "\xF0\x9F\x98", 3, false, true},
+      {"ASCII", "a", 1, true},
+      {"a whole three-byte character", "\xE3\x81\x82", 3, true},
+      {"a continuation byte alone", "\x81", 1, false},
+      {"a lead byte that never begins one", "\xC0\x80", 1, false},
+      {"cut by the end of the bytes", "\xE3\x81", 2, false},
+      {"cut by a byte that does not continue it", "\xE3\x81" "a", 2, false},
+      {"an overlong form stops at its second byte", "\xE0\x80\x80", 1, false},
+      {"a surrogate stops at its second byte", "\xED\xA0\x80", 1, false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 1, false},
+      {"four bytes cut after three", "\xF0\x9F\x98", 3, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -166,7 +169,6 @@ TEST(DecodeUtf8, SkipsTheLongestStartOfACharacterAndTellsWhenTheBytesRanOut) {
         zopdic::DecodeUtf8(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
     EXPECT_EQ(c.length, u.length);
     EXPECT_EQ(c.valid, u.valid);
-    EXPECT_EQ(c.cut, u.cut);
   }
 }
 
@@ -192,7 +194,9 @@ bool NotedAsUtf8(const std::string& bytes) {
   std::vector<zopdic::Problem> problems = std::move(scan.problems);
   if (scan.lines > 0) zopdic::CheckDictionary(scan, problems);
   std::stable_sort(problems.begin(), problems.end(),
-                   [](const zopdic::Problem& a, const zopdic::Problem& b) { return a.line < b.line; });
+                   [](const zopdic::Problem& a, const zopdic::Problem& b) {
+                     return a.line < b.line;
+                   });
   std::vector<zopdic::Problem> before = problems;
   bool noted = zopdic::NoteUtf8Dictionary("x.dic", bytes, problems);
   if (!noted) {
@@ -228,6 +232,15 @@ TEST(ZopdicCheckUtf8, SaysOnceAtTheTopThatTheFileIsUtf8AndSumsUpTheBrokenCharact
   EXPECT_EQ(Slurp(kSampleDic), Slurp(dir + "/mine.dic"));
 }
 
+// check's first line for a file written in UTF-8, with path and the suggested name as
+// the shell words that it shows.
+std::string Utf8Error(const std::string& path, const std::string& word, const std::string& out) {
+  return path + ":1: error: the file is UTF-8, but the library reads Shift_JIS (code page 932) "
+         "and would take its Japanese text for other characters; convert it with 'zopdic "
+         "convert " + word + " -o " + out + "' (or check it as converted with 'zopdic check "
+         "--from-utf8 " + word + "')";
+}
+
 TEST(ZopdicCheckUtf8, OtherProblemsStayAndABomIsNamedToo) {
   const std::string kWords = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n"  // あいう
                              "\xE3\x81\x82$Who\n";                      // あ$Who
@@ -236,10 +249,7 @@ TEST(ZopdicCheckUtf8, OtherProblemsStayAndABomIsNamedToo) {
   ChildResult r = Zopdic(dir, {"check", "a b.dic"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ((std::vector<std::string>{
-                "a b.dic:1: error: the file is UTF-8, but the library reads Shift_JIS (code page "
-                "932) and would take its Japanese text for other characters; convert it with "
-                "'zopdic convert \"a b.dic\" -o \"a b.sjis.dic\"' (or check it as converted with "
-                "'zopdic check --from-utf8 \"a b.dic\"')",
+                Utf8Error("a b.dic", "\"a b.dic\"", "\"a b.sjis.dic\""),
                 "a b.dic:3: warning: broken double-byte characters on 2 lines, from this one to "
                 "line 4: UTF-8 text read as Shift_JIS",
                 "a b.dic:4: warning: reference to $Who, which no tag line declares",
@@ -253,16 +263,36 @@ TEST(ZopdicCheckUtf8, OtherProblemsStayAndABomIsNamedToo) {
   r = Zopdic(dir, {"check", "bom.dic"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ((std::vector<std::string>{
-                "bom.dic:1: error: the file is UTF-8, but the library reads Shift_JIS (code page "
-                "932) and would take its Japanese text for other characters; convert it with "
-                "'zopdic convert bom.dic -o bom.sjis.dic' (or check it as converted with 'zopdic "
-                "check --from-utf8 bom.dic')",
+                Utf8Error("bom.dic", "bom.dic", "bom.sjis.dic"),
                 "bom.dic:1: error: the first line must begin with \"#ZopDic 1.00\"; this one "
                 "begins with a UTF-8 byte order mark, but dictionaries are Shift_JIS; the library "
                 "refuses the file (load result 2)",
                 "bom.dic: 2 errors, 0 warnings",
             }),
             Lines(r.out));
+}
+
+TEST(NoteUtf8Dictionary, NamesTheFileAsAShellReadsIt) {
+  struct Case {
+    std::string path, word, out;
+  };
+  const Case kCases[] = {
+      {"mine.txt", "mine.txt", "mine.dic"},
+      {"mine.dic", "mine.dic", "mine.sjis.dic"},
+      {"dir.d/words", "dir.d/words", "dir.d/words.dic"},
+      {"a b.txt", "\"a b.txt\"", "\"a b.dic\""},
+      {"-x.txt", "./-x.txt", "./-x.dic"},
+      {"it's $5.txt", "'it'\\''s $5.txt'", "'it'\\''s $5.dic'"},
+  };
+  const std::string kFile = "#ZopDic 1.00\n*Main\n\xE3\x81\x82\xE3\x81\x82\n";  // ああ
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    std::vector<zopdic::Problem> problems = {
+        {3, zopdic::Severity::kWarning, "broken double-byte character: ..."}};
+    ASSERT_TRUE(zopdic::NoteUtf8Dictionary(c.path, kFile, problems));
+    ASSERT_EQ(2u, problems.size());
+    EXPECT_EQ(Utf8Error(c.path, c.word, c.out), c.path + ":1: error: " + problems[0].text);
+  }
 }
 
 TEST(NoteUtf8Dictionary, FlagsUtf8AndNothingElse) {
@@ -279,9 +309,13 @@ TEST(NoteUtf8Dictionary, FlagsUtf8AndNothingElse) {
       {"plain ASCII", "#ZopDic 1.00\n*Main\nabc $X\n*X\nx\n", false},
       {"ASCII with broken Shift_JIS", "#ZopDic 1.00\n*Main\nab\x83 c\n", false},
       {"Shift_JIS", Sjis("#ZopDic 1.00\n*Main\nあいう、表示\n"), false},
-      {"Shift_JIS that is UTF-8 in places", "#ZopDic 1.00\n*Main\n\xE3\x81\x82" + Sjis("です") + "\n",
+      {"Shift_JIS that is UTF-8 in places",
+       "#ZopDic 1.00\n*Main\n\xE3\x81\x82" + Sjis("です") + "\n", false},
+      {"Shift_JIS that is UTF-8 throughout (ﾃｽ is C3 BD)", Sjis("#ZopDic 1.00\n*Main\nﾃｽ\n"),
        false},
-      {"Shift_JIS that is UTF-8 throughout (ﾃｽ is C3 BD)", Sjis("#ZopDic 1.00\n*Main\nﾃｽ\n"), false},
+      {"a single UTF-8 character, too little to tell from broken Shift_JIS",
+       "#ZopDic 1.00\n*Main\n\xE3\x81\x82\n", false},
+      {"a C1 control, which no text holds", "#ZopDic 1.00\n*Main\n" + kAiu + "\xC2\x85\n", false},
       {"UTF-8 with one Shift_JIS character", "#ZopDic 1.00\n*Main\n" + kAiu + Sjis("表") + "\n",
        false},
       {"UTF-8 only in comments, which the library skips",
@@ -369,7 +403,7 @@ class JapaneseText {
 
   std::string Japanese() {
     int which = Pick(100);
-    if (half_width_ && which < 30) return std::string(1, static_cast<char>(0xA1 + Pick(0xDF - 0xA1 + 1)));
+    if (half_width_ && which < 30) return std::string(1, static_cast<char>(0xA1 + Pick(63)));
     return which < 45 ? Any(kana_) : which < 85 ? Any(kanji_) : Any(symbols_);
   }
 
@@ -396,17 +430,40 @@ class JapaneseText {
   int percent_ = 0;  // how often a piece of a word is Japanese
 };
 
+// The file with the trail byte of one of its double-byte characters dropped (the k-th,
+// counted round), or none when it has none.
+std::string DropATrailByte(const std::string& sjis, size_t k) {
+  std::vector<size_t> trails;
+  for (size_t i = 0; i + 1 < sjis.size(); ++i) {
+    if (zop::IsSjisLeadByte(static_cast<unsigned char>(sjis[i]))) trails.push_back(++i);
+  }
+  if (trails.empty()) return "";
+  std::string damaged = sjis;
+  damaged.erase(trails[k % trails.size()], 1);
+  return damaged;
+}
+
 TEST(NoteUtf8Dictionary, RandomJapaneseShiftJisIsNeverTakenForUtf8) {
-  // ZOPDIC_UTF8_TRIALS runs more files; the counts are recorded as test properties.
+  // ZOPDIC_UTF8_TRIALS runs more files. What is measured rather than required is recorded
+  // as test properties (--gtest_output=xml): how many files are valid UTF-8, how many of
+  // their UTF-8 forms check recognises, and how many broken files it takes for UTF-8.
   const char* trials_env = std::getenv("ZOPDIC_UTF8_TRIALS");
   const int trials = trials_env ? std::atoi(trials_env) : 3000;
   JapaneseText text(2024);
-  int valid_utf8 = 0;
+  int valid_utf8 = 0, damaged = 0, damaged_valid_utf8 = 0, damaged_noted = 0;
   int files[4] = {}, utf8_recognised[4] = {};  // by density
   for (int i = 0; i < trials; ++i) {
     std::string sjis = text.Dictionary();
     ASSERT_FALSE(NotedAsUtf8(sjis)) << testing::PrintToString(sjis);
     if (zopdic::ReadAsUtf8(sjis).valid) ++valid_utf8;
+
+    // Broken Shift_JIS is seldom valid UTF-8 too; the few that are could be either.
+    std::string broken = DropATrailByte(sjis, static_cast<size_t>(i));
+    if (!broken.empty()) {
+      ++damaged;
+      if (zopdic::ReadAsUtf8(broken).valid) ++damaged_valid_utf8;
+      if (NotedAsUtf8(broken)) ++damaged_noted;
+    }
 
     // The same text written in UTF-8 converts back to the very same bytes.
     zopdic::Conversion utf8 = zopdic::Convert(sjis, Direction::kToUtf8);
@@ -419,6 +476,9 @@ TEST(NoteUtf8Dictionary, RandomJapaneseShiftJisIsNeverTakenForUtf8) {
   }
   RecordProperty("shift_jis_files", trials);
   RecordProperty("shift_jis_files_valid_as_utf8", valid_utf8);
+  RecordProperty("broken_files", damaged);
+  RecordProperty("broken_files_valid_as_utf8", damaged_valid_utf8);
+  RecordProperty("broken_files_taken_for_utf8", damaged_noted);
   for (int d = 0; d < 4; ++d) {
     RecordProperty("density_" + std::to_string(d) + "_utf8_recognised",
                    std::to_string(utf8_recognised[d]) + " of " + std::to_string(files[d]));
@@ -452,7 +512,8 @@ TEST(ZopdicConvert, KeepsEveryLineEndAndDropsAByteOrderMark) {
       {"CR LF, LF, a lone CR and no final line break", "\xE8\xA1\xA8\r\nb\n\rc\rd",
        "\x95\x5C\r\nb\n\rc\rd"},
       {"a byte order mark at the start", "\xEF\xBB\xBF#ZopDic 1.00\n", "#ZopDic 1.00\n"},
-      {"NUL, 0x1A and control bytes", std::string("a\0b\x1A\x01\x7F", 6), std::string("a\0b\x1A\x01\x7F", 6)},
+      {"NUL, 0x1A and control bytes", std::string("a\0b\x1A\x01\x7F", 6),
+       std::string("a\0b\x1A\x01\x7F", 6)},
       {"an empty file", "", ""},
   };
   for (const Case& c : kCases) {
@@ -565,7 +626,8 @@ TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
 
   r = Zopdic(dir, {"convert", "nowhere.txt", "-o", "x.dic"});
   EXPECT_EQ(1, r.exit_code);
-  EXPECT_EQ("zopdic: convert: nowhere.txt: cannot open the file (No such file or directory)\n", r.err);
+  EXPECT_EQ("zopdic: convert: nowhere.txt: cannot open the file (No such file or directory)\n",
+            r.err);
   r = Zopdic(dir, {"convert", "mine.txt", "-o", "no/such/dir.dic"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ("zopdic: convert: no/such/dir.dic: cannot write the file (No such file or directory)\n",
@@ -595,7 +657,8 @@ std::vector<std::string> ConvertibleFixtures(const std::string& utf8_dir) {
 }
 
 std::string WithoutSuffix(std::string text, const std::string& name, const std::string& suffix) {
-  for (size_t i = text.find(name + suffix); i != std::string::npos; i = text.find(name + suffix, i)) {
+  const std::string whole = name + suffix;
+  for (size_t i = text.find(whole); i != std::string::npos; i = text.find(whole, i)) {
     text.erase(i + name.size(), suffix.size());
   }
   return text;
@@ -612,7 +675,8 @@ void ExpectSameAsConverted(const std::string& command, const std::vector<std::st
   for (const std::string& name : names) {
     if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     SCOPED_TRACE(name);
-    std::vector<std::string> sjis = {command, name + ".sjis"}, utf8 = {command, "--from-utf8", name};
+    std::vector<std::string> sjis = {command, name + ".sjis"};
+    std::vector<std::string> utf8 = {command, "--from-utf8", name};
     sjis.insert(sjis.end(), args.begin(), args.end());
     utf8.insert(utf8.end(), args.begin(), args.end());
     ChildResult a = Zopdic(dir, sjis);
@@ -645,8 +709,9 @@ TEST(ZopdicFromUtf8, LinesAreThoseOfTheUtf8File) {
   std::string kana_line;
   for (int i = 0; i < 200; ++i) kana_line += "\xE3\x81\x82";  // あ
   std::string dir = zop_test::MakeTempDir();
-  Spit(dir + "/mine.txt", "\xEF\xBB\xBF#ZopDic 1.00\r\n*Main\r\n" + kana_line + "\r\n$Who x\xC2\xA5" "1\r\n" +
-                              "*\xE5\x90\x8D\r\n");  // *名
+  Spit(dir + "/mine.txt", "\xEF\xBB\xBF#ZopDic 1.00\r\n*Main\r\n" + kana_line +
+                              "\r\n$Who x\xC2\xA5" "1\r\n"  // ¥1
+                              "*\xE5\x90\x8D\r\n");     // *名
   ChildResult r = Zopdic(dir, {"check", "--from-utf8", "mine.txt"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ((std::vector<std::string>{
@@ -701,7 +766,8 @@ TEST(ZopdicFromUtf8, OptionsAndHelp) {
       {{"check", "--from-utf8=yes", "x"}, 2,
        "zopdic: check: option '--from-utf8' takes no value\nTry 'zopdic check --help'.\n"},
       {{"convert"}, 2, "zopdic: convert: no file given\nTry 'zopdic convert --help'.\n"},
-      {{"convert", "a", "b"}, 2, "zopdic: convert: only one file, please\nTry 'zopdic convert --help'.\n"},
+      {{"convert", "a", "b"}, 2,
+       "zopdic: convert: only one file, please\nTry 'zopdic convert --help'.\n"},
       {{"convert", "a", "-o"}, 2,
        "zopdic: convert: option '-o' needs a value\nTry 'zopdic convert --help'.\n"},
       {{"convert", "a", "--output="}, 2,

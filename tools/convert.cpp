@@ -103,7 +103,8 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
                std::FILE* err) {
   std::string source, error;
   if (!ReadWholeFile(path, source, error)) {
-    std::fprintf(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(), error.c_str());
+    std::fprintf(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(),
+                 error.c_str());
     return 1;
   }
   Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
@@ -121,14 +122,16 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
   }
   if (!options.output.empty()) {
     if (!ReplaceFile(options.output, c.bytes, error)) {
-      std::fprintf(err, "zopdic: convert: %s: cannot write the file (%s)\n",
-                   options.output.c_str(), error.c_str());
+      std::fprintf(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
+                   error.c_str());
       return 1;
     }
     return 0;
   }
-  if (std::fwrite(c.bytes.data(), 1, c.bytes.size(), out) != c.bytes.size() || std::fflush(out) != 0) {
-    std::fprintf(err, "zopdic: convert: cannot write to standard output (%s)\n", std::strerror(errno));
+  if (std::fwrite(c.bytes.data(), 1, c.bytes.size(), out) != c.bytes.size() ||
+      std::fflush(out) != 0) {
+    std::fprintf(err, "zopdic: convert: cannot write to standard output (%s)\n",
+                 std::strerror(errno));
     return 1;
   }
   return 0;

@@ -29,9 +29,9 @@ struct DictionaryFile {
   std::string open_error;  // for kCannotOpen
   std::string source;      // the file's bytes
   bool from_utf8 = false;
-  Conversion conversion;   // with from_utf8: conversion.bytes is the Shift_JIS text
-  std::string report;      // for kDoesNotConvert: the lines of DescribeSnags, or the reason
-                           // when iconv cannot convert at all
+  Conversion conversion;  // with from_utf8: conversion.bytes is the Shift_JIS text
+  std::string report;     // for kDoesNotConvert: the lines of DescribeSnags, or the reason
+                          // when iconv cannot convert at all
 };
 
 // Reads the file at path, and converts it from UTF-8 to Shift_JIS when from_utf8. Never

@@ -132,7 +132,8 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (!zop::IsSjisLeadByte(b)) continue;
     if (i + 1 == text.size()) {
-      std::string msg = std::string(kBrokenCharacter) + ": the line ends after the lead byte " + Hex(b);
+      std::string msg =
+          std::string(kBrokenCharacter) + ": the line ends after the lead byte " + Hex(b);
       if (p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n') {
         msg += " (the library cuts the line into pieces here)";
       }

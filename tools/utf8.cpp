@@ -20,28 +20,6 @@ constexpr size_t kBomLength = 3;
 
 bool BeginsWithBom(std::string_view bytes) { return bytes.substr(0, kBomLength) == kBom; }
 
-// Goes on reading as UTF-8 from p; returns how many of the n bytes were taken. Bytes at
-// the end that begin a character the block cuts are left for the next block, unless
-// this is the last one.
-size_t ReadBlock(Utf8Reading& r, const unsigned char* p, size_t n, bool last) {
-  size_t i = 0;
-  while (i < n && r.valid) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    Utf8Char c = DecodeUtf8(p + i, n - i);
-    if (!c.valid && c.cut && !last) break;
-    if (!c.valid) {
-      r.valid = false;
-      break;
-    }
-    ++r.multibyte;
-    i += c.length;
-  }
-  return i;
-}
-
 void AppendHexByte(std::string& out, unsigned char b) {
   static const char kDigits[] = "0123456789ABCDEF";
   out += "0x";
@@ -228,7 +206,7 @@ std::string ConvertedName(const std::string& path) {
 
 Utf8Char DecodeUtf8(const unsigned char* p, size_t n) {
   unsigned char b = p[0];
-  if (b < 0x80) return Utf8Char{1, b, true, false};
+  if (b < 0x80) return Utf8Char{1, b, true};
   uint32_t more = 0, cp = 0;
   unsigned char low = 0x80, high = 0xBF;  // the range of the next byte
   if (b >= 0xC2 && b <= 0xDF) {
@@ -245,30 +223,43 @@ Utf8Char DecodeUtf8(const unsigned char* p, size_t n) {
     if (b == 0xF0) low = 0x90;
     if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
   } else {
-    return Utf8Char{1, 0, false, false};
+    return Utf8Char{1, 0, false};
   }
   for (uint32_t i = 1; i <= more; ++i) {
-    if (i >= n) return Utf8Char{i, 0, false, true};
+    if (i >= n || p[i] < low || p[i] > high) return Utf8Char{i, 0, false};
     unsigned char c = p[i];
-    if (c < low || c > high) return Utf8Char{i, 0, false, false};
     low = 0x80;
     high = 0xBF;
     cp = cp << 6 | (c & 0x3Fu);
   }
-  return Utf8Char{more + 1, cp, true, false};
+  return Utf8Char{more + 1, cp, true};
 }
 
 Utf8Reading ReadAsUtf8(std::string_view bytes) {
   Utf8Reading r;
   r.bom = BeginsWithBom(bytes);
   if (r.bom) bytes.remove_prefix(kBomLength);
-  ReadBlock(r, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < bytes.size();) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    Utf8Char c = DecodeUtf8(p + i, bytes.size() - i);
+    if (!c.valid) {
+      r.valid = false;
+      break;
+    }
+    ++r.multibyte;
+    if (c.code_point < 0xA0) ++r.c1_controls;
+    i += c.length;
+  }
   return r;
 }
 
 bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken) {
   if (!reading.valid) return false;
-  return reading.bom || (reading.multibyte > 0 && shows_broken);
+  return reading.bom || (reading.multibyte > 1 && reading.c1_controls == 0 && shows_broken);
 }
 
 bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
@@ -302,12 +293,11 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
     }
     if (p.line != first_line) continue;
     first_line = 0;  // the summary stands once, in the place of the first
-    std::string text = broken_lines == 1
-                           ? std::string(kBrokenCharacter) + "s on this line"
-                           : std::string(kBrokenCharacter) + "s on " + std::to_string(broken_lines) +
-                                 " lines, from this one to line " + std::to_string(last_line);
-    noted.push_back(Problem{p.line, Severity::kWarning,
-                            text + ": UTF-8 text read as Shift_JIS"});
+    std::string text =
+        broken_lines == 1 ? std::string(kBrokenCharacter) + "s on this line"
+                          : std::string(kBrokenCharacter) + "s on " + std::to_string(broken_lines) +
+                                " lines, from this one to line " + std::to_string(last_line);
+    noted.push_back(Problem{p.line, Severity::kWarning, text + ": UTF-8 text read as Shift_JIS"});
   }
   problems = std::move(noted);
   return true;
@@ -378,9 +368,9 @@ void AddSnagProblems(std::string_view source, Direction direction,
   Position pos = StartPosition(source, direction);
   for (const Snagged& s : snags) {
     MoveTo(pos, s.offset);
-    problems.push_back(Problem{pos.line, IsError(s.snag) ? Severity::kError : Severity::kWarning,
-                               "column " + std::to_string(pos.column) + ": " +
-                                   SnagText(source, direction, s)});
+    problems.push_back(
+        Problem{pos.line, IsError(s.snag) ? Severity::kError : Severity::kWarning,
+                "column " + std::to_string(pos.column) + ": " + SnagText(source, direction, s)});
   }
 }
 

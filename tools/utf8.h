@@ -19,7 +19,6 @@ struct Utf8Char {
                             // longest start of a character that the bytes allow, at least 1
   uint32_t code_point = 0;  // meaningful when valid
   bool valid = false;
-  bool cut = false;         // !valid only because the bytes ran out
 };
 
 // Decodes the character that begins the n bytes at p (n >= 1). Never fails.
@@ -27,19 +26,22 @@ Utf8Char DecodeUtf8(const unsigned char* p, size_t n);
 
 // What a whole file is as UTF-8.
 struct Utf8Reading {
-  bool bom = false;         // it begins with the byte order mark EF BB BF
-  bool valid = true;        // every byte after the mark belongs to a UTF-8 character
-  uint64_t multibyte = 0;   // characters of two bytes or more (up to the first invalid byte)
+  bool bom = false;          // it begins with the byte order mark EF BB BF
+  bool valid = true;         // every byte after the mark belongs to a UTF-8 character
+  uint64_t multibyte = 0;    // characters of two bytes or more (up to the first invalid byte)
+  uint64_t c1_controls = 0;  // of them, the controls U+0080-U+009F, which text never holds
 };
 
 // Reads the bytes and tells what they are as UTF-8; stops at the first invalid byte.
 Utf8Reading ReadAsUtf8(std::string_view bytes);
 
 // The rule that a file is UTF-8: it is valid UTF-8 after an optional byte order mark,
-// and either it begins with the mark, or it holds multi-byte characters and shows_broken:
-// read as Shift_JIS, what the library reads of it holds broken double-byte characters or
-// bytes that are no character of code page 932. Shift_JIS text is seldom valid UTF-8, and
-// then hardly ever broken besides; ASCII has no multi-byte character.
+// and either it begins with the mark, or it holds two multi-byte characters or more,
+// none of them a C1 control, and shows_broken: read as Shift_JIS, what the library reads
+// of it holds broken double-byte characters or bytes that are no character of code page
+// 932. ASCII has no multi-byte character; Shift_JIS text is seldom valid UTF-8, then
+// hardly ever broken besides, and a broken Shift_JIS file that is valid UTF-8 mostly
+// reads as a single character or as C1 controls.
 bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken);
 
 // For check, with the bytes of the file at path and its problems sorted by line: when
@@ -53,10 +55,10 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
 
 // A place in the source where a conversion has something to say.
 enum class Snag : uint8_t {
-  kNoForm,     // a character that the target encoding cannot hold (an error)
-  kInvalid,    // bytes that are no character of the source encoding (an error)
-  kYenSign,    // U+00A5, which code page 932 writes as 0x5C, the library's backslash (a
-               // warning: the conversion goes on)
+  kNoForm,   // a character that the target encoding cannot hold (an error)
+  kInvalid,  // bytes that are no character of the source encoding (an error)
+  kYenSign,  // U+00A5, which code page 932 writes as 0x5C, the library's backslash (a
+             // warning: the conversion goes on)
 };
 
 struct Snagged {
