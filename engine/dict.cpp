@@ -53,8 +53,9 @@ constexpr size_t kBlockHeaderSize = (sizeof(BlockHeader) + alignof(std::max_alig
 
 // The size of the next block that holds at least needed bytes, and the growth after it.
 size_t NextBlockSize(Blocks& blocks, size_t first, size_t largest, size_t needed) {
-  size_t size = g_test_block_size ? g_test_block_size : blocks.next_size ? blocks.next_size : first;
-  if (!g_test_block_size && size < largest) blocks.next_size = size * 2;
+  if (g_test_block_size) return g_test_block_size < needed ? needed : g_test_block_size;
+  size_t size = blocks.next_size ? blocks.next_size : first;
+  if (size < largest) blocks.next_size = size * 2;
   return size < needed ? needed : size;
 }
 
