@@ -80,6 +80,19 @@ void AppendEscape(std::string& out, unsigned char b) {
 
 bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
+// A control byte as it is shown on one line: \t, \r, \n or \xHH.
+void AppendControl(std::string& out, unsigned char b) {
+  if (b == '\t') {
+    out += "\\t";
+  } else if (b == '\r') {
+    out += "\\r";
+  } else if (b == '\n') {
+    out += "\\n";
+  } else {
+    AppendEscape(out, b);
+  }
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls) {
@@ -97,15 +110,7 @@ void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls) {
     if (i == n) break;
     unsigned char b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {  // a control byte to show
-      if (b == '\t') {
-        out += "\\t";
-      } else if (b == '\r') {
-        out += "\\r";
-      } else if (b == '\n') {
-        out += "\\n";
-      } else {
-        AppendEscape(out, b);
-      }
+      AppendControl(out, b);
       ++i;
       continue;
     }
@@ -122,6 +127,21 @@ void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls) {
     }
     out.append(ch->utf8, ch->length - 1u);
     i += used;
+  }
+}
+
+void AppendOnOneLine(std::string& out, std::string_view sjis, bool raw) {
+  if (!raw) {
+    AppendUtf8(out, sjis, true);
+    return;
+  }
+  for (char c : sjis) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (IsControl(b)) {
+      AppendControl(out, b);
+    } else {
+      out += c;
+    }
   }
 }
 

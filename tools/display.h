@@ -15,6 +15,10 @@ namespace zopdic {
 // up is escaped.
 void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls);
 
+// Appends sjis so that it stays on one line: as AppendUtf8 with escape_controls, or with
+// raw as the Shift_JIS bytes themselves with only the control bytes escaped.
+void AppendOnOneLine(std::string& out, std::string_view sjis, bool raw);
+
 // The text quoted for a message: the UTF-8 form with control bytes escaped, in double
 // quotes.
 std::string Quote(std::string_view sjis);
