@@ -11,6 +11,7 @@
 #include "expand.h"
 #include "platform.h"
 #include "testing.h"
+#include "trace.h"
 #include "zop.h"
 
 namespace zopdic {
@@ -29,6 +30,7 @@ struct SampleRun {
   Output* out = nullptr;
   std::FILE* err = nullptr;
   uint64_t maxim = 0;  // the maxim being made, from 1; 0 while loading
+  Trace* trace = nullptr;
 };
 SampleRun* g_run = nullptr;
 
@@ -41,9 +43,11 @@ const char kEngineEnded[] =
 [[noreturn]] void EndSample(int) {
   SampleRun& run = *g_run;
   if (run.maxim == 0) {
+    FlushTrace(run.trace);
     std::fprintf(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
   } else {
     Flush(*run.out);
+    FlushTrace(run.trace);
     std::fprintf(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
                  static_cast<unsigned long long>(run.maxim), kEngineEnded);
   }
@@ -108,11 +112,20 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   Output o{out, {}};
   SampleRun run{path, &o, err, 0};
   EngineGuard guard(run, options.has_seed);
+  Trace trace;
+  if (options.trace) {  // the words' lines from the bytes that the engine loads
+    DicScan scan = options.in_memory ? ScanDictionary(options.dictionary.data(),
+                                                      options.dictionary.size(), false)
+                                     : ScanDictionary(path, false);
+    StartTrace(trace, state, path, scan, options.raw, err);
+    run.trace = &trace;
+  }
   errno = 0;
   int32_t result =
       options.in_memory
           ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
           : zop::LoadDic(state, path);
+  FlushTrace(run.trace);
   if (result != ZOP_DIC_OK) {
     int open_errno = errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory
@@ -133,7 +146,9 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   uint64_t failed = 0;
   for (uint64_t i = 0; i < options.count; ++i) {
     run.maxim = i + 1;
+    TraceMaxim(run.trace, run.maxim);
     const char* text = options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
+    TraceMade(run.trace, text, text ? static_cast<size_t>(state.result->length) : 0);
     if (!text) {
       ++failed;
       continue;
@@ -146,6 +161,10 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     }
     if (maxim.empty() || maxim.back() != '\n') o.buffer += '\n';
     if (o.buffer.size() >= (1 << 16)) Flush(o);
+    if (run.trace) {  // each maxim right after its trace
+      Flush(o);
+      std::fflush(out);
+    }
   }
   Flush(o);
   if (failed > 0) {

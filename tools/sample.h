@@ -20,6 +20,7 @@ struct SampleOptions {
   bool raw = false;   // Shift_JIS bytes instead of UTF-8
   bool in_memory = false;       // read dictionary in place of the file, which path names
   std::string_view dictionary;  // the dictionary's bytes when in_memory
+  bool trace = false;  // how each maxim was made, on err before the maxim (see trace.h)
 };
 
 // Makes a maxim from "$" followed by tag exactly as MakeKakugen makes one from "$Main":
@@ -35,7 +36,8 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag);
 // made; 1, after writing a message to err, when the file does not load or some maxim ran
 // past the pass limit. Where the engine would end the process, writes the maxims made so
 // far and a message saying so, and ends the process with status 1 itself. With
-// options.in_memory, options.dictionary is loaded in place of the file.
+// options.in_memory, options.dictionary is loaded in place of the file. With a trace,
+// out holds the same bytes, and each maxim is written as soon as its trace is.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic

@@ -66,7 +66,7 @@ const char kCheckHelp[] =
 
 const char kSampleHelp[] =
     "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
-    "                          [--from-utf8]\n"
+    "                          [--from-utf8] [--trace]\n"
     "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
     "each followed by a line break unless it ends in one.\n"
     "\n"
@@ -80,6 +80,11 @@ const char kSampleHelp[] =
     "      --raw          write the Shift_JIS bytes as they are (default: UTF-8)\n"
     "      --from-utf8    FILE is UTF-8: convert it in memory as 'zopdic convert' does\n"
     "                     and sample the result\n"
+    "      --trace        show how each maxim is made on standard error, just before\n"
+    "                     the maxim: the fixed tags prepared, then pass after pass each\n"
+    "                     reference replaced, with the word chosen and its FILE:LINE,\n"
+    "                     and the library's messages where they arise; the maxims on\n"
+    "                     standard output stay the same (read both: 2>&1 | less)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -365,9 +370,9 @@ int Sample(int argc, char** argv) {
   bool from_utf8 = false;
   auto option = [&](const std::string& name, bool has, auto& value) {
     std::string v;
-    if (name == "--raw") {
-      if (has) return Usage("sample", "option '--raw' takes no value");
-      options.raw = true;
+    if (name == "--raw" || name == "--trace") {
+      if (has) return Usage("sample", "option '" + name + "' takes no value");
+      (name == "--raw" ? options.raw : options.trace) = true;
       return 0;
     }
     if (name != "-n" && name != "--count" && name != "--seed" && name != "--start") {
