@@ -195,6 +195,39 @@ TEST(ZopdicTrace, RawShowsTheShiftJisBytesOfTheSameTrace) {
   EXPECT_NE(std::string::npos, raw.err.find("    $Main  ")) << raw.err.substr(0, 2000);
 }
 
+TEST(ZopdicTrace, FromUtf8ShowsTheLinesOfTheUtf8FileAndTheConvertedTexts) {
+  struct Case {
+    const char* label;
+    std::string dir;        // holds utf8.dic
+    std::string expected;   // a line of the trace
+  };
+  // Converted, "あ\" ends in a backslash of its own and continues; read as Shift_JIS bytes,
+  // the UTF-8 of "あ" ends in a lead byte that takes the backslash, and the next line is
+  // a word of its own.
+  const Case kCases[] = {
+      {"the fixture", kData, "    $Saying        utf8.dic:16  \"急がば回れ\""},
+      {"a word continued only once converted",
+       DirWith("utf8.dic", "#ZopDic 1.00\n*Main\n$A$B\n*A\nあ\\\nい\n*B\nう\n"),
+       "    $B           utf8.dic:8  \"う\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    // The converted file, under the same name in a directory of its own.
+    std::string converted = zop_test::MakeTempDir();
+    ASSERT_EQ(0, Zopdic({"convert", "utf8.dic", "-o", converted + "/utf8.dic"}, c.dir).exit_code);
+    const std::vector<std::string> args = {"sample", "utf8.dic", "-n", "12", "--seed", "8",
+                                           "--trace"};
+    std::vector<std::string> from_utf8 = args;
+    from_utf8.push_back("--from-utf8");
+    ChildResult a = Zopdic(from_utf8, c.dir);
+    ChildResult b = Zopdic(args, converted);
+    EXPECT_EQ(0, a.exit_code);
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_NE(std::string::npos, a.err.find(c.expected + "\n")) << a.err;
+  }
+}
+
 TEST(ZopdicTrace, ShowsThePassesUpToWhereTheLimitStopsThem) {
   struct Case {
     const char* label;
