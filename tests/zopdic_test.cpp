@@ -3,7 +3,6 @@
 // and checks next to the library's loader and engine over fixtures and generated files.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 #include <iconv.h>
 
@@ -26,32 +25,24 @@
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"
+#include "zopdic_runs.h"
 
 namespace {
 
 using zop_test::ChildResult;
 using zop_test::Sjis;
 
-const std::string kData = ZOPDIC_DATA_DIR;
-const std::string kEngineData = ZOP_TEST_DATA_DIR;
-const std::string kSampleDic = ZOP_SAMPLE_DIC;
-
-ChildResult Zopdic(const std::vector<std::string>& args, const std::string& dir = kData) {
-  return zop_test::RunProgram(dir, ZOPDIC_PATH, args);
-}
+using zopdic_test::kData;
+using zopdic_test::kEngineData;
+using zopdic_test::kSampleDic;
+using zopdic_test::Lines;
+using zopdic_test::Zopdic;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -554,24 +545,8 @@ void ExpectSameReading(const std::string& path) {
       << "does not stop at line " << scan.stop_line;
 }
 
-std::vector<std::string> DicFiles(const std::string& dir) {
-  std::vector<std::string> files;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".dic") files.push_back(dir + "/" + name);
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(ZopdicAgreement, TheScannerReadsEveryFixtureAsTheLoaderDoes) {
-  std::vector<std::string> files = DicFiles(kData);
-  std::vector<std::string> more = DicFiles(kEngineData);
-  files.insert(files.end(), more.begin(), more.end());
-  files.push_back(kSampleDic);
+  std::vector<std::string> files = zopdic_test::EveryDictionary();
   ASSERT_GT(files.size(), 20u);
   for (const std::string& f : files) {
     SCOPED_TRACE(f);

@@ -2,11 +2,8 @@
 // watching changes nothing in what the engine makes.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,43 +11,18 @@
 #include "scan.h"
 #include "test_util.h"
 #include "zop.h"
+#include "zopdic_runs.h"
 
 namespace {
 
 using zop_test::ChildResult;
 using zop_test::Sjis;
 
-const std::string kData = ZOPDIC_DATA_DIR;
-const std::string kEngineData = ZOP_TEST_DATA_DIR;
-const std::string kSampleDic = ZOP_SAMPLE_DIC;
-
-ChildResult Zopdic(const std::vector<std::string>& args, const std::string& dir = kData) {
-  return zop_test::RunProgram(dir, ZOPDIC_PATH, args);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Every dictionary of the fixtures, and the sample dictionary.
-std::vector<std::string> Dictionaries() {
-  std::vector<std::string> files;
-  for (const std::string& dir : {kData, kEngineData}) {
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".dic") files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  files.push_back(kSampleDic);
-  return files;
-}
+using zopdic_test::kData;
+using zopdic_test::kEngineData;
+using zopdic_test::kSampleDic;
+using zopdic_test::Lines;
+using zopdic_test::Zopdic;
 
 // A line of the trace: a section's title or a line indented under one.
 bool IsTraceLine(const std::string& line) {
@@ -73,7 +45,7 @@ std::string DirWith(const std::string& name, const std::string& bytes) {
 }
 
 TEST(ZopdicTrace, MakesExactlyTheMaximsOfTheSameRunWithoutIt) {
-  std::vector<std::string> files = Dictionaries();
+  std::vector<std::string> files = zopdic_test::EveryDictionary();
   ASSERT_GT(files.size(), 25u);
   uint32_t seed = 1000;
   for (const std::string& f : files) {
@@ -289,7 +261,7 @@ TEST(ZopdicTrace, RunsOfTheSameEventAreOneLineSoAHugeMaximKeepsASmallTrace) {
 
 TEST(ZopdicTrace, TheEnginesWordsAreTheScannersInReadOrder) {
   // The trace finds a word's line by its place in the tag list's words.
-  for (const std::string& f : Dictionaries()) {
+  for (const std::string& f : zopdic_test::EveryDictionary()) {
     zop::TagList list;
     if (zop::LoadDictionary(f.c_str(), list, ZOP_ERRMODE_SILENT) != ZOP_DIC_OK) continue;
     SCOPED_TRACE(f);
