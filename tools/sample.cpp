@@ -147,7 +147,8 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   for (uint64_t i = 0; i < options.count; ++i) {
     run.maxim = i + 1;
     TraceMaxim(run.trace, run.maxim);
-    const char* text = options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
+    const char* text =
+        options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
     TraceMade(run.trace, text, text ? static_cast<size_t>(state.result->length) : 0);
     if (!text) {
       ++failed;
