@@ -49,6 +49,9 @@ rm -rf "$BUILD/install"
 cmake --install "$BUILD" --prefix "$BUILD/install" >/dev/null
 KAKUGEN=$BUILD/install/bin/kakugen
 cc -O2 -o "$BUILD/hello" "$ROOT/bench/hello.c"
+# hello bound to the installed library through kakugen's own RUNPATH, beside it.
+cc -O2 -I"$BUILD/install/include" -o "$BUILD/install/bin/linked" "$ROOT/bench/linked.c" \
+  -L"$BUILD/install/lib" -lzop -Wl,-rpath,'$ORIGIN/../lib'
 cc -O2 -o "$BUILD/fgets_loop" "$ROOT/bench/fgets_loop.c"
 cc -O2 -o "$BUILD/store_floor" "$ROOT/bench/store_floor.c"
 ZOPDIC=""  # the dictionary workbench, where it is built and has its sample command
@@ -87,7 +90,8 @@ fi
 mean() { jq -r --arg c "$2" '.results[] | select(.command == $c) | .mean' "$1"; }
 
 echo "== one output per process"
-ONE=(/bin/true "$BUILD/hello" "$KAKUGEN $ROOT/kakugen.dic" fortune "polygen $DATA/grammar.grm")
+ONE=(/bin/true "$BUILD/hello" "$BUILD/install/bin/linked" "$KAKUGEN $ROOT/kakugen.dic" fortune
+     "polygen $DATA/grammar.grm")
 hyperfine -N --warmup 50 --runs "$(runs 1000 200)" --export-json "$OUT/one.json" "${ONE[@]}"
 
 echo "== 100,000 outputs"
@@ -246,6 +250,8 @@ T_LOAD=$(mean "$OUT/load.json" "$KAKUGEN $DATA/sized-100mb.dic")
   echo "| context | value |"
   echo "| --- | --- |"
   echo "| /bin/true | $(ms "$T_TRUE") |"
+  T_LINKED=$(mean "$OUT/one.json" "$BUILD/install/bin/linked")
+  echo "| hello bound to libzop.so, calling nothing / hello | $(ratio "$T_LINKED" "$T_HELLO") |"
   echo "| fortune / /bin/true | $(ratio "$T_FORTUNE" "$T_TRUE") |"
   echo "| polygen / /bin/true | $(ratio "$T_POLY" "$T_TRUE") |"
   echo "| zop_bulk, 100,000 maxims | $(ms "$T_BULK_ZOP") |"
