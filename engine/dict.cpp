@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -36,6 +37,14 @@ constexpr size_t kLargestTextBlock = 8 << 20;
 constexpr size_t kFirstRecordBlock = 4 << 10;
 constexpr size_t kLargestRecordBlock = 256 << 10;
 size_t g_test_block_size = 0;  // every block this size, for tests; 0 for the above
+
+// The record allocator: resizes a record array or block (null: allocates one) to size
+// bytes, keeping its contents. Returns null, leaving block as it was, when the system
+// has no memory or the test countdown makes this allocation fail.
+void* ResizeRecordArray(void* block, size_t size) {
+  if (g_record_allocs++ == g_record_fail_at) return nullptr;
+  return std::realloc(block, size);
+}
 
 // Room a word needs at the top of a text block before its next piece is read: the
 // piece with its NUL and slack, and the end marker "\@" that may follow it.
@@ -306,13 +315,6 @@ void SetRecordAllocFailAfter(int64_t n) { g_record_fail_at = n < 0 ? -1 : g_reco
 int64_t RecordAllocCount() { return g_record_allocs; }
 
 void SetBlockSize(size_t bytes) { g_test_block_size = bytes; }
-
-bool RecordAllocFails() { return g_record_allocs++ == g_record_fail_at; }
-
-void* ResizeRecordArray(void* block, size_t size) {
-  if (RecordAllocFails()) return nullptr;
-  return std::realloc(block, size);
-}
 
 TagList::~TagList() { FreeTagList(*this); }
 

@@ -75,13 +75,6 @@ struct TagList {
   ~TagList();  // FreeTagList
 };
 
-// Counts one record allocation and tells whether the test countdown makes it fail.
-bool RecordAllocFails();
-
-// Resizes a record array (null: allocates one) to size bytes, keeping its contents.
-// Returns null on failure and leaves block as it was. Counts as one record allocation.
-void* ResizeRecordArray(void* block, size_t size);
-
 // Frees every tag of the list with its name, fixed text and words, and leaves the list
 // and its indexes empty: a handful of blocks, whatever the list holds. Never fails.
 void FreeTagList(TagList& list);
