@@ -1,0 +1,12 @@
+# The Python package's tests (pytest over the build's library and kakugen) and its
+# offline install into fresh virtual environments. A Python loading a sanitized library
+# would need the sanitizer's runtime first, so they run in plain builds only.
+if(NOT WIN32 AND NOT ZOP_SANITIZE)
+  set(ZOP_PYTHON_DIR ${PROJECT_SOURCE_DIR}/bindings/python)
+  add_test(NAME python_package COMMAND bash ${ZOP_PYTHON_DIR}/tests/run.sh)
+  add_test(NAME python_install
+           COMMAND bash ${ZOP_PYTHON_DIR}/tests/install_test.sh ${PROJECT_SOURCE_DIR}/kakugen.dic)
+  set_tests_properties(python_package python_install PROPERTIES
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "ZOP_LIBRARY=$<TARGET_FILE:zop>;ZOP_KAKUGEN=$<TARGET_FILE:kakugen>;ZOP_SOURCE_DIR=${PROJECT_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
+endif()
