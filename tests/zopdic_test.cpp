@@ -451,6 +451,41 @@ TEST(ZopdicCheck, LineNumbersCountPhysicalLinesAcrossPiecesAndContinuations) {
       << lines[1];
 }
 
+TEST(ZopdicCheck, ProblemsAboutAReferenceOrATagNameCoverItsBytes) {
+  // Each case: the dictionary, the start of a problem's text, the bytes it covers.
+  struct Case {
+    std::string dic;
+    std::string begins;
+    std::string covered;  // empty: the problem is about its whole line
+  };
+  const std::string kHyo = Sjis("表");  // its second byte is 0x5C
+  const Case kCases[] = {
+      {"#ZopDic 1.00\n*Main\n" + kHyo + " $Gone x\n", "reference to $Gone", "$Gone"},
+      {"#ZopDic 1.00\r\n*Main\r\na \\\r\n  $Gone\r\n", "reference to $Gone", "$Gone"},
+      {"#ZopDic 1.00\n*Main\n$\n", "a '$' without", "$"},
+      {"#ZopDic 1.00\n*Main\nx\n*Lone\n", "the tag Lone is not reached", "Lone"},
+      {"#ZopDic 1.00\n*Main\n*Main\nx\n", "the tag Main has no words", "Main"},
+      {"#ZopDic 1.00\n*Main\nx\n*Bad!\n", "invalid tag name", "Bad!"},
+      {"#ZopDic 1.00\n*Mian\nx\n", "the dictionary has no tag Main", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dic);
+    zopdic::DicScan scan = zopdic::ScanDictionary(c.dic.data(), c.dic.size(), false);
+    std::vector<zopdic::Problem> problems = scan.problems;
+    zopdic::CheckDictionary(scan, problems);
+    auto p = std::find_if(problems.begin(), problems.end(), [&](const zopdic::Problem& q) {
+      return q.text.rfind(c.begins, 0) == 0;
+    });
+    ASSERT_NE(problems.end(), p);
+    if (c.covered.empty()) {
+      EXPECT_EQ(zopdic::kNoOffset, p->offset);
+    } else {
+      ASSERT_LE(p->offset + p->length, c.dic.size());
+      EXPECT_EQ(c.covered, c.dic.substr(p->offset, p->length));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Agreement with the library: the scanner reads what the loader reads.
 

@@ -53,7 +53,12 @@ struct Scanner {
   uint32_t ignored_last = 0;
   uint32_t ignored_count = 0;
   std::string text;                 // the word being built
-  std::vector<std::pair<uint32_t, uint32_t>> segments;  // (offset in text, line)
+  struct Segment {
+    uint32_t at = 0;      // where it begins in text
+    uint32_t line = 0;
+    uint64_t source = 0;  // where its bytes begin in the bytes read
+  };
+  std::vector<Segment> segments;
   bool stopped = false;             // the loader has stopped (result 2 or 4)
 
   Scanner(DicScan& s, bool keep) : scan(s), keep_texts(keep) {}
@@ -61,6 +66,17 @@ struct Scanner {
 
 void Report(Scanner& s, uint32_t line, Severity severity, std::string text) {
   s.scan.problems.push_back(Problem{line, severity, std::move(text)});
+}
+
+uint32_t Offset32(uint64_t offset) {
+  return offset < kNone ? static_cast<uint32_t>(offset) : kNone;
+}
+
+// A problem about the name of the tag line in piece p.
+void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severity,
+                std::string text) {
+  s.scan.problems.push_back(Problem{p.line, severity, std::move(text), s.reader.piece_offset + 1,
+                                    static_cast<uint32_t>(name_length)});
 }
 
 void EndLine(Scanner& s, uint32_t line) {
@@ -196,6 +212,7 @@ void AddTag(Scanner& s, const Piece& p) {
   Tag tag;
   tag.kind = p.bytes[0];
   tag.line = p.line;
+  tag.offset = Offset32(s.reader.piece_offset);
   tag.word_begin = tag.word_end = static_cast<uint32_t>(s.scan.words.size());
   const char* stops = s.stopped ? "; the library would stop loading here too"
                                 : "; the library stops loading here (load result 4)";
@@ -210,7 +227,7 @@ void AddTag(Scanner& s, const Piece& p) {
     if (line.back() == '\n') line.remove_suffix(1);
     for (size_t i = 1; i < line.size(); ++i) {
       if (zop::IsTagNameChar(line[i])) continue;
-      Report(s, p.line, Severity::kError,
+      ReportName(s, p, line.size() - 1, Severity::kError,
              "invalid tag name in the tag line " + Quote(line) + ": " + DescribeByte(line, i) +
                  " is not an ASCII letter, digit or underscore" + stops);
       StopLoading(s, p.line, 4);
@@ -253,13 +270,14 @@ void AddRefs(Scanner& s) {
   size_t segment = 0;
   std::string chars;
   for (size_t i = text.find('$'); i != std::string_view::npos; i = text.find('$', i)) {
-    while (segment + 1 < s.segments.size() && s.segments[segment + 1].first <= i) ++segment;
+    while (segment + 1 < s.segments.size() && s.segments[segment + 1].at <= i) ++segment;
     size_t end = i + 1;
     while (end < text.size() && zop::IsTagNameChar(text[end])) ++end;
     std::string_view name = text.substr(i + 1, end - i - 1);
     Ref ref;
     ref.name = Intern(s.scan.names, name);
-    ref.line = s.segments[segment].second;
+    ref.line = s.segments[segment].line;
+    ref.offset = Offset32(s.segments[segment].source + (i - s.segments[segment].at));
     chars.clear();
     ref.tail = ReadTail(text, end, chars);
     if (!chars.empty()) ref.merged = Intern(s.scan.names, std::string(name) + chars);
@@ -272,7 +290,7 @@ void AddRefs(Scanner& s) {
 void AddWord(Scanner& s, Piece& p) {
   std::string_view last = WithoutLineBreak(p);
   s.text.assign(last);
-  s.segments.assign(1, {0u, p.line});
+  s.segments.assign(1, {0u, p.line, s.reader.piece_offset});
   CheckNul(s, p);
   CheckDoubleBytes(s, p, last);
   uint32_t continued_from = p.line;
@@ -292,7 +310,7 @@ void AddWord(Scanner& s, Piece& p) {
                  " (which ends in a backslash), so it is not read as a tag line");
     }
     if (p.begins_line) continued_from = p.line;
-    s.segments.emplace_back(static_cast<uint32_t>(s.text.size()), p.line);
+    s.segments.push_back({static_cast<uint32_t>(s.text.size()), p.line, s.reader.piece_offset});
     s.text += last;
     CheckNul(s, p);
     CheckDoubleBytes(s, p, last);
@@ -308,7 +326,7 @@ void AddWord(Scanner& s, Piece& p) {
 
   AddRefs(s);
   Word word;
-  word.line = s.segments.front().second;
+  word.line = s.segments.front().line;
   word.ref_end = static_cast<uint32_t>(s.scan.refs.size());
   word.length = static_cast<uint32_t>(s.text.size());
   word.first_byte = s.text.empty() ? 0 : static_cast<uint8_t>(s.text[0]);

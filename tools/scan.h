@@ -18,16 +18,27 @@ enum class Severity : uint8_t { kError, kWarning };
 // How every warning about a broken double-byte character begins.
 constexpr char kBrokenCharacter[] = "broken double-byte character";
 
+// A problem's place in the bytes read, where it is about a part of its line.
+constexpr uint64_t kNoOffset = UINT64_MAX;
+
 struct Problem {
   uint32_t line = 0;  // physical line, from 1
   Severity severity = Severity::kWarning;
   std::string text;   // UTF-8
+  uint64_t offset = kNoOffset;  // first byte of what it is about (a reference, a tag's
+  uint32_t length = 0;          // name), and its bytes; kNoOffset: the line as a whole
 };
 
 // Appends a problem to problems. Never fails (std::bad_alloc aside).
 inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
                        std::string text) {
   problems.push_back(Problem{line, severity, std::move(text)});
+}
+
+// The same, about the length bytes at offset of its line.
+inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t offset,
+                         uint32_t length, Severity severity, std::string text) {
+  problems.push_back(Problem{line, severity, std::move(text), offset, length});
 }
 
 // Interned byte strings (tag names and referenced names), numbered from 0 in the order
@@ -67,6 +78,7 @@ struct Ref {
   uint32_t merged = kNone;  // id of the name with the name characters that finishing puts
                             // right after it (before `tail`), when there are any
   Tail tail = Tail::kClosed;
+  uint32_t offset = kNone;  // of its '$' in the bytes read (kNone past 4 GiB)
 };
 
 struct Word {
@@ -83,6 +95,7 @@ struct Tag {
   uint32_t word_end = 0;
   char kind = '*';          // '*', '+' or '-'
   bool valid = true;        // false for a tag line that the library refuses
+  uint32_t offset = kNone;  // of its kind character in the bytes read (kNone past 4 GiB)
 };
 
 struct DicScan {
