@@ -215,16 +215,19 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
       {"no_name.dic",
        1,
        {"no_name.dic:4: error: tag line \"*\" has no name; the library stops loading here (load "
-        "result 4)",
+        "result 4); as a word it is written with a backslash first, \"\\*\" (the maxim "
+        "shows \"*\")",
         "no_name.dic: 1 error, 0 warnings"}},
       {"bad_name.dic",
        1,
        {"bad_name.dic:6: error: invalid tag name in the tag line \"*Ma in\": a space is not an "
-        "ASCII letter, digit or underscore; the library stops loading here (load result 4)",
+        "ASCII letter, digit or underscore; the library stops loading here (load result 4); as "
+        "a word it is written with a backslash first, \"\\*Ma in\" (the maxim shows \"*Ma in\")",
         "bad_name.dic:8: error: invalid tag name in the tag line \"*Main \": a space at the end is "
         "not an ASCII letter, digit or underscore; the library would stop loading here too",
         "bad_name.dic:9: error: invalid tag name in the tag line \"+名前\": \"名\" is not an ASCII "
-        "letter, digit or underscore; the library would stop loading here too",
+        "letter, digit or underscore; the library would stop loading here too; as a word it is "
+        "written with a backslash first, \"\\+名前\" (the maxim shows \"+名前\")",
         "bad_name.dic: 3 errors, 0 warnings"}},
       {"prep_cycle.dic",
        1,
@@ -402,14 +405,15 @@ TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
     std::string line;    // a tag line, in Shift_JIS
     std::string quoted;  // as the message shows it
     std::string culprit;
+    bool word_hint;  // the line may be a word: not only white space at its end is wrong
   };
   const Case kCases[] = {
-      {"a tab", "*A\tB", "\"*A\\tB\"", "a tab"},
-      {"a byte that begins no character", "*A\x80", "\"*A\\x80\"", "the byte 0x80"},
-      {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83"},
-      {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1"},
-      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end"},
-      {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\""},
+      {"a tab", "*A\tB", "\"*A\\tB\"", "a tab", true},
+      {"a byte that begins no character", "*A\x80", "\"*A\\x80\"", "the byte 0x80", true},
+      {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83", true},
+      {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1", true},
+      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end", false},
+      {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\"", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -418,8 +422,54 @@ TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
     EXPECT_EQ(1, r.exit_code);
     EXPECT_EQ(path + ":4: error: invalid tag name in the tag line " + c.quoted + ": " + c.culprit +
                   " is not an ASCII letter, digit or underscore; the library stops loading here "
-                  "(load result 4)\n" + path + ": 1 error, 0 warnings\n",
+                  "(load result 4)" +
+                  (c.word_hint ? "; as a word it is written with a backslash first, \"\\" +
+                                     c.quoted.substr(1) + " (the maxim shows " + c.quoted + ")"
+                               : "") +
+                  "\n" + path + ": 1 error, 0 warnings\n",
               r.out);
+  }
+}
+
+TEST(ZopdicCheck, SaysWhatTheAuthorMayHaveMeant) {
+  struct Case {
+    const char* label;
+    std::string body;  // after the header line
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"line ends of CR alone read as one line", "\r*Main\rhello\r",
+       {"f:1: warning: the lines of this file end in a carriage return (CR) alone, which the "
+        "library does not take for a line end: it reads the file as 1 line; give the file LF or "
+        "CR LF line ends (tr '\\r' '\\n' < FILE)",
+        "f:1: error: the dictionary has no tag Main, where every maxim begins",
+        "f: 1 error, 1 warning"}},
+      {"a backslash that continues the last line", "\n*Main\nhello \\",
+       {"f:3: warning: the backslash at the end of the file's last line continues the word into "
+        "nothing: the word ends there",
+        "f: 1 warning"}},
+      {"a word that reads as a tag line", "\n*Main\nhello\n-30 degrees\n",
+       {"f:4: error: invalid tag name in the tag line \"-30 degrees\": a space is not an ASCII "
+        "letter, digit or underscore; the library stops loading here (load result 4); as a word "
+        "it is written with a backslash first, \"\\-30 degrees\" (the maxim shows \"-30 "
+        "degrees\")",
+        "f: 1 error, 0 warnings"}},
+      {"another", "\n*Main\nhello\n*wow*\n",
+       {"f:4: error: invalid tag name in the tag line \"*wow*\": '*' is not an ASCII letter, "
+        "digit or underscore; the library stops loading here (load result 4); as a word it is "
+        "written with a backslash first, \"\\*wow*\" (the maxim shows \"*wow*\")",
+        "f: 1 error, 0 warnings"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string dir = zop_test::MakeTempDir();
+    std::FILE* f = std::fopen((dir + "/f").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::string bytes = "#ZopDic 1.00" + c.body;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ChildResult r = Zopdic({"check", "f"}, dir);
+    EXPECT_EQ(c.lines, Lines(r.out));
   }
 }
 
@@ -938,11 +988,11 @@ TEST(ZopdicSample, ReportsWhatWouldFailInTheLibrary) {
        "zopdic: sample: nowhere.dic: cannot open the file (No such file or directory)\n"},
       {"a directory", ".", "zopdic: sample: .: cannot open the file (Is a directory)\n"},
       {"a wrong header", "bad_header.dic",
-       "zopdic: sample: bad_header.dic: the library refuses the file: its first line does not "
+       "zopdic: sample: bad_header.dic:1: the library refuses the file: its first line does not "
        "begin with \"#ZopDic 1.00\" (run 'zopdic check' for details)\n"},
       {"a bad tag line", "bad_name.dic",
-       "zopdic: sample: bad_name.dic: the library stops loading at a tag line without a name or "
-       "with an invalid name (run 'zopdic check' for details)\n"},
+       "zopdic: sample: bad_name.dic:6: the library stops loading at this tag line, which has no "
+       "name or an invalid name (run 'zopdic check' for details)\n"},
       {"a fixed tag that cannot be prepared", "prep_cycle.dic",
        "zopdic: sample: prep_cycle.dic: while loading, the library would end the process here: a "
        "fixed tag could not be prepared (its expansion ran past the pass limit) or a text grew "
@@ -1037,8 +1087,8 @@ TEST(ZopdicStats, ShowsCyclesMissingMainAndFilesTheLibraryRefuses) {
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ(0u, r.out.rfind("tags: 2 (2 plain, 0 fixed, 0 repeatable; 3 invalid tag lines)\n", 0))
       << r.out;
-  EXPECT_EQ("zopdic: stats: bad_name.dic: the library would not load this file (line 6); run "
-            "'zopdic check' for details\n",
+  EXPECT_EQ("zopdic: stats: bad_name.dic:6: the library stops loading at this tag line, which "
+            "has no name or an invalid name (run 'zopdic check' for details)\n",
             r.err);
 
   r = Zopdic({"stats", "nowhere.dic"});

@@ -254,7 +254,9 @@ TEST(ZopdicCheckUtf8, OtherProblemsStayAndABomIsNamedToo) {
                 "line 4: UTF-8 text read as Shift_JIS",
                 "a b.dic:4: warning: reference to $Who, which no tag line declares",
                 "a b.dic:5: error: invalid tag name in the tag line \"*Ma in\": a space is not an "
-                "ASCII letter, digit or underscore; the library stops loading here (load result 4)",
+                "ASCII letter, digit or underscore; the library stops loading here (load result "
+                "4); as a word it is written with a backslash first, \"\\*Ma in\" (the maxim "
+                "shows \"*Ma in\")",
                 "a b.dic: 2 errors, 2 warnings",
             }),
             Lines(r.out));
@@ -720,7 +722,8 @@ TEST(ZopdicFromUtf8, LinesAreThoseOfTheUtf8File) {
                 "mine.txt:4: warning: reference to $Who, which no tag line declares",
                 "mine.txt:5: error: invalid tag name in the tag line \"*\xE5\x90\x8D\": "
                 "\"\xE5\x90\x8D\" is not an ASCII letter, digit or underscore; the library stops "
-                "loading here (load result 4)",
+                "loading here (load result 4); as a word it is written with a backslash first, "
+                "\"\\*\xE5\x90\x8D\" (the maxim shows \"*\xE5\x90\x8D\")",
                 "mine.txt: 1 error, 2 warnings",
             }),
             Lines(r.out));

@@ -77,22 +77,6 @@ void Flush(Output& o) {
   o.buffer.clear();
 }
 
-std::string LoadFailure(const char* path, int32_t result, int open_errno) {
-  std::string msg = std::string("zopdic: sample: ") + path + ": ";
-  switch (result) {
-    case ZOP_DIC_OPEN_FAILED:
-      return msg + "cannot open the file (" + std::strerror(open_errno) + ")\n";
-    case ZOP_DIC_BAD_HEADER:
-      return msg + "the library refuses the file: its first line does not begin with "
-                   "\"#ZopDic 1.00\" (run 'zopdic check' for details)\n";
-    case ZOP_DIC_NO_MEMORY:
-      return msg + "the library ran out of memory for its records\n";
-    default:
-      return msg + "the library stops loading at a tag line without a name or with an "
-                   "invalid name (run 'zopdic check' for details)\n";
-  }
-}
-
 }  // namespace
 
 const char* MakeFrom(zop::EngineState& state, std::string_view tag) {
@@ -133,7 +117,15 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
       open_errno = f ? EISDIR : errno;
       if (f) std::fclose(f);
     }
-    std::fputs(LoadFailure(path, result, open_errno).c_str(), err);
+    uint32_t line = 0;
+    if (result == ZOP_DIC_BAD_HEADER || result == ZOP_DIC_BAD_TAG) {
+      line = (options.in_memory ? ScanDictionary(options.dictionary.data(),
+                                                 options.dictionary.size(), false)
+                                : ScanDictionary(path, false))
+                 .stop_line;
+    }
+    std::fputs(LoadFailureLine("sample", path, result, line, std::strerror(open_errno)).c_str(),
+               err);
     return 1;
   }
   if (options.has_seed) state.seed = options.seed;

@@ -60,6 +60,8 @@ struct Scanner {
   };
   std::vector<Segment> segments;
   bool stopped = false;             // the loader has stopped (result 2 or 4)
+  uint64_t lone_crs = 0;            // carriage returns that no LF follows
+  uint32_t lone_cr_line = 0;        // the first line that holds one
 
   Scanner(DicScan& s, bool keep) : scan(s), keep_texts(keep) {}
 };
@@ -105,6 +107,12 @@ bool ReadPiece(Scanner& s, Piece& p) {
   p.line = r.piece_line;
   p.begins_line = r.piece_begins_line;
   bool lf = zop::PieceEndsLine(r, p.bytes);
+  // The reader has made every CR LF an LF: a CR left in the piece stands alone.
+  for (const void* cr = p.bytes; (cr = std::memchr(cr, '\r', static_cast<size_t>(
+                                      p.bytes + p.raw - static_cast<const char*>(cr))));
+       cr = static_cast<const char*>(cr) + 1) {
+    if (s.lone_crs++ == 0) s.lone_cr_line = p.line;
+  }
   s.in_line = true;
   s.line_bytes += static_cast<uint64_t>(lf ? p.raw - 1 : p.raw);
   ++s.line_pieces;
@@ -197,6 +205,15 @@ std::string DescribeByte(std::string_view text, size_t i) {
   return "the byte " + Hex(b);
 }
 
+// For an invalid tag line that may be meant as a word (the name holds more than a
+// space, a tab or a CR at its end): how to write that word.
+std::string WordHint(std::string_view line, size_t bad) {
+  size_t end = line.find_last_not_of(" \t\r");
+  if (line.size() > 1 && (end == std::string_view::npos || end < bad)) return "";
+  return "; as a word it is written with a backslash first, " +
+         Quote("\\" + std::string(line)) + " (the maxim shows " + Quote(line) + ")";
+}
+
 void StopLoading(Scanner& s, uint32_t line, int32_t result) {
   if (s.stopped) return;
   s.stopped = true;
@@ -218,7 +235,8 @@ void AddTag(Scanner& s, const Piece& p) {
                                 : "; the library stops loading here (load result 4)";
   if (p.bytes[1] == '\n') {
     Report(s, p.line, Severity::kError,
-           std::string("tag line ") + Quote(std::string_view(p.bytes, 1)) + " has no name" + stops);
+           std::string("tag line ") + Quote(std::string_view(p.bytes, 1)) + " has no name" + stops +
+               WordHint(std::string_view(p.bytes, 1), 1));
     StopLoading(s, p.line, 4);
     tag.valid = false;
     tag.name = Intern(s.scan.names, "");
@@ -229,7 +247,7 @@ void AddTag(Scanner& s, const Piece& p) {
       if (zop::IsTagNameChar(line[i])) continue;
       ReportName(s, p, line.size() - 1, Severity::kError,
              "invalid tag name in the tag line " + Quote(line) + ": " + DescribeByte(line, i) +
-                 " is not an ASCII letter, digit or underscore" + stops);
+                 " is not an ASCII letter, digit or underscore" + stops + WordHint(line, i));
       StopLoading(s, p.line, 4);
       tag.valid = false;
       break;
@@ -296,7 +314,12 @@ void AddWord(Scanner& s, Piece& p) {
   uint32_t continued_from = p.line;
   while (ContinuesLine(last)) {
     s.text += '@';
-    if (!ReadPiece(s, p)) break;
+    if (!ReadPiece(s, p)) {
+      Report(s, s.segments.back().second, Severity::kWarning,
+             "the backslash at the end of the file's last line continues the word into "
+             "nothing: the word ends there");
+      break;
+    }
     if (p.bytes[0] == '#' || p.bytes[0] == '\n') {
       last = std::string_view(p.bytes, static_cast<size_t>(p.length));  // keeps its LF
       continue;
@@ -439,6 +462,13 @@ void Scan(Scanner& s, uint64_t size) {
                (after == 1 ? "the byte after it is ignored"
                            : "the " + std::to_string(after) + " bytes after it are ignored"));
   }
+  if (s.lone_crs > 0 && s.lone_crs >= scan.lines) {
+    Report(s, s.lone_cr_line, Severity::kWarning,
+           "the lines of this file end in a carriage return (CR) alone, which the library "
+           "does not take for a line end: it reads the file as " +
+               Plural(scan.lines, "line", "lines") +
+               "; give the file LF or CR LF line ends (tr '\\r' '\\n' < FILE)");
+  }
   if (!s.stopped) {
     scan.load_result = 0;
     scan.tags_before_stop = static_cast<uint32_t>(scan.tags.size());
@@ -446,6 +476,25 @@ void Scan(Scanner& s, uint64_t size) {
 }
 
 }  // namespace
+
+std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
+                            uint32_t line, std::string_view reason) {
+  std::string at = "zopdic: " + std::string(command) + ": " + std::string(path);
+  switch (result) {
+    case 1:
+      return at + ": cannot open the file (" + std::string(reason) + ")\n";
+    case 2:
+      return at + ":" + std::to_string(line) +
+             ": the library refuses the file: its first line does not begin with "
+             "\"#ZopDic 1.00\" (run 'zopdic check' for details)\n";
+    case 3:
+      return at + ": the library ran out of memory for its records\n";
+    default:
+      return at + ":" + std::to_string(line) +
+             ": the library stops loading at this tag line, which has no name or an invalid "
+             "name (run 'zopdic check' for details)\n";
+  }
+}
 
 DicScan ScanDictionary(const char* path, bool keep_texts) {
   DicScan scan;

@@ -122,6 +122,12 @@ DicScan ScanDictionary(const char* path, bool keep_texts);
 // file that holds them would be.
 DicScan ScanDictionary(const void* data, size_t size, bool keep_texts);
 
+// The message of a command about a file that the library does not load with result
+// (1 to 4): "zopdic: COMMAND: PATH: ..." with the system's reason for 1, and PATH:LINE,
+// the line where the loader stops, for 2 and 4. Ends in a line break.
+std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
+                            uint32_t line, std::string_view reason);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_SCAN_H

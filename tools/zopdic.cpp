@@ -485,10 +485,8 @@ int Stats(int argc, char** argv) {
   }
   std::fputs(out.c_str(), stdout);
   if (scan.load_result != 0) {
-    std::fprintf(stderr,
-                 "zopdic: stats: %s: the library would not load this file (line %u); run "
-                 "'zopdic check' for details\n",
-                 path.c_str(), scan.stop_line);
+    std::fputs(zopdic::LoadFailureLine("stats", path, scan.load_result, scan.stop_line, "").c_str(),
+               stderr);
     return 1;
   }
   return 0;
