@@ -315,7 +315,7 @@ void AddWord(Scanner& s, Piece& p) {
   while (ContinuesLine(last)) {
     s.text += '@';
     if (!ReadPiece(s, p)) {
-      Report(s, s.segments.back().second, Severity::kWarning,
+      Report(s, s.segments.back().line, Severity::kWarning,
              "the backslash at the end of the file's last line continues the word into "
              "nothing: the word ends there");
       break;
