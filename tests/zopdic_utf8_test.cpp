@@ -67,6 +67,11 @@ std::vector<std::string> Listing(const std::string& dir) {
   return names;
 }
 
+// Whether the fixture at path is one of those written in UTF-8 (their names begin with utf8).
+bool WrittenInUtf8(const std::string& path) {
+  return path.compare(path.rfind('/') + 1, 4, "utf8") == 0;
+}
+
 std::vector<std::string> Fixtures() {
   std::vector<std::string> files;
   for (const std::string& dir : {kData, kEngineData}) {
@@ -334,8 +339,7 @@ TEST(NoteUtf8Dictionary, FlagsUtf8AndNothingElse) {
 TEST(NoteUtf8Dictionary, NoFixtureAndNotTheSampleIsTakenForUtf8) {
   for (const std::string& f : Fixtures()) {
     SCOPED_TRACE(f);
-    bool utf8 = f.find("/utf8") != std::string::npos;  // the fixtures written in UTF-8
-    EXPECT_EQ(utf8, NotedAsUtf8(Slurp(f)));
+    EXPECT_EQ(WrittenInUtf8(f), NotedAsUtf8(Slurp(f)));
   }
 }
 
@@ -489,6 +493,70 @@ TEST(NoteUtf8Dictionary, RandomJapaneseShiftJisIsNeverTakenForUtf8) {
 
 // ---------------------------------------------------------------------------------------
 // convert
+
+TEST(Convert, SubstitutesAGetaMarkForEachPlaceThatDoesNotConvert) {
+  struct Case {
+    const char* label;
+    Direction direction;
+    std::string source;
+    std::string bytes;                                  // with kSubstituted
+    std::vector<std::pair<uint64_t, uint32_t>> snags;  // offset and length in the source
+  };
+  const Case kCases[] = {
+      {"a character with no form, a stray byte and a character cut short", Direction::kToSjis,
+       "a\xF0\x9F\x98\x80" "b\xFF" "c\xE3\x81", "a\x81\xAC" "b\x81\xAC" "c\x81\xAC",
+       {{1, 4}, {6, 1}, {8, 2}}},
+      {"after a byte order mark, beside a yen sign", Direction::kToSjis,
+       "\xEF\xBB\xBF\xC2\xA5\xF0\x9F\x98\x80\xE8\xA1\xA8", "\x5C\x81\xAC\x95\x5C",
+       {{3, 2}, {5, 4}}},
+      {"Shift_JIS that is not Shift_JIS", Direction::kToUtf8, "a\x80\x85\x40\x83",
+       "a\xE3\x80\x93\xE3\x80\x93\xE3\x80\x93", {{1, 1}, {2, 2}, {4, 1}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    zopdic::Conversion skipped = zopdic::Convert(c.source, c.direction);
+    zopdic::Conversion s = zopdic::Convert(c.source, c.direction, zopdic::Unconverted::kSubstituted);
+    EXPECT_EQ(c.bytes, s.bytes);
+    EXPECT_EQ(skipped.errors, s.errors);
+    std::vector<std::pair<uint64_t, uint32_t>> places;
+    for (const zopdic::Snagged& n : s.snags) places.emplace_back(n.offset, n.length);
+    EXPECT_EQ(c.snags, places);
+  }
+}
+
+// The UTF-8 form of a character of the Basic Multilingual Plane.
+std::string Utf8Of(uint32_t cp) {
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  if (cp < 0x800) return {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+  return {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
+}
+
+// Every character converts to exactly one character, or to one substitute: the promise
+// that lets a place in the converted text be mapped back to the source.
+TEST(Convert, EveryCharacterBecomesOneCharacter) {
+  std::string all;
+  for (uint32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp == '\n' || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+    all += Utf8Of(cp) + '\n';
+  }
+  zopdic::Conversion sjis = zopdic::Convert(all, Direction::kToSjis, zopdic::Unconverted::kSubstituted);
+  std::vector<std::string> lines = Lines(sjis.bytes);
+  ASSERT_EQ(Lines(all).size(), lines.size());
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    auto lead = static_cast<unsigned char>(line[0]);
+    bool is_lead = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0;
+    ASSERT_EQ(is_lead ? 2u : 1u, line.size());
+  }
+  zopdic::Conversion utf8 = zopdic::Convert(sjis.bytes, Direction::kToUtf8);
+  EXPECT_EQ(0u, utf8.errors);
+  for (const std::string& line : Lines(utf8.bytes)) {
+    std::vector<uint32_t> code_points;
+    ASSERT_TRUE(DecodesWhole(line, code_points));
+    ASSERT_EQ(1u, code_points.size()) << testing::PrintToString(line);
+  }
+}
 
 TEST(ZopdicConvert, TheSampleGoesToUtf8AndBackByteForByte) {
   std::string dir = zop_test::MakeTempDir();
@@ -647,7 +715,7 @@ std::vector<std::string> ConvertibleFixtures(const std::string& utf8_dir) {
   for (const std::string& f : Fixtures()) {
     std::string bytes = Slurp(f);
     zopdic::Conversion c = zopdic::Convert(bytes, Direction::kToUtf8);
-    if (c.errors > 0 || f.find("/utf8") != std::string::npos) continue;
+    if (c.errors > 0 || WrittenInUtf8(f)) continue;
     if (zopdic::Convert(c.bytes, Direction::kToSjis).bytes != bytes) continue;
     std::string name = f.substr(f.rfind('/') + 1);
     if (f == kSampleDic) name = "sample.dic";
@@ -717,8 +785,8 @@ TEST(ZopdicFromUtf8, LinesAreThoseOfTheUtf8File) {
   ChildResult r = Zopdic(dir, {"check", "--from-utf8", "mine.txt"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_EQ((std::vector<std::string>{
-                "mine.txt:4: warning: column 7: U+00A5 (\xC2\xA5) becomes the byte 0x5C, which "
-                "the library reads as a backslash; write \xEF\xBF\xA5 (U+FFE5) for a yen sign",
+                "mine.txt:4:7: warning: U+00A5 (\xC2\xA5) becomes the byte 0x5C, which the "
+                "library reads as a backslash; write \xEF\xBF\xA5 (U+FFE5) for a yen sign",
                 "mine.txt:4: warning: reference to $Who, which no tag line declares",
                 "mine.txt:5: error: invalid tag name in the tag line \"*\xE5\x90\x8D\": "
                 "\"\xE5\x90\x8D\" is not an ASCII letter, digit or underscore; the library stops "
@@ -730,26 +798,29 @@ TEST(ZopdicFromUtf8, LinesAreThoseOfTheUtf8File) {
   EXPECT_EQ("", r.err);
 }
 
-TEST(ZopdicFromUtf8, AFileThatDoesNotConvertGivesTheErrorsOfConvert) {
+TEST(ZopdicFromUtf8, CheckReportsWhatDoesNotConvertInItsPlaceAndChecksTheRest) {
   std::string dir = zop_test::MakeTempDir();
-  Spit(dir + "/mine.txt", "#ZopDic 1.00\n*Main\n\xF0\x9F\x98\x80\xC2\xA5\n");
+  Spit(dir + "/mine.txt", "#ZopDic 1.00\n*Main\n\xF0\x9F\x98\x80\xC2\xA5x\na\xFF $Nobody\n");
   const std::string kLines =
       "mine.txt:3:1: error: U+1F600 (\xF0\x9F\x98\x80) has no Shift_JIS form\n"
       "mine.txt:3:2: warning: U+00A5 (\xC2\xA5) becomes the byte 0x5C, which the library reads "
-      "as a backslash; write \xEF\xBF\xA5 (U+FFE5) for a yen sign\n";
+      "as a backslash; write \xEF\xBF\xA5 (U+FFE5) for a yen sign\n"
+      "mine.txt:4:2: error: the byte 0xFF cannot begin a UTF-8 character\n";
   ChildResult r = Zopdic(dir, {"check", "--from-utf8", "mine.txt", "nowhere.txt"});
   EXPECT_EQ(1, r.exit_code);
-  EXPECT_EQ(kLines + "mine.txt: 1 error, 1 warning\n"
+  EXPECT_EQ(kLines + "mine.txt:4: warning: reference to $Nobody, which no tag line declares\n"
+                     "mine.txt: 2 errors, 2 warnings\n"
                      "nowhere.txt: error: cannot open the file (No such file or directory); the "
                      "library's load result would be 1\n"
                      "nowhere.txt: 1 error, 0 warnings\n",
             r.out);
+  // The other commands need the whole file: they refuse it as convert does.
   for (const char* command : {"sample", "stats"}) {
     SCOPED_TRACE(command);
     r = Zopdic(dir, {command, "mine.txt", "--from-utf8"});
     EXPECT_EQ(1, r.exit_code);
     EXPECT_EQ("", r.out);
-    EXPECT_EQ(kLines + "zopdic: " + command + ": mine.txt: 1 error in converting it from UTF-8\n",
+    EXPECT_EQ(kLines + "zopdic: " + command + ": mine.txt: 2 errors in converting it from UTF-8\n",
               r.err);
     r = Zopdic(dir, {command, "nowhere.txt", "--from-utf8"});
     EXPECT_EQ(1, r.exit_code);

@@ -6,9 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
+
+#include "check.h"
+#include "scan.h"
 
 namespace zopdic {
 namespace {
@@ -80,7 +85,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
   return ok;
 }
 
-DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8) {
+DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
+                                  Unconverted unconverted) {
   DictionaryFile f;
   f.from_utf8 = from_utf8;
   if (!ReadWholeFile(path, f.source, f.open_error)) {
@@ -88,15 +94,38 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8) {
     return f;
   }
   if (!from_utf8) return f;
-  f.conversion = Convert(f.source, Direction::kToSjis);
+  f.conversion = Convert(f.source, Direction::kToSjis, unconverted);
   if (f.conversion.converter_missing) {
     f.status = FileStatus::kDoesNotConvert;
     f.report = std::string("zopdic: ") + kNoConverter;
-  } else if (f.conversion.errors > 0) {
+  } else if (f.conversion.errors > 0 && unconverted == Unconverted::kSkipped) {
     f.status = FileStatus::kDoesNotConvert;
     f.report = DescribeSnags(path, f.source, Direction::kToSjis, f.conversion.snags);
   }
   return f;
+}
+
+std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file) {
+  const std::string& bytes = DictionaryBytes(file);
+  DicScan scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  std::vector<Problem> problems;  // what the conversion says comes first on its line
+  AddSnagProblems(file.source, Direction::kToSjis, file.conversion.snags, problems);
+  problems.insert(problems.end(), std::make_move_iterator(scan.problems.begin()),
+                  std::make_move_iterator(scan.problems.end()));
+  if (scan.lines > 0) CheckDictionary(scan, problems);  // an empty file has only its header error
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  if (!file.from_utf8) NoteUtf8Dictionary(path, file.source, problems);
+  // The same problem found twice on a line (by two references to one name, say) stands once.
+  std::unordered_set<std::string> seen;
+  std::vector<Problem> once;
+  once.reserve(problems.size());
+  for (Problem& p : problems) {
+    std::string key = std::to_string(p.line) + ':' + std::to_string(p.column) + ':' +
+                      (p.severity == Severity::kError ? 'e' : 'w') + p.text;
+    if (seen.insert(std::move(key)).second) once.push_back(std::move(p));
+  }
+  return once;
 }
 
 int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE* out,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "utf8.h"
 
@@ -35,8 +36,19 @@ struct DictionaryFile {
 };
 
 // Reads the file at path, and converts it from UTF-8 to Shift_JIS when from_utf8. Never
-// fails: what went wrong is in the status.
-DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8);
+// fails: what went wrong is in the status. With Unconverted::kSkipped a file in which some
+// character or byte does not convert is kDoesNotConvert, as convert refuses it; with
+// kSubstituted it is kRead, and its Shift_JIS text holds a substitute in each such place
+// (see Convert), for check, which reports the snags and checks the rest.
+DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
+                                  Unconverted unconverted = Unconverted::kSkipped);
+
+// Every problem that check reports for a dictionary read by ReadDictionaryFile (status
+// kRead), for a file named path: what the conversion says, each at its line and column,
+// what the lines show, and what the whole dictionary shows; sorted by line, with what the
+// conversion says first on its line, and each problem once. A Shift_JIS file that is
+// UTF-8 gets the note of NoteUtf8Dictionary.
+std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file);
 
 // The bytes that the library is to read: the converted text, or the file's own.
 inline const std::string& DictionaryBytes(const DictionaryFile& file) {

@@ -27,6 +27,8 @@ struct Problem {
   std::string text;   // UTF-8
   uint64_t offset = kNoOffset;  // first byte of what it is about (a reference, a tag's
   uint32_t length = 0;          // name), and its bytes; kNoOffset: the line as a whole
+  uint32_t column = 0;  // the character it is about, from 1, in the file's own encoding,
+                        // or 0 when it has none (what a conversion says has one)
 };
 
 // Appends a problem to problems. Never fails (std::bad_alloc aside).

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr size_t kBomLength = 3;
+constexpr char kUtf8Substitute[] = "\xE3\x80\x93";  // 〓 (U+3013)
 
 bool BeginsWithBom(std::string_view bytes) { return bytes.substr(0, kBomLength) == kBom; }
 
@@ -303,7 +304,7 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   return true;
 }
 
-Conversion Convert(std::string_view source, Direction direction) {
+Conversion Convert(std::string_view source, Direction direction, Unconverted unconverted) {
   Conversion result;
   const bool to_sjis = direction == Direction::kToSjis;
   iconv_t cd = to_sjis ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
@@ -334,6 +335,12 @@ Conversion Convert(std::string_view source, Direction direction) {
     ++result.errors;
     at += s.length;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (unconverted == Unconverted::kSubstituted) {
+      std::string_view mark = to_sjis ? kSjisSubstitute : kUtf8Substitute;
+      if (out.size() - used < mark.size()) out.resize(out.size() * 2);
+      out.replace(used, mark.size(), mark);
+      used += mark.size();
+    }
   }
   iconv_close(cd);
   out.resize(used);
@@ -368,9 +375,10 @@ void AddSnagProblems(std::string_view source, Direction direction,
   Position pos = StartPosition(source, direction);
   for (const Snagged& s : snags) {
     MoveTo(pos, s.offset);
-    problems.push_back(
-        Problem{pos.line, IsError(s.snag) ? Severity::kError : Severity::kWarning,
-                "column " + std::to_string(pos.column) + ": " + SnagText(source, direction, s)});
+    Problem p{pos.line, IsError(s.snag) ? Severity::kError : Severity::kWarning,
+              SnagText(source, direction, s)};
+    p.column = static_cast<uint32_t>(std::min<uint64_t>(pos.column, UINT32_MAX));
+    problems.push_back(std::move(p));
   }
 }
 

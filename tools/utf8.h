@@ -63,7 +63,7 @@ enum class Snag : uint8_t {
 
 struct Snagged {
   uint64_t offset = 0;      // of its first byte in the source
-  uint32_t length = 0;      // its bytes in the source
+  uint32_t length = 0;      // its bytes in the source (a byte order mark is never a snag)
   uint32_t code_point = 0;  // the character, for kNoForm and kYenSign
   Snag snag = Snag::kInvalid;
 };
@@ -80,10 +80,28 @@ struct Conversion {
   uint32_t errors = 0;             // snags that are errors
 };
 
+// What becomes of a character or a run of bytes that does not convert.
+enum class Unconverted : uint8_t {
+  kSkipped,      // it leaves nothing in the converted text
+  kSubstituted,  // it stands in the converted text as one GETA MARK, the customary
+                 // substitute: 0x81 0xAC in Shift_JIS, U+3013 in UTF-8
+};
+
+// The substitute for an unconverted place, in the Shift_JIS text.
+constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
+
 // Converts source with iconv(3). Line ends and every other byte of ASCII stay as they are.
-// Each character or run of bytes that does not convert is recorded and skipped, and the
-// conversion goes on after it, so that one run finds them all. Never fails otherwise.
-Conversion Convert(std::string_view source, Direction direction);
+// Each character or run of bytes that does not convert is recorded and skipped, or with
+// kSubstituted replaced, and the conversion goes on after it, so that one run finds them
+// all. Never fails otherwise.
+//
+// With kSubstituted, bytes is the whole text even when errors > 0, fit for reading and
+// checking (but not for writing out): each error snag, in order, stands as exactly one
+// substitute, and every other character of the source (after a dropped byte order mark)
+// becomes exactly one character of bytes. Walking the source by snags and characters and
+// bytes by characters in step therefore maps every place of one onto the other.
+Conversion Convert(std::string_view source, Direction direction,
+                   Unconverted unconverted = Unconverted::kSkipped);
 
 // One line for each snag, in order: "PATH:LINE:COLUMN: error: TEXT" or "... warning: ...".
 // LINE counts line feeds from 1, as check does; COLUMN counts the characters of the
@@ -93,7 +111,7 @@ Conversion Convert(std::string_view source, Direction direction);
 std::string DescribeSnags(std::string_view path, std::string_view source, Direction direction,
                           const std::vector<Snagged>& snags);
 
-// The same snags as check's problems, with their lines and texts (the column in the text).
+// The same snags as check's problems, with their lines, columns and texts.
 void AddSnagProblems(std::string_view source, Direction direction,
                      const std::vector<Snagged>& snags, std::vector<Problem>& problems);
 

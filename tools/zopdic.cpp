@@ -10,7 +10,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "check.h"
@@ -271,41 +270,30 @@ std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings)
          Count(warnings, "warning", "warnings") + "\n";
 }
 
-// With from_utf8, reads and converts the file as convert does; a file that does not
-// convert gets the lines of convert and its summary. Returns true when the file has an
-// error.
+// With from_utf8, reads and converts the file as convert does, with a substitute for each
+// character or byte that does not convert: convert's errors stand at their places, and the
+// rest is checked. Returns true when the file has an error.
 bool CheckFile(const std::string& path, bool from_utf8, Writer& w) {
-  zopdic::DictionaryFile file = zopdic::ReadDictionaryFile(path, from_utf8);
-  const zopdic::Conversion& c = file.conversion;
+  zopdic::DictionaryFile file =
+      zopdic::ReadDictionaryFile(path, from_utf8, zopdic::Unconverted::kSubstituted);
   if (file.status == zopdic::FileStatus::kCannotOpen) {
     w.Put(path + ": error: cannot open the file (" + file.open_error +
           "); the library's load result would be 1\n");
     w.Put(Summary(path, 1, 0));
     return true;
   }
-  if (file.status == zopdic::FileStatus::kDoesNotConvert) {
+  if (file.status == zopdic::FileStatus::kDoesNotConvert) {  // iconv cannot convert at all
     w.Put(file.report);
-    w.Put(Summary(path, std::max<uint64_t>(c.errors, 1), c.snags.size() - c.errors));
+    w.Put(Summary(path, 1, 0));
     return true;
   }
-  const std::string& bytes = zopdic::DictionaryBytes(file);
-  zopdic::DicScan scan = zopdic::ScanDictionary(bytes.data(), bytes.size(), false);
-  std::vector<Problem> problems;  // what the conversion says comes first on its line
-  zopdic::AddSnagProblems(file.source, zopdic::Direction::kToSjis, c.snags, problems);
-  problems.insert(problems.end(), std::make_move_iterator(scan.problems.begin()),
-                  std::make_move_iterator(scan.problems.end()));
-  if (scan.lines > 0) zopdic::CheckDictionary(scan, problems);  // an empty file has only its header error
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
-  if (!from_utf8) zopdic::NoteUtf8Dictionary(path, file.source, problems);
-  std::unordered_set<std::string> shown;
   uint64_t errors = 0, warnings = 0;
-  for (const Problem& p : problems) {
-    std::string line = path + ":" + std::to_string(p.line) + ": " +
-                       (p.severity == Severity::kError ? "error: " : "warning: ") + p.text + "\n";
-    if (!shown.insert(line).second) continue;
+  for (const Problem& p : zopdic::CheckProblems(path, file)) {
+    std::string place = std::to_string(p.line);
+    if (p.column > 0) place += ":" + std::to_string(p.column);
+    w.Put(path + ":" + place + ": " + (p.severity == Severity::kError ? "error: " : "warning: ") +
+          p.text + "\n");
     (p.severity == Severity::kError ? errors : warnings) += 1;
-    w.Put(line);
   }
   w.Put(Summary(path, errors, warnings));
   return errors > 0;
