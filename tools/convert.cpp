@@ -1,10 +1,7 @@
 // convert.cpp -- whole files in, whole files out: read into memory, converted, then written.
-// An output file is written beside its final name and renamed into place.
 #include "convert.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <unordered_set>
 
 #include "check.h"
+#include "output.h"
 #include "scan.h"
 
 namespace zopdic {
@@ -21,16 +19,6 @@ namespace {
 const char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on this system\n";
 
 std::string Errors(uint32_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -50,39 +38,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   return true;
-}
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  struct stat info {};
-  mode_t mode = 0;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    mode = info.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    error = std::strerror(saved);
-  }
-  return ok;
 }
 
 DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
@@ -150,19 +105,14 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
     return 1;
   }
   if (!options.output.empty()) {
-    if (!ReplaceFile(options.output, c.bytes, error)) {
+    if (!WriteOutputFile(options.output, c.bytes, error)) {
       std::fprintf(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
                    error.c_str());
       return 1;
     }
     return 0;
   }
-  if (std::fwrite(c.bytes.data(), 1, c.bytes.size(), out) != c.bytes.size() ||
-      std::fflush(out) != 0) {
-    std::fprintf(err, "zopdic: convert: cannot write to standard output (%s)\n",
-                 std::strerror(errno));
-    return 1;
-  }
+  if (int e = WriteOut(out, c.bytes)) return OutputLost(err, "convert", e);
   return 0;
 }
 

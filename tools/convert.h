@@ -1,5 +1,5 @@
 // convert.h -- the convert command, and dictionaries read from UTF-8 by the other commands.
-// Nothing is written unless the whole file converts; an output file is replaced whole.
+// Nothing is written unless the whole file converts (see output.h for how it is written).
 #ifndef ZOPDIC_CONVERT_H
 #define ZOPDIC_CONVERT_H
 
@@ -15,11 +15,6 @@ namespace zopdic {
 // Reads the file at path whole into bytes. Returns false, with the system's reason in
 // error, when it cannot be read; a directory is refused as the library refuses one.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
-
-// Writes bytes to a new file beside path and renames it to path, so that path is either
-// left as it was or holds all of bytes; a file that path names keeps its permissions.
-// Returns false, with the reason in error, when it cannot.
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
 enum class FileStatus : uint8_t { kRead, kCannotOpen, kDoesNotConvert };
 

@@ -9,6 +9,7 @@
 
 #include "display.h"
 #include "expand.h"
+#include "output.h"
 #include "platform.h"
 #include "testing.h"
 #include "trace.h"
@@ -20,9 +21,10 @@ namespace {
 struct Output {
   std::FILE* file = nullptr;
   std::string buffer;
+  int error = 0;  // the errno of a write that failed: nothing more is made
 };
 
-void Flush(Output& o);
+bool Flush(Output& o);
 
 // What the exit handler needs to end a sample: where it stands.
 struct SampleRun {
@@ -72,9 +74,11 @@ struct EngineGuard {
   EngineGuard& operator=(const EngineGuard&) = delete;
 };
 
-void Flush(Output& o) {
-  if (!o.buffer.empty()) std::fwrite(o.buffer.data(), 1, o.buffer.size(), o.file);
+// Writes the buffer to the file and flushes it. Returns false when the write failed.
+bool Flush(Output& o) {
+  if (o.error == 0) o.error = WriteOut(o.file, o.buffer);
   o.buffer.clear();
+  return o.error == 0;
 }
 
 }  // namespace
@@ -153,13 +157,10 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
       AppendUtf8(o.buffer, maxim, false);
     }
     if (maxim.empty() || maxim.back() != '\n') o.buffer += '\n';
-    if (o.buffer.size() >= (1 << 16)) Flush(o);
-    if (run.trace) {  // each maxim right after its trace
-      Flush(o);
-      std::fflush(out);
-    }
+    // With a trace, each maxim right after its trace.
+    if ((run.trace || o.buffer.size() >= (1 << 16)) && !Flush(o)) break;
   }
-  Flush(o);
+  if (!Flush(o)) return OutputLost(err, "sample", o.error);
   if (failed > 0) {
     std::fprintf(err,
                  "zopdic: sample: %s: %llu of %llu maxims ran past the pass limit of 16 passes "

@@ -33,8 +33,8 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag);
 // a line break unless it ends in one. With a seed, the dictionary is loaded as if at
 // 00:00:00.000 UTC and the seed then replaces the engine's seed; without one, the load
 // stirs the clock into the seed as the library does. Returns 0 when every maxim was
-// made; 1, after writing a message to err, when the file does not load or some maxim ran
-// past the pass limit. Where the engine would end the process, writes the maxims made so
+// made; 1, after writing a message to err, when the file does not load, some maxim ran
+// past the pass limit or a write to out failed (which ends the sample there). Where the engine would end the process, writes the maxims made so
 // far and a message saying so, and ends the process with status 1 itself. With
 // options.in_memory, options.dictionary is loaded in place of the file. With a trace,
 // out holds the same bytes, and each maxim is written as soon as its trace is.

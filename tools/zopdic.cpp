@@ -14,6 +14,7 @@
 
 #include "check.h"
 #include "convert.h"
+#include "output.h"
 #include "sample.h"
 #include "scan.h"
 #include "stats.h"
@@ -127,8 +128,14 @@ const char kConvertHelp[] =
     "Exit status: 0 when the file was converted and written; 1 when it does not convert\n"
     "or cannot be read or written; 2 on a usage error.\n";
 
-void PrintVersion() {
-  std::printf("zopdic (zop) %s\n", ZOPDIC_VERSION);
+// Writes text to standard output. Returns the exit status: 0, or 1 when it was lost.
+int Print(const char* command, std::string_view text) {
+  int e = zopdic::WriteOut(stdout, text);
+  return e ? zopdic::OutputLost(stderr, command, e) : 0;
+}
+
+int PrintVersion(const char* command) {
+  return Print(command, std::string("zopdic (zop) ") + ZOPDIC_VERSION + "\n");
 }
 
 int Usage(const char* command, const std::string& problem) {
@@ -213,8 +220,8 @@ int ParseCommand(const char* command, const char* help, Files files, int argc, c
                  Args& args, OptionFn option) {
   int r = ParseArgs(argc, argv, args, option);
   if (r != 0) return r;
-  if (args.help) return std::fputs(help, stdout), 0;
-  if (args.version) return PrintVersion(), 0;
+  if (args.help) return Print(command, help);
+  if (args.version) return PrintVersion(command);
   if (args.files.empty()) return Usage(command, "no dictionary given");
   if (files == Files::kOne && args.files.size() > 1) {
     return Usage(command, "only one dictionary, please");
@@ -248,9 +255,10 @@ bool ParseNumber(const std::string& s, uint64_t max, uint64_t& out) {
 // Writes through one large buffer: a check of a large file can report a great deal.
 struct Writer {
   std::string buffer;
+  int error = 0;  // the errno of a write that failed
   ~Writer() { Flush(); }
   void Flush() {
-    if (!buffer.empty()) std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    if (error == 0) error = zopdic::WriteOut(stdout, buffer);
     buffer.clear();
   }
   void Put(std::string_view s) {
@@ -348,7 +356,11 @@ int Check(int argc, char** argv) {
   if (r != kGoOn) return r;
   Writer w;
   bool any_error = false;
-  for (const std::string& file : args.files) any_error |= CheckFile(file, from_utf8, w);
+  for (size_t i = 0; i < args.files.size() && w.error == 0; ++i) {
+    any_error |= CheckFile(args.files[i], from_utf8, w);
+  }
+  w.Flush();
+  if (w.error) return zopdic::OutputLost(stderr, "check", w.error);
   return any_error ? 1 : 0;
 }
 
@@ -471,7 +483,7 @@ int Stats(int argc, char** argv) {
     out += "\n";
     out += "different maxims: " + EstimateText(s.maxims) + "\n";
   }
-  std::fputs(out.c_str(), stdout);
+  if (Print("stats", out) != 0) return 1;
   if (scan.load_result != 0) {
     std::fputs(zopdic::LoadFailureLine("stats", path, scan.load_result, scan.stop_line, "").c_str(),
                stderr);
@@ -495,8 +507,8 @@ int Convert(int argc, char** argv) {
     return 0;
   });
   if (r != 0) return r;
-  if (args.help) return std::fputs(kConvertHelp, stdout), 0;
-  if (args.version) return PrintVersion(), 0;
+  if (args.help) return Print("convert", kConvertHelp);
+  if (args.version) return PrintVersion("convert");
   if (args.files.empty()) return Usage("convert", "no file given");
   if (args.files.size() > 1) return Usage("convert", "only one file, please");
   std::fflush(stdout);
@@ -508,8 +520,8 @@ int Convert(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage("", "no command given");
   std::string command = argv[1];
-  if (command == "-h" || command == "--help") return std::fputs(kProgramHelp, stdout), 0;
-  if (command == "--version") return PrintVersion(), 0;
+  if (command == "-h" || command == "--help") return Print("", kProgramHelp);
+  if (command == "--version") return PrintVersion("");
   if (command == "check") return Check(argc - 2, argv + 2);
   if (command == "sample") return Sample(argc - 2, argv + 2);
   if (command == "stats") return Stats(argc - 2, argv + 2);
