@@ -78,5 +78,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (const char* text = ZOP_MakeKakugen()) WriteText(stdout, text, IsUtf8Terminal(stdout));
+  // A maxim that did not arrive is a failure (a closed pipe ends the program by SIGPIPE
+  // before this).
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    WriteText(stderr, "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
+              "\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n",
+              utf8_errors);  // 標準出力に書き込めませんでした\n
+    return 1;
+  }
   return 0;
 }

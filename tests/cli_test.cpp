@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -131,13 +134,18 @@ using zop_test::kStdoutOnTerminal;
 
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// kakugen with LC_ALL=locale and the streams on a pseudo-terminal as given.
+// kakugen with LC_ALL=locale and the streams on a pseudo-terminal as given; with
+// stdout_path, standard output is that file instead.
 ChildResult KakugenOnTerminal(const std::vector<std::string>& args, const char* locale,
-                              int streams) {
+                              int streams, const char* stdout_path = nullptr) {
   const std::string dir = zop_test::MakeTempDir();
   return zop_test::RunOnTerminal(
       [&] {
         if (chdir(dir.c_str()) != 0) return 127;
+        if (stdout_path) {
+          int fd = open(stdout_path, O_WRONLY);
+          if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) return 126;
+        }
         setenv("LC_ALL", locale, 1);
         std::vector<char*> argv{const_cast<char*>(KAKUGEN_PATH)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -201,6 +209,49 @@ TEST(Kakugen, ShowsUtf8OnAUtf8TerminalAndTheBytesEverywhereElse) {
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.err, r.err);
   }
+}
+
+TEST(Kakugen, AMaximThatIsNotWrittenIsAFailure) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "there is no /dev/full to write to";
+  const std::string lost = "標準出力に書き込めませんでした\n";
+  const std::string worked = kData + "/worked.dic";
+  const struct {
+    const char* label;
+    std::string path;
+    const char* locale;
+    int streams;
+    int exit_code;
+    std::string terminal;
+    std::string err;
+  } kCases[] = {
+      {"the maxim lost", worked, "C.UTF-8", zop_test::kNoStreamOnTerminal, 1, "", Sjis(lost)},
+      {"the message on a UTF-8 terminal", worked, "C.UTF-8", kStderrOnTerminal, 1, lost, ""},
+      {"an empty maxim loses nothing",
+       zop_test::WriteTempFile("#ZopDic 1.00\n*Other\nx\n"), "C", zop_test::kNoStreamOnTerminal,
+       0, "", Sjis("タグ Main は存在しません。\n\n")},
+      {"the pass limit leaves nothing to write", kData + "/limit.dic", "C",
+       zop_test::kNoStreamOnTerminal, 0, "", Sjis("展開の回数が規定値を越えました。\n\n")},
+      {"a failed load writes no maxim", "/nonexistent/x.dic", "C", zop_test::kNoStreamOnTerminal,
+       1, "", LoadFailed("/nonexistent/x.dic")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ChildResult r = KakugenOnTerminal({c.path}, c.locale, c.streams, "/dev/full");
+    EXPECT_EQ(c.exit_code, r.exit_code);
+    EXPECT_EQ(c.terminal, r.terminal);
+    EXPECT_EQ(c.err, r.err);
+  }
+
+  // A closed pipe still ends kakugen by SIGPIPE, without a message.
+  ChildResult r = zop_test::RunInChild([&] {
+    int p[2];
+    if (pipe(p) != 0 || close(p[0]) != 0 || dup2(p[1], STDOUT_FILENO) < 0) return 126;
+    signal(SIGPIPE, SIG_DFL);
+    execl(KAKUGEN_PATH, KAKUGEN_PATH, worked.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
+  EXPECT_EQ(-1, r.exit_code);  // ended by a signal
+  EXPECT_EQ("", r.err);
 }
 
 TEST(Kakugen, TheSampleDictionaryConvertsWithoutReplacementOnATerminal) {
