@@ -28,8 +28,10 @@ syntax region zopdicWord start="^[^#*+-]\@=" end="\\\@<!$" end="^\ze#" end="^$"
 " A reference is a dollar sign and the longest run of name characters after it.
 syntax match zopdicReference "\$[A-Za-z0-9_]*" contained
 " An escape is a backslash and the character after it; a backslash that ends the line
-" with no character left to escape continues the word.
-syntax match zopdicEscape "\\." contained
+" with no character left to escape continues the word. References are replaced before
+" escapes are read, so a backslash before a dollar sign escapes what the reference
+" gives, and the reference stays one.
+syntax match zopdicEscape "\\\%([^$]\|\$\@=\)" contained
 syntax match zopdicContinuation "\\$" contained
 
 " Continued words span lines: start far enough back to see where they begin.
