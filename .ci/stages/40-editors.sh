@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The editor support's tests with what they need: Vim, Neovim, and the VS Code
+# extension's npm packages from its lockfile. Runs them in the build of the test
+# workflow, where they were skipped while the npm packages were missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/lib.sh
+
+ensure_packages vim neovim
+command -v npm >/dev/null || ensure_packages nodejs npm
+(cd editors/vscode && npm ci --no-audit --no-fund)
+cmake --preset default >/dev/null
+ctest --preset default -L editors --no-tests=error

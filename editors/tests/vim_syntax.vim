@@ -1,0 +1,114 @@
+" Checks the Vim syntax against the assertions of the grammar's test fixtures.
+" Each fixture's first line names the comment token of its assertion lines; the lines
+" that remain once the first line and the assertions are taken out are written as
+" Shift_JIS to a .dic file, which Vim opens through the file type detection. At every
+" character an assertion covers, the highlight group must be the one that the table
+" below gives for the assertion's innermost scope.
+"
+" Set before this script runs: g:fixtures (paths), g:workdir, g:runtime, g:result.
+
+let s:groups = {
+      \ 'keyword.other.header.zopdic': 'PreProc',
+      \ 'comment.line.number-sign.zopdic': 'Comment',
+      \ 'entity.name.tag.plain.zopdic': 'Function',
+      \ 'entity.name.tag.fixed.zopdic': 'Constant',
+      \ 'entity.name.tag.repeatable.zopdic': 'Type',
+      \ 'invalid.illegal.tag.zopdic': 'Error',
+      \ 'variable.other.reference.zopdic': 'Identifier',
+      \ 'constant.character.escape.zopdic': 'SpecialChar',
+      \ 'constant.character.escape.continuation.zopdic': 'Special',
+      \ 'string.unquoted.word.zopdic': 'String',
+      \ }
+
+" One assertion line: a list of [from, to, scopes], columns counted from 0, to excluded.
+function! s:ParseAssertion(text, token) abort
+  let l:rest = a:text[len(a:token):]
+  let l:ranges = []
+  let l:arrow = matchlist(l:rest, '^\(\s*\)<\(\~*\)\(-\+\)\(.*\)$')
+  if !empty(l:arrow)
+    call add(l:ranges, [len(l:arrow[2]), len(l:arrow[2]) + len(l:arrow[3])])
+    let l:scopes = l:arrow[4]
+  else
+    let l:carets = matchstr(l:rest, '^[ \t^]*')
+    let l:scopes = l:rest[len(l:carets):]
+    let l:start = match(l:carets, '\^')
+    while l:start >= 0
+      let l:end = matchend(l:carets, '\^\+', l:start)
+      call add(l:ranges, [len(a:token) + l:start, len(a:token) + l:end])
+      let l:start = match(l:carets, '\^', l:end)
+    endwhile
+  endif
+  let l:required = split(split(l:scopes, '\s-\s\|\s-$\|^-\s')[0])
+  return map(l:ranges, {_, r -> r + [l:required]})
+endfunction
+
+" The fixture as [source lines, assertions], an assertion being [line, from, to, scopes]
+" with the line counted from 1 in the source lines.
+function! s:ParseFixture(path) abort
+  let l:lines = readfile(a:path)
+  let l:token = matchstr(l:lines[0], '^\S\+\ze\s\+SYNTAX\s\+TEST\s')
+  let l:source = []
+  let l:assertions = []
+  for l:text in l:lines[1:]
+    if strpart(l:text, 0, len(l:token)) ==# l:token
+          \ && l:text[len(l:token):] =~# '^\s*\(\^\|<\~*-\+\)'
+      for l:a in s:ParseAssertion(l:text, l:token)
+        call add(l:assertions, [len(l:source)] + l:a)
+      endfor
+    else
+      call add(l:source, l:text)
+    endif
+  endfor
+  return [l:source, l:assertions]
+endfunction
+
+function! s:Expected(scopes) abort
+  let l:known = filter(copy(a:scopes), {_, s -> has_key(s:groups, s)})
+  return empty(l:known) ? '' : s:groups[l:known[-1]]
+endfunction
+
+let &runtimepath = g:runtime . ',' . &runtimepath
+filetype plugin on
+syntax on
+" The table's groups get attributes of their own, so that synIDtrans() stops at them
+" instead of following the default links (Function to Identifier, and so on).
+for s:group in uniq(sort(values(s:groups)))
+  execute 'highlight' s:group 'NONE'
+  execute 'highlight' s:group 'cterm=bold'
+endfor
+
+let s:failures = []
+let s:checked = 0
+for s:fixture in g:fixtures
+  let [s:source, s:assertions] = s:ParseFixture(s:fixture)
+  let s:name = fnamemodify(s:fixture, ':t')
+  let s:dic = g:workdir . '/' . s:name
+  call writefile(map(copy(s:source), {_, l -> iconv(l, 'utf-8', 'cp932')}), s:dic)
+  execute 'edit' fnameescape(s:dic)
+  if &filetype !=# 'zopdic' || &fileencoding !=# 'cp932'
+    call add(s:failures, s:name . ': read with filetype "' . &filetype . '" and encoding "'
+          \ . &fileencoding . '", not zopdic and cp932')
+  endif
+  for [s:line, s:from, s:to, s:scopes] in s:assertions
+    let s:want = s:Expected(s:scopes)
+    if s:want ==# ''
+      continue
+    endif
+    let s:text = getline(s:line)
+    for s:char in range(s:from, s:to - 1)
+      let s:col = byteidx(s:text, s:char) + 1
+      let s:got = s:col > 0 && s:col <= len(s:text)
+            \ ? synIDattr(synIDtrans(synID(s:line, s:col, 1)), 'name') : '(past the end)'
+      let s:checked += 1
+      if s:got !=# s:want
+        call add(s:failures, printf('%s:%d:%d: %s, not %s (for %s), in: %s', s:name, s:line,
+              \ s:char + 1, s:got, s:want, join(s:scopes), s:text))
+      endif
+    endfor
+  endfor
+  bwipeout!
+endfor
+
+call writefile(s:failures + [printf('%d characters checked, %d failed', s:checked,
+      \ len(s:failures))], g:result)
+execute empty(s:failures) ? 'qall!' : 'cquit!'

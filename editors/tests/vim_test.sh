@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs a test script in a headless editor: vim_test.sh EDITOR SCRIPT RUNTIME [FIXTURE...]
+# EDITOR is vim or nvim, RUNTIME the runtime folder under test. The script writes its
+# report to a file, which is printed; the editor's exit status is the test's. Exits
+# with 77, which the test takes as skipped, when the editor is missing.
+editor=$1 script=$2 runtime=$3
+shift 3
+case $editor in
+  nvim) package=neovim ;;
+  *) package=vim ;;
+esac
+if ! command -v "$editor" >/dev/null 2>&1; then
+  echo "skipped: $editor is not installed (Debian: apt-get install $package)"
+  exit 77
+fi
+if [ "$editor" = vim ] && ! vim --version | grep -q '+syntax'; then
+  echo "skipped: this vim has no syntax highlighting (vim-tiny); install Debian's vim"
+  exit 77
+fi
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+fixtures=
+for f in "$@"; do fixtures="$fixtures'$f',"; done
+setup="let g:fixtures = [$fixtures] | let g:workdir = '$work' | let g:runtime = '$runtime' | let g:result = '$work/result' | let g:zopdic_lsp = 0"
+if [ "$editor" = nvim ]; then
+  HOME=$work nvim --headless -u NONE -i NONE -n --cmd "$setup" -S "$script" </dev/null
+else
+  HOME=$work vim -u NONE -i NONE -N -n -es --cmd "$setup" -S "$script" </dev/null
+fi
+status=$?
+if [ -f "$work/result" ]; then
+  cat "$work/result"
+else
+  echo "$editor wrote no report"
+  status=1
+fi
+exit $status

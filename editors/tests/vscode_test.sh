@@ -1,0 +1,44 @@
+#!/bin/sh
+# Tests of the VS Code extension: vscode_test.sh grammar|package EXTENSION OUT
+#   grammar  the TextMate grammar against the annotated fixtures beside this script
+#   package  packages a .vsix from a copy of EXTENSION in OUT, offline where the
+#            system can cut the network off, and checks what it holds
+# Exits with 77, which the test takes as skipped, when node or the extension's npm
+# packages are missing.
+mode=$1 extension=$2 out=$3
+tests=$(cd "$(dirname "$0")" && pwd)
+if ! command -v node >/dev/null 2>&1; then
+  echo "skipped: node is not installed (Debian: apt-get install nodejs npm)"
+  exit 77
+fi
+if [ ! -d "$extension/node_modules" ]; then
+  echo "skipped: the extension's npm packages are not installed: (cd editors/vscode && npm ci)"
+  exit 77
+fi
+bin=$extension/node_modules/.bin
+set -e
+case $mode in
+  grammar)
+    exec "$bin/vscode-tmgrammar-test" --grammar "$extension/syntaxes/zopdic.tmLanguage.json" \
+      "$tests/*.dic"
+    ;;
+  package)
+    rm -rf "$out"
+    mkdir -p "$out/extension"
+    # The copy leaves out what a build of the source folder made, and takes the
+    # licence's text where the source folder has a link to it.
+    (cd "$extension" && tar -ch --exclude=./node_modules --exclude=./dist --exclude='*.vsix' .) |
+      (cd "$out/extension" && tar -x)
+    ln -s "$extension/node_modules" "$out/extension/node_modules"
+    offline=
+    if command -v unshare >/dev/null 2>&1 && unshare -rn true 2>/dev/null; then
+      offline="unshare -rn"
+    fi
+    (cd "$out/extension" &&
+      $offline "$bin/vsce" package --no-dependencies --allow-missing-repository \
+        --out "$out/zopdic.vsix" </dev/null)
+    exec node "$tests/vsix_check.mjs" "$out/zopdic.vsix" "$extension/node_modules"
+    ;;
+esac
+echo "unknown mode: $mode"
+exit 2

@@ -1,0 +1,65 @@
+// Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES
+// The .vsix must hold the manifest, the grammar and the licence, and its one bundled
+// script must load on its own (with a stand-in for the vscode module, which only VS
+// Code provides) and export activate and deactivate.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const [vsix, nodeModules] = process.argv.slice(2);
+const require = createRequire(path.join(nodeModules, 'index.js'));
+const yauzl = require('yauzl');
+
+function readEntries(file) {
+  return new Promise((resolve, reject) => {
+    const entries = new Map();
+    yauzl.open(file, { lazyEntries: true }, (error, zip) => {
+      if (error) return reject(error);
+      zip.on('entry', (entry) => {
+        zip.openReadStream(entry, (e, stream) => {
+          if (e) return reject(e);
+          const chunks = [];
+          stream.on('data', (c) => chunks.push(c));
+          stream.on('end', () => {
+            entries.set(entry.fileName, Buffer.concat(chunks));
+            zip.readEntry();
+          });
+        });
+      });
+      zip.on('end', () => resolve(entries));
+      zip.on('error', reject);
+      zip.readEntry();
+    });
+  });
+}
+
+const entries = await readEntries(vsix);
+for (const name of ['extension/package.json', 'extension/dist/extension.js',
+  'extension/syntaxes/zopdic.tmLanguage.json', 'extension/language-configuration.json',
+  'extension/LICENSE.txt']) {
+  assert.ok(entries.has(name), `${vsix} has no ${name}`);
+}
+assert.ok(![...entries.keys()].some((n) => n.includes('node_modules/')),
+  'the bundle is the whole client: no node_modules in the package');
+const manifest = JSON.parse(entries.get('extension/package.json'));
+assert.equal(manifest.license, 'MIT');
+assert.match(entries.get('extension/LICENSE.txt').toString(), /^MIT License/);
+
+const unpacked = fs.mkdtempSync(path.join(path.dirname(vsix), 'unpacked-'));
+fs.writeFileSync(path.join(unpacked, 'extension.js'), entries.get('extension/dist/extension.js'));
+fs.mkdirSync(path.join(unpacked, 'node_modules', 'vscode'), { recursive: true });
+// Whatever the client takes from vscode while it loads is a class that gives more of
+// the same.
+fs.writeFileSync(path.join(unpacked, 'node_modules', 'vscode', 'index.js'),
+  'const stub = () => new Proxy(class {}, { get: (t, k) => (k in t ? t[k] : stub()) });\n' +
+  'module.exports = stub();\n');
+let loaded;
+try {
+  loaded = createRequire(path.join(unpacked, 'x.js'))('./extension.js');
+} catch (error) {
+  assert.fail(`the bundled client does not load: ${error.message}`);
+}
+assert.equal(typeof loaded.activate, 'function');
+assert.equal(typeof loaded.deactivate, 'function');
+console.log(`${path.basename(vsix)}: ${entries.size} files, the client loads`);
