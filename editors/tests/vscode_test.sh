@@ -1,6 +1,7 @@
 #!/bin/sh
 # Tests of the VS Code extension: vscode_test.sh grammar|package EXTENSION OUT
-#   grammar  the TextMate grammar against the annotated fixtures beside this script
+#   grammar  the TextMate grammar, as the extension registers it, against the
+#            annotated fixtures beside this script
 #   package  packages a .vsix from a copy of EXTENSION in OUT, offline where the
 #            system can cut the network off, and checks what it holds
 # Exits with 77, which the test takes as skipped, when node or the extension's npm
@@ -19,8 +20,7 @@ bin=$extension/node_modules/.bin
 set -e
 case $mode in
   grammar)
-    exec "$bin/vscode-tmgrammar-test" --grammar "$extension/syntaxes/zopdic.tmLanguage.json" \
-      "$tests/*.dic"
+    exec "$bin/vscode-tmgrammar-test" --config "$extension/package.json" "$tests/*.dic"
     ;;
   package)
     rm -rf "$out"

@@ -13,6 +13,11 @@ syntax case match
 
 syntax match zopdicComment "^#.*"
 syntax match zopdicHeader "\%1l^#ZopDic 1\.00.*"
+" Word lines before the first tag line belong to no tag: they are read and left out,
+" and never go on into the next line.
+syntax region zopdicPreamble start="\%1l\%(#ZopDic 1\.00\)\@=" end="^\ze[*+-]"
+      \ contains=zopdicHeader,zopdicComment,zopdicLooseWord
+syntax match zopdicLooseWord "^[^#*+-].*" contained contains=zopdicReference,zopdicEscape
 
 " A tag line is its kind and a name of ASCII letters, digits and underscores, with
 " nothing after it; anything else on a tag line makes it invalid.
@@ -47,6 +52,7 @@ highlight default link zopdicReference Identifier
 highlight default link zopdicEscape SpecialChar
 highlight default link zopdicContinuation Special
 highlight default link zopdicWord String
+highlight default link zopdicLooseWord String
 
 let b:current_syntax = 'zopdic'
 let &cpo = s:cpo_save
