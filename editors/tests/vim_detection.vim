@@ -9,15 +9,17 @@ filetype plugin on
 set fileencodings=ucs-bom,utf-8,latin1
 
 let s:dictionary = ['#ZopDic 1.00', '*Main', 'ソ表\n', '$Who\']
-" name, lines (UTF-8), the encoding they are written in (none for no file), the file
-" type and encoding the buffer should get
+let s:ascii = ['#ZopDic 1.00', '*Main', 'a word']
+" name, what :edit is given before it, lines (UTF-8), the encoding they are written in
+" (none for no file), the file type and encoding the buffer should get
 let s:cases = [
-      \ ['shift_jis.dic', s:dictionary, 'cp932', 'zopdic', 'cp932'],
-      \ ['utf8.dic', s:dictionary, 'utf-8', 'zopdic', 'utf-8'],
-      \ ['ascii.dic', ['#ZopDic 1.00', '*Main', 'a word'], 'utf-8', 'zopdic', 'cp932'],
-      \ ['mine.txt', s:dictionary, 'utf-8', 'zopdic', 'utf-8'],
-      \ ['notes.txt', ['# ZopDic is not the first word', 'ソ'], 'utf-8', 'text', 'utf-8'],
-      \ ['new.dic', [], '', 'zopdic', 'cp932'],
+      \ ['shift_jis.dic', '', s:dictionary, 'cp932', 'zopdic', 'cp932'],
+      \ ['utf8.dic', '', s:dictionary, 'utf-8', 'zopdic', 'utf-8'],
+      \ ['ascii.dic', '', s:ascii, 'utf-8', 'zopdic', 'cp932'],
+      \ ['ascii_utf8.dic', '++enc=utf-8', s:ascii, 'utf-8', 'zopdic', 'utf-8'],
+      \ ['mine.txt', '', s:dictionary, 'utf-8', 'zopdic', 'utf-8'],
+      \ ['notes.txt', '', ['# ZopDic is not the first word', 'ソ'], 'utf-8', 'text', 'utf-8'],
+      \ ['new.dic', '', [], '', 'zopdic', 'cp932'],
       \ ]
 
 let s:failures = []
@@ -27,13 +29,13 @@ function! s:Check(name, what, got, want) abort
   endif
 endfunction
 
-for [s:name, s:lines, s:written, s:filetype, s:encoding] in s:cases
+for [s:name, s:how, s:lines, s:written, s:filetype, s:encoding] in s:cases
   let s:path = g:workdir . '/' . s:name
   if s:written !=# ''
     call writefile(map(copy(s:lines), {_, l -> iconv(l, 'utf-8', s:written)}), s:path)
   endif
   let s:before = &fileencodings
-  execute 'edit' fnameescape(s:path)
+  execute 'edit' s:how fnameescape(s:path)
   call s:Check(s:name, 'the file type', &filetype, s:filetype)
   call s:Check(s:name, 'the encoding', &fileencoding, s:encoding)
   call s:Check(s:name, "'fileencodings' after the read", &fileencodings, s:before)

@@ -4,8 +4,12 @@
 " The encoding of a *.dic file is chosen before it is read: UTF-8 when the file is
 " valid UTF-8 and holds more than ASCII, Shift_JIS (cp932, what the library reads)
 " otherwise. 'fileencodings' is global, so it is set for the read alone and restored
-" after it. The buffer keeps the encoding it was read in, which writing uses.
+" after it. The buffer keeps the encoding it was read in, which writing uses. An
+" encoding given with the command (:e ++enc=cp932) is left as it is.
 function! s:ZopdicBeforeRead() abort
+  if v:cmdarg =~# '++enc='
+    return
+  endif
   if !exists('s:saved_fileencodings')
     let s:saved_fileencodings = &fileencodings
   endif
@@ -19,7 +23,8 @@ function! s:ZopdicAfterRead() abort
   endif
   " An ASCII file reads the same either way; it is written as Shift_JIS once
   " Japanese text is added, as the library needs.
-  if &l:fileencoding ==# 'utf-8' && !&l:bomb && search('[^\x00-\x7f]', 'nw') == 0
+  if &l:fileencoding ==# 'utf-8' && !&l:bomb && v:cmdarg !~# '++enc='
+        \ && search('[^\x00-\x7f]', 'nw') == 0
     let l:modified = &l:modified
     setlocal fileencoding=cp932
     let &l:modified = l:modified
