@@ -137,6 +137,14 @@ TEST(ZopdicConvertOutput, AFifoIsWrittenNotReplaced) {
   EXPECT_EQ(kSjis, Slurp(dir + "/got"));
   EXPECT_TRUE(S_ISFIFO(Lstat(dir + "/fifo").st_mode));
   EXPECT_EQ((std::vector<std::string>{"fifo", "got", "mine.txt"}), Names(dir));
+
+  // A link to the pipe of standard output, which has no path of its own, as /dev/stdout is.
+  if (access("/proc/self/fd/1", F_OK) != 0) GTEST_SKIP() << "there is no /proc/self/fd";
+  ASSERT_EQ(0, symlink("/proc/self/fd/1", (dir + "/stdout").c_str()));
+  r = Zopdic({"convert", "mine.txt", "-o", "stdout"}, dir);
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(kSjis, r.out);
+  EXPECT_TRUE(S_ISLNK(Lstat(dir + "/stdout").st_mode));
 }
 
 TEST(ZopdicConvertOutput, ADeviceIsWrittenNotReplaced) {

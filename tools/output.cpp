@@ -113,16 +113,16 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     if (errno != ENOENT) return Fail(error, errno);
     return ReplaceRegularFile(path, nullptr, bytes, error);
   }
-  std::string target = path;
-  if (S_ISLNK(info.st_mode)) {  // the link stays; the file it names is written
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real) return Fail(error, errno);
-    target = real;
-    std::free(real);
-    if (stat(target.c_str(), &info) != 0) return Fail(error, errno);
-  }
+  if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) return Fail(error, errno);
   if (S_ISDIR(info.st_mode)) return Fail(error, EISDIR);
-  if (!S_ISREG(info.st_mode)) return WriteInPlace(target, bytes, error);
+  // Opened through a link as any program opens it (/dev/stdout names a pipe that has no
+  // path of its own).
+  if (!S_ISREG(info.st_mode)) return WriteInPlace(path, bytes, error);
+  // The link stays; the file it names is replaced, from beside that file.
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return Fail(error, errno);
+  std::string target = real;
+  std::free(real);
   return ReplaceRegularFile(target, &info, bytes, error);
 }
 
