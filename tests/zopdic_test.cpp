@@ -86,7 +86,7 @@ TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
       {{"frob"}, "zopdic: unknown command 'frob'", "Try 'zopdic --help'."},
       {{"--frob"}, "zopdic: unknown option '--frob'", "Try 'zopdic --help'."},
       {{"check"}, "zopdic: check: no dictionary given", "Try 'zopdic check --help'."},
-      {{"check", "--all", "clean.dic"}, "zopdic: check: unknown option '--all'",
+      {{"check", "--every", "clean.dic"}, "zopdic: check: unknown option '--every'",
        "Try 'zopdic check --help'."},
       {{"sample"}, "zopdic: sample: no dictionary given", "Try 'zopdic sample --help'."},
       {{"sample", "a.dic", "b.dic"}, "zopdic: sample: only one dictionary, please",
@@ -470,6 +470,43 @@ TEST(ZopdicCheck, SaysWhatTheAuthorMayHaveMeant) {
     std::fclose(f);
     ChildResult r = Zopdic({"check", "f"}, dir);
     EXPECT_EQ(c.lines, Lines(r.out));
+  }
+}
+
+TEST(ZopdicCheck, CountsWhatPassesTwentyProblemsOfAKindUnlessAllAreAsked) {
+  std::string body = "#ZopDic 1.00\n*Main\n";
+  for (int i = 0; i < 25; ++i) body += "$Missing" + std::to_string(i) + "\n";
+  body += "*Empty\n";
+  std::string path = zop_test::WriteTempFile(body);
+  std::vector<std::string> lines = Lines(Zopdic({"check", path}).out);
+  ASSERT_EQ(20u + 2 + 1 + 1, lines.size());  // 20 references, 2 of the tag Empty, the count, the summary
+  EXPECT_EQ(path + ":22: warning: reference to $Missing19, which no tag line declares", lines[19]);
+  EXPECT_EQ(path + ":28: warning: the tag Empty has no words", lines[20]);
+  EXPECT_EQ(path + ": warning: 5 more warnings like \"reference to $Missing0, which no tag line "
+                   "declares\" are not shown (--all lists them)",
+            lines[22]);
+  EXPECT_EQ(path + ": 27 warnings", lines[23]);
+  EXPECT_EQ(25u + 2 + 1, Lines(Zopdic({"check", "--all", path}).out).size());
+}
+
+TEST(ZopdicCheck, BinaryDataIsOneErrorInEitherEncoding) {
+  std::string bytes;
+  uint32_t x = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes += static_cast<char>(i % 3 == 0 ? 0 : (x >> 16) & 0xFF);  // a third NUL, as in code
+  }
+  std::string path = zop_test::WriteTempFile(bytes);
+  for (const char* from_utf8 : {"", "--from-utf8"}) {
+    SCOPED_TRACE(from_utf8);
+    std::vector<std::string> args = {"check", path};
+    if (*from_utf8) args.push_back(from_utf8);
+    ChildResult r = Zopdic(args);
+    EXPECT_EQ(1, r.exit_code);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(2u, lines.size()) << r.out;
+    EXPECT_EQ(0u, lines[0].rfind(path + ":1: error: this is no dictionary but binary data", 0));
+    EXPECT_EQ(path + ": 1 error, 0 warnings", lines[1]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check.h"
@@ -48,10 +49,11 @@ const char kProgramHelp[] =
     "Run 'zopdic COMMAND --help' for the options of a command. See zopdic(1).\n";
 
 const char kCheckHelp[] =
-    "Usage: zopdic check FILE... [--from-utf8]\n"
+    "Usage: zopdic check FILE... [--from-utf8] [--all]\n"
     "Report every problem in each dictionary FILE, one per line as\n"
     "  FILE:LINE: error: TEXT   or   FILE:LINE: warning: TEXT\n"
     "with LINE the physical line of the file, then one summary line for the file.\n"
+    "After 20 problems of one kind in a file, one line counts the rest of that kind.\n"
     "Errors are what stops the library: a missing or wrong header, a bad tag line, a\n"
     "fixed tag whose preparation can run past the pass limit, no tag Main, a file\n"
     "written in UTF-8. Warnings are what makes maxims other than the author may expect.\n"
@@ -59,6 +61,7 @@ const char kCheckHelp[] =
     "Options:\n"
     "      --from-utf8 each FILE is UTF-8: check it as 'zopdic convert' converts it\n"
     "                  (a file that does not convert gets the errors of convert)\n"
+    "      --all       list every problem, however many of one kind\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -281,7 +284,51 @@ std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings)
 // With from_utf8, reads and converts the file as convert does, with a substitute for each
 // character or byte that does not convert: convert's errors stand at their places, and the
 // rest is checked. Returns true when the file has an error.
-bool CheckFile(const std::string& path, bool from_utf8, Writer& w) {
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Problems shown of one kind in a file before the rest of that kind are only counted.
+constexpr uint64_t kShownOfAKind = 20;
+
+// What makes problems of one kind: the text's first clause, with its parenthesised parts
+// left out and each word that is not plain lower-case letters (a name, a number, a quoted
+// text) as '*', and the severity.
+std::string ProblemKind(const Problem& p) {
+  std::string kind(1, p.severity == Severity::kError ? 'e' : 'w');
+  int depth = 0;
+  bool plain = true;
+  std::string word;
+  auto end_word = [&] {
+    if (!word.empty()) kind += plain ? word : "*";
+    word.clear();
+    plain = true;
+  };
+  for (char c : p.text) {
+    if (c == '(') ++depth;
+    if (depth > 0) {
+      if (c == ')') --depth;
+      continue;
+    }
+    if (c == ':' || c == ';') break;
+    if (c == ' ') {
+      end_word();
+      kind += ' ';
+      continue;
+    }
+    if (!((c >= 'a' && c <= 'z') || c == '-' || c == ',')) plain = false;
+    word += c;
+  }
+  end_word();
+  return kind;
+}
+
+bool CheckFile(const std::string& path, bool from_utf8, bool all, Writer& w) {
   zopdic::DictionaryFile file =
       zopdic::ReadDictionaryFile(path, from_utf8, zopdic::Unconverted::kSubstituted);
   if (file.status == zopdic::FileStatus::kCannotOpen) {
@@ -296,12 +343,39 @@ bool CheckFile(const std::string& path, bool from_utf8, Writer& w) {
     return true;
   }
   uint64_t errors = 0, warnings = 0;
-  for (const Problem& p : zopdic::CheckProblems(path, file)) {
+  struct Kind {
+    uint64_t seen = 0;
+    const Problem* first = nullptr;
+  };
+  std::unordered_map<std::string, Kind> kinds;
+  std::vector<std::string> capped;  // kinds with problems not shown, in order of their first
+  std::vector<Problem> problems = zopdic::CheckProblems(path, file);
+  for (const Problem& p : problems) {
+    (p.severity == Severity::kError ? errors : warnings) += 1;
+    if (!all) {
+      std::string key = ProblemKind(p);
+      Kind& k = kinds[key];
+      if (k.seen++ == 0) k.first = &p;
+      if (k.seen == kShownOfAKind + 1) capped.push_back(std::move(key));
+      if (k.seen > kShownOfAKind) continue;
+    }
     std::string place = std::to_string(p.line);
     if (p.column > 0) place += ":" + std::to_string(p.column);
     w.Put(path + ":" + place + ": " + (p.severity == Severity::kError ? "error: " : "warning: ") +
           p.text + "\n");
-    (p.severity == Severity::kError ? errors : warnings) += 1;
+  }
+  for (const std::string& key : capped) {
+    const Kind& k = kinds[key];
+    bool error = k.first->severity == Severity::kError;
+    const std::string& text = k.first->text;
+    size_t cut = std::min<size_t>(text.size(), 60);
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+      --cut;  // not inside a UTF-8 character
+    }
+    std::string like = text.substr(0, cut) + (cut < text.size() ? "..." : "");
+    w.Put(path + ": " + (error ? "error: " : "warning: ") + Thousands(k.seen - kShownOfAKind) +
+          " more " + (error ? "errors" : "warnings") + " like \"" + like +
+          "\" are not shown (--all lists them)\n");
   }
   w.Put(Summary(path, errors, warnings));
   return errors > 0;
@@ -351,13 +425,21 @@ bool ReadConverted(const char* command, const std::string& path, zopdic::Diction
 
 int Check(int argc, char** argv) {
   Args args;
-  bool from_utf8 = false;
-  int r = ParseUtf8Command("check", kCheckHelp, Files::kAny, argc, argv, args, from_utf8);
+  bool from_utf8 = false, all = false;
+  int r = ParseCommand("check", kCheckHelp, Files::kAny, argc, argv, args,
+                       [&](const std::string& name, bool has, auto& value) {
+                         if (name != "--all") {
+                           return FromUtf8Option("check", name, has, value, from_utf8);
+                         }
+                         if (has) return Usage("check", "option '--all' takes no value");
+                         all = true;
+                         return 0;
+                       });
   if (r != kGoOn) return r;
   Writer w;
   bool any_error = false;
   for (size_t i = 0; i < args.files.size() && w.error == 0; ++i) {
-    any_error |= CheckFile(args.files[i], from_utf8, w);
+    any_error |= CheckFile(args.files[i], from_utf8, all, w);
   }
   w.Flush();
   if (w.error) return zopdic::OutputLost(stderr, "check", w.error);
@@ -413,14 +495,6 @@ int Sample(int argc, char** argv) {
   return zopdic::RunSample(args.files[0].c_str(), options, stdout, stderr);
 }
 
-std::string Thousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string EstimateText(const zopdic::Estimate& e) {
   constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
