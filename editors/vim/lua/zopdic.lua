@@ -22,46 +22,60 @@ local function command()
   return cmd
 end
 
+-- Mappings for what the server gives, where Neovim has none of its own (0.11 maps
+-- K, grn, grr, gra and Ctrl-] itself).
 local function set_maps(bufnr)
-  if vim.g.zopdic_lsp_no_maps == 1 then
+  if vim.g.zopdic_lsp_no_maps == 1 or vim.fn.has('nvim-0.11') == 1 then
     return
   end
-  local function map(lhs, fn)
-    vim.keymap.set('n', lhs, fn, { buffer = bufnr, silent = true })
+  local keys = { 'K', 'gd', 'gr', '<LocalLeader>r', '<LocalLeader>a' }
+  local actions = { vim.lsp.buf.hover, vim.lsp.buf.definition, vim.lsp.buf.references,
+    vim.lsp.buf.rename, vim.lsp.buf.code_action }
+  local undo = { 'setlocal omnifunc< tagfunc<' }
+  for i, lhs in ipairs(keys) do
+    vim.keymap.set('n', lhs, actions[i], { buffer = bufnr, silent = true })
+    table.insert(undo, "execute 'silent! nunmap <buffer> " .. lhs .. "'")
   end
-  map('K', vim.lsp.buf.hover)
-  map('gd', vim.lsp.buf.definition)
-  map('gr', vim.lsp.buf.references)
-  map('<LocalLeader>r', vim.lsp.buf.rename)
-  map('<LocalLeader>a', vim.lsp.buf.code_action)
   vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
   vim.bo[bufnr].tagfunc = 'v:lua.vim.lsp.tagfunc'
+  local before = vim.b[bufnr].undo_ftplugin
+  table.insert(undo, 1, before ~= nil and before ~= '' and before or nil)
+  vim.b[bufnr].undo_ftplugin = table.concat(undo, ' | ')
 end
 
 -- Starts the server when none is running and attaches the buffer to it. Returns the
 -- client's id, or nil when the server cannot be started.
 function M.attach(bufnr)
-  local client = client_id and vim.lsp.get_client_by_id(client_id)
-  if not client or client.is_stopped() then
-    local cmd = command()
-    if vim.fn.executable(cmd[1]) == 0 then
-      if not warned then
-        warned = true
-        vim.notify('zopdic: ' .. cmd[1] .. ' not found; set g:zopdic_lsp_cmd to the zopdic '
-          .. 'language server command, or g:zopdic_lsp to 0', vim.log.levels.WARN)
-      end
-      return nil
+  local cmd = command()
+  if vim.fn.executable(cmd[1]) == 0 then
+    if not warned then
+      warned = true
+      vim.notify('zopdic: ' .. cmd[1] .. ' not found; set g:zopdic_lsp_cmd to the zopdic '
+        .. 'language server command, or g:zopdic_lsp to 0', vim.log.levels.WARN)
     end
-    local name = vim.api.nvim_buf_get_name(bufnr)
-    local root = name ~= '' and vim.fn.fnamemodify(name, ':p:h') or vim.fn.getcwd()
-    client_id = vim.lsp.start_client({
-      name = 'zopdic',
-      cmd = cmd,
-      root_dir = root,
-      on_attach = function(_, attached)
-        set_maps(attached)
+    return nil
+  end
+  local name = vim.api.nvim_buf_get_name(bufnr)
+  local config = {
+    name = 'zopdic',
+    cmd = cmd,
+    root_dir = name ~= '' and vim.fn.fnamemodify(name, ':p:h') or vim.fn.getcwd(),
+    on_attach = function(_, attached)
+      set_maps(attached)
+    end,
+  }
+  -- From 0.8 on, vim.lsp.start finds the running server itself.
+  if vim.lsp.start then
+    return vim.lsp.start(config, {
+      bufnr = bufnr,
+      reuse_client = function(client)
+        return client.name == 'zopdic'
       end,
     })
+  end
+  local client = client_id and vim.lsp.get_client_by_id(client_id)
+  if not client or client.is_stopped() then
+    client_id = vim.lsp.start_client(config)
     if not client_id then
       return nil
     end
