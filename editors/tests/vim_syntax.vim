@@ -5,7 +5,7 @@
 " character an assertion covers, the highlight group must be the one that the table
 " below gives for the assertion's innermost scope.
 "
-" Set before this script runs: g:fixtures (paths), g:workdir, g:runtime, g:result.
+" Set before this script runs: g:args (the fixtures), g:workdir, g:runtime, g:result.
 
 let s:groups = {
       \ 'keyword.other.header.zopdic': 'PreProc',
@@ -79,7 +79,7 @@ endfor
 
 let s:failures = []
 let s:checked = 0
-for s:fixture in g:fixtures
+for s:fixture in g:args
   let [s:source, s:assertions] = s:ParseFixture(s:fixture)
   let s:name = fnamemodify(s:fixture, ':t')
   let s:dic = g:workdir . '/' . s:name

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs a test script in a headless editor: vim_test.sh EDITOR SCRIPT RUNTIME [FIXTURE...]
-# EDITOR is vim or nvim, RUNTIME the runtime folder under test. The script writes its
-# report to a file, which is printed; the editor's exit status is the test's. Exits
-# with 77, which the test takes as skipped, when the editor is missing.
+# Runs a test script in a headless editor: vim_test.sh EDITOR SCRIPT RUNTIME [ARG...]
+# EDITOR is vim or nvim, RUNTIME the runtime folder under test; the script finds the
+# ARGs in g:args. It writes its report to a file, which is printed; the editor's exit
+# status is the test's. Exits with 77, which the test takes as skipped, when the
+# editor is missing (the script itself exits with 77 when something else is). The
+# language server stays off unless the script starts it.
 editor=$1 script=$2 runtime=$3
 shift 3
 case $editor in
@@ -20,9 +22,9 @@ fi
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-fixtures=
-for f in "$@"; do fixtures="$fixtures'$f',"; done
-setup="let g:fixtures = [$fixtures] | let g:workdir = '$work' | let g:runtime = '$runtime' | let g:result = '$work/result' | let g:zopdic_lsp = 0"
+args=
+for a in "$@"; do args="$args'$a',"; done
+setup="let g:args = [$args] | let g:workdir = '$work' | let g:runtime = '$runtime' | let g:result = '$work/result' | let g:zopdic_lsp = 0"
 if [ "$editor" = nvim ]; then
   HOME=$work nvim --headless -u NONE -i NONE -n --cmd "$setup" -S "$script" </dev/null
 else

@@ -42,4 +42,5 @@ augroup END
 augroup filetypedetect
 
 autocmd BufNewFile,BufRead *.dic setfiletype zopdic
-autocmd BufNewFile,BufRead * if getline(1) =~# '^#ZopDic' | set filetype=zopdic | endif
+autocmd BufNewFile,BufRead * if getline(1) =~# '^#ZopDic' && &filetype !=# 'zopdic'
+      \ | set filetype=zopdic | endif

@@ -43,9 +43,26 @@ local function set_maps(bufnr)
   vim.b[bufnr].undo_ftplugin = table.concat(undo, ' | ')
 end
 
+local function attached(bufnr)
+  local clients = vim.lsp.get_clients and vim.lsp.get_clients({ bufnr = bufnr })
+    or vim.lsp.buf_get_clients(bufnr)
+  for _, client in pairs(clients) do
+    if client.name == 'zopdic' then
+      return client
+    end
+  end
+  return nil
+end
+
 -- Starts the server when none is running and attaches the buffer to it. Returns the
 -- client's id, or nil when the server cannot be started.
 function M.attach(bufnr)
+  -- The file type set again: the buffer is attached, and gets its mappings back.
+  local client = attached(bufnr)
+  if client then
+    set_maps(bufnr)
+    return client.id
+  end
   local cmd = command()
   if vim.fn.executable(cmd[1]) == 0 then
     if not warned then
@@ -73,7 +90,7 @@ function M.attach(bufnr)
       end,
     })
   end
-  local client = client_id and vim.lsp.get_client_by_id(client_id)
+  client = client_id and vim.lsp.get_client_by_id(client_id)
   if not client or client.is_stopped() then
     client_id = vim.lsp.start_client(config)
     if not client_id then
