@@ -1,7 +1,7 @@
 # Install rules: the program, the shared library with its SONAME, the header, a CMake
 # package (find_package(zop) gives zop::zop), a pkg-config file, man pages and the
-# sample dictionary (as data: share/zop/kakugen.dic); CPack turns them into a Debian
-# package and a tarball.
+# sample dictionary (as data: share/zop/kakugen.dic); CPack turns them into a tarball
+# (a zip on Windows). The Debian packages are built from debian/ with dpkg-buildpackage.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS zop EXPORT zopTargets
@@ -22,9 +22,16 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zopConfig.cmake
         DESTINATION ${ZOP_CMAKE_DIR} COMPONENT development)
 
 # The pkg-config file finds its prefix from where it lies, so an installed tree can be
-# moved or installed with another --prefix.
-file(RELATIVE_PATH ZOP_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" ZOP_PC_TO_PREFIX "${ZOP_PC_TO_PREFIX}")
+# moved or installed with another --prefix. A distribution's package names its prefix
+# instead (ZOP_RELOCATABLE_PC=OFF), so that pkg-config sees the system directories in
+# the flags and leaves them out, and a sysroot is prefixed once.
+option(ZOP_RELOCATABLE_PC "zop.pc finds its prefix from where it lies" ON)
+if(ZOP_RELOCATABLE_PC)
+  file(RELATIVE_PATH ZOP_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" ZOP_PC_PREFIX "\${pcfiledir}/${ZOP_PC_PREFIX}")
+else()
+  set(ZOP_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zop.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zop.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zop.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
@@ -38,11 +45,23 @@ endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+
+# The Vim runtime files for dictionaries (ftdetect/, syntax/, ftplugin/ ...), where the
+# tree has them: under Vim's system runtime directory and the same under Neovim's
+# (Neovim reads share/nvim/site of every data directory, Vim's folder is not among them).
+set(ZOP_VIM_SOURCE ${PROJECT_SOURCE_DIR}/editors/vim)
+foreach(ZOP_VIM_DIR ftdetect ftplugin syntax indent autoload compiler)
+  if(IS_DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR})
+    install(DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles COMPONENT editors)
+    install(DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site COMPONENT editors)
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME zop)
-set(CPACK_PACKAGE_VENDOR "zop developers")
-set(CPACK_PACKAGE_CONTACT "zop developers <zop@localhost>")
+set(CPACK_PACKAGE_VENDOR "the zop authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maxim engine: random maxims from a Shift_JIS dictionary")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -50,9 +69,6 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_GENERATOR TGZ)
 endif()
 include(CPack)

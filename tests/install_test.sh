@@ -46,7 +46,11 @@ LD_LIBRARY_PATH=$libdir "$work/cmake-build/consumer" "$source_dir/kakugen.dic" >
 [ -s "$work/cmake.out" ] || { echo "find_package consumer printed nothing"; exit 1; }
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-cc -o "$work/pc-consumer" "$source_dir/tests/consumer/main.c" $(pkg-config --cflags --libs zop)
+# zop.pc finds its prefix from where it lies, unless the build names its prefix (as a
+# distribution's package does, ZOP_RELOCATABLE_PC=OFF): that one is told the prefix.
+pc_args=()
+grep -q '^prefix=${pcfiledir}/' "$libdir/pkgconfig/zop.pc" || pc_args=(--define-variable=prefix="$prefix")
+cc -o "$work/pc-consumer" "$source_dir/tests/consumer/main.c" $(pkg-config "${pc_args[@]}" --cflags --libs zop)
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer" "$source_dir/kakugen.dic" >"$work/pc.out"
 [ -s "$work/pc.out" ] || { echo "pkg-config consumer printed nothing"; exit 1; }
 [ "$(pkg-config --modversion zop)" = 1.0.0 ] || { echo "pkg-config version"; exit 1; }
