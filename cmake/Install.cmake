@@ -47,18 +47,16 @@ endif()
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
-# The Vim runtime files for dictionaries (ftdetect/, syntax/, ftplugin/ ...), where the
-# tree has them: under Vim's system runtime directory and the same under Neovim's
-# (Neovim reads share/nvim/site of every data directory, Vim's folder is not among them).
-set(ZOP_VIM_SOURCE ${PROJECT_SOURCE_DIR}/editors/vim)
-foreach(ZOP_VIM_DIR ftdetect ftplugin syntax indent autoload compiler)
-  if(IS_DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR})
-    install(DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles COMPONENT editors)
-    install(DIRECTORY ${ZOP_VIM_SOURCE}/${ZOP_VIM_DIR}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site COMPONENT editors)
-  endif()
-endforeach()
+# The Vim runtime folder for dictionaries (editors/vim: file type detection, syntax, a
+# file type plugin), where the tree has it: under Vim's system runtime directory and the
+# same files under Neovim's (Neovim reads share/nvim/site of every data directory, and
+# Vim's folder is not among them).
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/editors/vim)
+  foreach(ZOP_VIM_DIR vim/vimfiles nvim/site)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/vim/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZOP_VIM_DIR} COMPONENT editors)
+  endforeach()
+endif()
 
 set(CPACK_PACKAGE_NAME zop)
 set(CPACK_PACKAGE_VENDOR "the zop authors")
