@@ -320,15 +320,19 @@ TEST(NoteUtf8Dictionary, FlagsUtf8AndNothingElse) {
        "#ZopDic 1.00\n*Main\n\xE3\x81\x82" + Sjis("です") + "\n", false},
       {"Shift_JIS that is UTF-8 throughout (ﾃｽ is C3 BD)", Sjis("#ZopDic 1.00\n*Main\nﾃｽ\n"),
        false},
-      {"a single UTF-8 character, too little to tell from broken Shift_JIS",
-       "#ZopDic 1.00\n*Main\n\xE3\x81\x82\n", false},
+      {"a single UTF-8 character, the whole of the words", "#ZopDic 1.00\n*Main\n\xE3\x81\x82\n",
+       true},
+      {"a single UTF-8 character among ASCII words, too little to tell from Shift_JIS",
+       "#ZopDic 1.00\n*Main\nsay \xE3\x81\x82 to $Who\n*Who\nyou\n", false},
+      {"a character of two bytes, as two half-width katakana make (\xEF\xBE\x83\xEF\xBD\xA9 is "
+       "\xC3\xA9)", "#ZopDic 1.00\n*Main\nAAA\xC3\xA9\n", false},
       {"a C1 control, which no text holds", "#ZopDic 1.00\n*Main\n" + kAiu + "\xC2\x85\n", false},
       {"UTF-8 with one Shift_JIS character", "#ZopDic 1.00\n*Main\n" + kAiu + Sjis("表") + "\n",
        false},
       {"UTF-8 only in comments, which the library skips",
        "#ZopDic 1.00\n# " + kAiu + "\n*Main\nabc\n", false},
       {"UTF-8 that reads as whole Shift_JIS pairs (あい)",
-       "#ZopDic 1.00\n*Main\n\xE3\x81\x82\xE3\x81\x84\n", false},
+       "#ZopDic 1.00\n*Main\n\xE3\x81\x82\xE3\x81\x84\n", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -371,6 +375,9 @@ class JapaneseText {
     }
     iconv_close(cd);
   }
+
+  const std::vector<std::string>& kana() const { return kana_; }
+  const std::vector<std::string>& kanji() const { return kanji_; }
 
   // How much Japanese the last dictionary holds: 0, one or two characters in the whole
   // file; 1, a few; 2, some; 3, mostly Japanese.
@@ -489,6 +496,36 @@ TEST(NoteUtf8Dictionary, RandomJapaneseShiftJisIsNeverTakenForUtf8) {
     RecordProperty("density_" + std::to_string(d) + "_utf8_recognised",
                    std::to_string(utf8_recognised[d]) + " of " + std::to_string(files[d]));
   }
+}
+
+// An author's first file: a word or two of Japanese, the whole of the file. Read as
+// Shift_JIS its kanji and kana are valid characters, level-2 kanji and half-width katakana.
+TEST(NoteUtf8Dictionary, AShortLineOfKanaOrKanjiIsUtf8) {
+  JapaneseText text(1);  // for its characters
+  std::vector<std::string> characters;
+  for (const auto* list : {&text.kana(), &text.kanji()}) {
+    for (const std::string& sjis : *list) {
+      std::string utf8 = zopdic::Convert(sjis, Direction::kToUtf8).bytes;
+      if (utf8.size() == 3) characters.push_back(utf8);  // not the Greek of the kana's row
+    }
+  }
+  std::vector<std::string> missed;
+  auto expect_noted = [&](const std::string& word, const char* eol) {
+    std::string file = std::string("#ZopDic 1.00") + eol + "*Main" + eol + word + eol;
+    if (!NotedAsUtf8(file) && missed.size() < 10) missed.push_back(word);
+  };
+  for (const std::string& c : characters) expect_noted(c, "\n");  // each one alone
+  std::mt19937 rng(16);
+  for (int length = 2; length <= 10; ++length) {
+    for (int i = 0; i < 500; ++i) {
+      std::string word;
+      for (int k = 0; k < length; ++k) word += characters[rng() % characters.size()];
+      expect_noted(word, i % 2 ? "\r\n" : "\n");
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>{}, missed);
+  EXPECT_TRUE(NotedAsUtf8("#ZopDic 1.00\n*Main\n\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1"
+                          "\xE3\x81\xAF\n"));  // こんにちは
 }
 
 // ---------------------------------------------------------------------------------------
@@ -703,6 +740,110 @@ TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
   EXPECT_EQ("zopdic: convert: no/such/dir.dic: cannot write the file (No such file or directory)\n",
             r.err.substr(r.err.find("zopdic:")));
   EXPECT_EQ((std::vector<std::string>{"mine.dic", "mine.txt"}), Listing(dir));
+}
+
+// ---------------------------------------------------------------------------------------
+// Characters whose Shift_JIS form begins with 0xF0-0xFC, which the library reads apart
+
+TEST(ReadApart, CheckAndConvertSayWhatTheLibraryMakesOfTheSecondByte) {
+  const std::string kSjis = "#ZopDic 1.00\n*Main\n"
+                            "\xFA\x40 a\xFA\x5C\n"      // ⅰ a纊, 纊 at the end of the line
+                            "\xFA\x5C" "b\xFA\x81\\\n"  // 纊b冝 and a backslash
+                            "# \xFA\x5C\n"              // a comment, which the library skips
+                            "\xFA\x81\\n\xFA\x81\x82\xA0\xFB\xFC\xFA\x81\r\n";  // 冝\n冝あ髙冝
+  const std::vector<std::string> kWarnings = {
+      "3:1: warning: U+2170 (\xE2\x85\xB0) is 0xFA 0x40 in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x40 then stands alone, as '@'",
+      "3:4: warning: U+7E8A (\xE7\xBA\x8A) is 0xFA 0x5C in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x5C then is a backslash at the end of the line, which "
+      "continues the word",
+      "4:1: warning: U+7E8A (\xE7\xBA\x8A) is 0xFA 0x5C in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x5C then is a backslash, which escapes the byte after it",
+      "4:3: warning: U+519D (\xE5\x86\x9D) is 0xFA 0x81 in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x81 then takes the backslash at the end of the line for "
+      "its second byte, and the word does not continue",
+      "6:1: warning: U+519D (\xE5\x86\x9D) is 0xFA 0x81 in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x81 then takes the backslash after it for its second "
+      "byte, and the backslash escapes nothing",
+      "6:4: warning: U+519D (\xE5\x86\x9D) is 0xFA 0x81 in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x81 then begins a double-byte character with the byte "
+      "after it, 0x82",
+      "6:6: warning: U+9AD9 (\xE9\xAB\x99) is 0xFB 0xFC in Shift_JIS, and the library reads "
+      "0xFB as a character of its own: 0xFC then stands alone",
+      "6:7: warning: U+519D (\xE5\x86\x9D) is 0xFA 0x81 in Shift_JIS, and the library reads "
+      "0xFA as a character of its own: 0x81 then begins a double-byte character that the end "
+      "of the line cuts short",
+  };
+  auto with_name = [&](const std::string& name) {
+    std::vector<std::string> lines;
+    for (const std::string& w : kWarnings) lines.push_back(name + ":" + w);
+    return lines;
+  };
+  std::string dir = zop_test::MakeTempDir();
+  Spit(dir + "/in.dic", kSjis);
+  zopdic::Conversion utf8 = zopdic::Convert(kSjis, Direction::kToUtf8);
+  ASSERT_EQ(0u, utf8.errors);
+  Spit(dir + "/in.txt", utf8.bytes);
+
+  // check reads what the library reads: the warnings, and what follows from them.
+  for (const std::string name : {"in.dic", "in.txt"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> checked = with_name(name);
+    checked.push_back(name + ":6: warning: broken double-byte character: the line ends after "
+                             "the lead byte 0x81");
+    checked.push_back(name + ": 9 warnings");
+    ChildResult r = name == "in.dic" ? Zopdic(dir, {"check", name})
+                                     : Zopdic(dir, {"check", "--from-utf8", name});
+    EXPECT_EQ(0, r.exit_code);
+    EXPECT_EQ(checked, Lines(r.out));
+  }
+
+  // convert warns both ways and writes the file.
+  ChildResult r = Zopdic(dir, {"convert", "--to-utf8", "in.dic"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ(utf8.bytes, r.out);
+  EXPECT_EQ(with_name("in.dic"), Lines(r.err));
+  r = Zopdic(dir, {"convert", "in.txt"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ(kSjis, r.out);
+  EXPECT_EQ(with_name("in.txt"), Lines(r.err));
+}
+
+TEST(ReadApart, ConvertToUtf8SaysWhichCharactersComeBackAsOtherBytes) {
+  // NEC's selection of the IBM extensions (0xED, 0xEE) and NEC's row 13 come back in the
+  // form that iconv prefers: 纊 as 0xFA 0x5C, which the library reads apart, ≒ as 0x81 0xE0.
+  const std::string kSjis = "#ZopDic 1.00\n*Main\n\xED\x40\x87\x90" "a\x81\xE0\n";
+  std::string dir = zop_test::MakeTempDir();
+  Spit(dir + "/in.dic", kSjis);
+  ChildResult r = Zopdic(dir, {"check", "in.dic"});
+  EXPECT_EQ("in.dic: no problems\n", r.out);  // the library reads both as they are
+  r = Zopdic(dir, {"convert", "--to-utf8", "in.dic", "-o", "in.txt"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ((std::vector<std::string>{
+                "in.dic:3:1: warning: U+7E8A (\xE7\xBA\x8A), written 0xED 0x40, converts back to "
+                "0xFA 0x5C, its other form in code page 932: converted to UTF-8 and back, the file "
+                "changes here",
+                "in.dic:3:2: warning: U+2252 (\xE2\x89\x92), written 0x87 0x90, converts back to "
+                "0x81 0xE0, its other form in code page 932: converted to UTF-8 and back, the file "
+                "changes here",
+            }),
+            Lines(r.err));
+  r = Zopdic(dir, {"convert", "in.txt"});
+  EXPECT_EQ("#ZopDic 1.00\n*Main\n\xFA\x5C\x81\xE0" "a\x81\xE0\n", r.out);
+  EXPECT_EQ(0u, r.err.find("in.txt:3:1: warning: U+7E8A")) << r.err;
+}
+
+TEST(ReadApart, TheSampleAndTheFixturesHoldNone) {
+  for (const std::string& f : Fixtures()) {
+    SCOPED_TRACE(f);
+    std::string bytes = Slurp(f);
+    Direction direction = WrittenInUtf8(f) ? Direction::kToSjis : Direction::kToUtf8;
+    for (const zopdic::Snagged& s : zopdic::Convert(bytes, direction).snags) {
+      EXPECT_NE(zopdic::Snag::kReadApart, s.snag) << s.offset;
+      EXPECT_NE(zopdic::Snag::kChangesBack, s.snag) << s.offset;
+    }
+    EXPECT_TRUE(zopdic::ReadApartPlaces(bytes).empty());
+  }
 }
 
 // ---------------------------------------------------------------------------------------

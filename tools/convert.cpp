@@ -100,7 +100,17 @@ std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile
   if (scan.lines > 0) CheckDictionary(scan, problems);  // an empty file has only its header error
   std::stable_sort(problems.begin(), problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
-  if (!file.from_utf8) NoteUtf8Dictionary(path, file.source, problems);
+  // A Shift_JIS file's characters that the library reads apart, unless it is UTF-8.
+  if (!file.from_utf8 && !NoteUtf8Dictionary(path, file.source, problems)) {
+    std::vector<Problem> apart;
+    AddSnagProblems(file.source, Direction::kToUtf8, ReadApartPlaces(file.source), apart);
+    if (!apart.empty()) {
+      problems.insert(problems.begin(), std::make_move_iterator(apart.begin()),
+                      std::make_move_iterator(apart.end()));
+      std::stable_sort(problems.begin(), problems.end(),
+                       [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    }
+  }
   // A file without the header that is largely bytes of no text (a quarter of them, where
   // text has hardly any) is no dictionary at all: one error says so in place of a
   // problem for every stretch of its bytes.

@@ -19,6 +19,9 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr size_t kBomLength = 3;
 constexpr char kUtf8Substitute[] = "\xE3\x80\x93";  // 〓 (U+3013)
 
+// The conversion by iconv alone, with the places that it refuses (defined below).
+Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted);
+
 bool BeginsWithBom(std::string_view bytes) { return bytes.substr(0, kBomLength) == kBom; }
 
 void AppendHexByte(std::string& out, unsigned char b) {
@@ -28,13 +31,18 @@ void AppendHexByte(std::string& out, unsigned char b) {
   out += kDigits[b & 15];
 }
 
-std::string Bytes(std::string_view bytes) {
-  std::string out = bytes.size() == 1 ? "the byte " : "the bytes ";
+// "0xED 0x40"
+std::string HexBytes(std::string_view bytes) {
+  std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) out += ' ';
     AppendHexByte(out, static_cast<unsigned char>(bytes[i]));
   }
   return out;
+}
+
+std::string Bytes(std::string_view bytes) {
+  return (bytes.size() == 1 ? "the byte " : "the bytes ") + HexBytes(bytes);
 }
 
 void AppendUtf8Char(std::string& out, uint32_t cp) {
@@ -99,6 +107,49 @@ Snagged Refused(std::string_view source, size_t at, Direction direction) {
   return s;
 }
 
+// "0xFA 0x5C", or "0x5C" for a single byte.
+std::string PairBytes(const uint8_t (&pair)[2]) {
+  return HexBytes(std::string_view(reinterpret_cast<const char*>(pair), pair[1] != 0 ? 2 : 1));
+}
+
+// A byte as a message shows it: "'@'" for a printable ASCII character, else 0x80.
+std::string ByteName(uint8_t b) {
+  if (b > 0x20 && b < 0x7F) return std::string("'") + static_cast<char>(b) + "'";
+  std::string out;
+  AppendHexByte(out, b);
+  return out;
+}
+
+std::string ReadApartText(const Snagged& s) {
+  std::string first, second;
+  AppendHexByte(first, s.sjis[0]);
+  AppendHexByte(second, s.sjis[1]);
+  std::string text = (s.code_point != 0 ? NameCharacter(s.code_point) : std::string("a character")) +
+                     " is " + PairBytes(s.sjis) + " in Shift_JIS, and the library reads " + first +
+                     " as a character of its own: " + second + " then ";
+  switch (s.apart) {
+    case Apart::kAlone:
+      return text + "stands alone" + (s.sjis[1] < 0x7F ? ", as " + ByteName(s.sjis[1]) : "");
+    case Apart::kEscapes:
+      return text + "is a backslash, which escapes the byte after it";
+    case Apart::kContinues:
+      return text + "is a backslash at the end of the line, which continues the word";
+    case Apart::kPairs:
+      return text + "begins a double-byte character with the byte after it, " + ByteName(s.next);
+    case Apart::kTakesEscape:
+      return text + "takes the backslash after it for its second byte, and the backslash "
+                    "escapes nothing";
+    case Apart::kTakesContinuation:
+      return text + "takes the backslash at the end of the line for its second byte, and the "
+                    "word does not continue";
+    case Apart::kCutShort:
+      break;
+  }
+  return text + "begins a double-byte character that " +
+         (s.next == 0 ? std::string("the end of the line cuts short")
+                      : ByteName(s.next) + " cannot end");
+}
+
 std::string SnagText(std::string_view source, Direction direction, const Snagged& s) {
   std::string_view bytes = source.substr(s.offset, s.length);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -109,6 +160,13 @@ std::string SnagText(std::string_view source, Direction direction, const Snagged
       return NameCharacter(s.code_point) +
              " becomes the byte 0x5C, which the library reads as a backslash; write "
              "\xEF\xBF\xA5 (U+FFE5) for a yen sign";  // ￥
+    case Snag::kReadApart:
+      return ReadApartText(s);
+    case Snag::kChangesBack:
+      return NameCharacter(s.code_point) + ", written " + HexBytes(bytes) +
+             ", converts back to " + PairBytes(s.sjis) +
+             ", its other form in code page 932: converted to UTF-8 and back, the file "
+             "changes here";
     case Snag::kInvalid:
       break;
   }
@@ -162,7 +220,67 @@ void MoveTo(Position& p, uint64_t offset) {
   }
 }
 
-bool IsError(Snag snag) { return snag != Snag::kYenSign; }
+bool IsError(Snag snag) { return snag == Snag::kNoForm || snag == Snag::kInvalid; }
+
+// The end of the line at sjis[at]: a line feed, CR LF (which the library reads as one), or
+// the end of the text.
+bool AtLineEnd(std::string_view sjis, size_t at) {
+  return at == sjis.size() || sjis[at] == '\n' ||
+         (sjis[at] == '\r' && at + 1 < sjis.size() && sjis[at + 1] == '\n');
+}
+
+// The character of code page 932 that the pair makes, or 0 when it makes none.
+uint32_t Cp932CodePoint(std::string_view pair) {
+  Conversion c = Iconv(pair, Direction::kToUtf8, Unconverted::kSkipped);
+  if (c.errors > 0 || c.bytes.empty()) return 0;
+  Utf8Char u = DecodeUtf8(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+  return u.valid ? u.code_point : 0;
+}
+
+// Calls found(offset, snag) for each pair of code page 932 in the Shift_JIS text whose
+// first byte is 0xF0-0xFC, outside comment lines, with what the library makes of its
+// second byte (offset, length 2, the bytes, apart and next are set).
+template <typename Found>
+void FindReadApart(std::string_view sjis, Found found) {
+  const auto* b = reinterpret_cast<const unsigned char*>(sjis.data());
+  const size_t n = sjis.size();
+  bool comment = n > 0 && b[0] == '#';
+  for (size_t i = 0; i < n;) {
+    if (b[i] == '\n') {
+      comment = i + 1 < n && b[i + 1] == '#';
+      ++i;
+      continue;
+    }
+    size_t unit = UnitLength(b + i, n - i, Direction::kToUtf8);
+    if (unit == 2 && b[i] >= 0xF0 && !comment) {
+      Snagged s;
+      s.offset = i;
+      s.length = 2;
+      s.snag = Snag::kReadApart;
+      s.sjis[0] = b[i];
+      s.sjis[1] = b[i + 1];
+      const unsigned char t = b[i + 1];
+      const size_t after = i + 2;
+      if (t == '\\') {
+        s.apart = AtLineEnd(sjis, after) ? Apart::kContinues : Apart::kEscapes;
+      } else if (zop::IsSjisLeadByte(t)) {
+        if (AtLineEnd(sjis, after)) {
+          s.apart = Apart::kCutShort;
+        } else if (!zop::IsSjisTrailByte(b[after])) {
+          s.apart = Apart::kCutShort;
+          s.next = b[after];
+        } else if (b[after] == '\\') {
+          s.apart = AtLineEnd(sjis, after + 1) ? Apart::kTakesContinuation : Apart::kTakesEscape;
+        } else {
+          s.apart = Apart::kPairs;
+          s.next = b[after];
+        }
+      }
+      found(s);
+    }
+    i += unit;
+  }
+}
 
 // Whether some line that is not a comment, read as code page 932, holds bytes that are
 // no character of it.
@@ -173,7 +291,7 @@ bool HoldsNonCp932OutsideComments(std::string_view bytes) {
     end = end == std::string_view::npos ? bytes.size() : end + 1;
     if (bytes[begin] != '#') lines.append(bytes.substr(begin, end - begin));
   }
-  return Convert(lines, Direction::kToUtf8).errors > 0;
+  return Iconv(lines, Direction::kToUtf8, Unconverted::kSkipped).errors > 0;
 }
 
 // path as one word for a POSIX shell: as it is when that is safe, else in double quotes,
@@ -258,9 +376,34 @@ Utf8Reading ReadAsUtf8(std::string_view bytes) {
   return r;
 }
 
-bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken) {
+bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken, bool japanese_words) {
   if (!reading.valid) return false;
-  return reading.bom || (reading.multibyte > 1 && reading.c1_controls == 0 && shows_broken);
+  return reading.bom || japanese_words ||
+         (reading.multibyte > 1 && reading.c1_controls == 0 && shows_broken);
+}
+
+bool MostlyJapaneseWords(std::string_view bytes) {
+  uint64_t japanese = 0, other = 0;
+  std::string characters;  // the Japanese ones, to see that each has a Shift_JIS form
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t begin = 0, end; begin < bytes.size(); begin = end + 1) {
+    end = std::min(bytes.find('\n', begin), bytes.size());
+    if (begin == end || std::strchr("#*+-", bytes[begin])) continue;
+    for (size_t i = begin; i < end;) {
+      if (p[i] < 0x80) {
+        if (p[i] != ' ' && p[i] != '\t' && p[i] != '\r') ++other;
+        ++i;
+        continue;
+      }
+      Utf8Char c = DecodeUtf8(p + i, end - i);
+      if (!c.valid || c.length != 3) return false;
+      characters.append(bytes.substr(i, 3));
+      ++japanese;
+      i += c.length;
+    }
+  }
+  return japanese > 0 && japanese >= other &&
+         Iconv(characters, Direction::kToSjis, Unconverted::kSkipped).errors == 0;
 }
 
 bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
@@ -277,7 +420,9 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   if (!reading.valid) return false;
   bool shows_broken = broken_lines > 0 || (reading.multibyte > 0 && !reading.bom &&
                                            HoldsNonCp932OutsideComments(bytes));
-  if (!IsUtf8Dictionary(reading, shows_broken)) return false;
+  if (!IsUtf8Dictionary(reading, shows_broken, !reading.bom && MostlyJapaneseWords(bytes))) {
+    return false;
+  }
 
   std::vector<Problem> noted;
   noted.reserve(problems.size() + 1);
@@ -304,7 +449,99 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   return true;
 }
 
-Conversion Convert(std::string_view source, Direction direction, Unconverted unconverted) {
+namespace {
+
+// The error snags of a conversion, in order, as the walks below step over them.
+struct ErrorSnags {
+  const std::vector<Snagged>& snags;
+  size_t next = 0;
+  // The error snag that begins at offset, or null.
+  const Snagged* At(uint64_t offset) {
+    while (next < snags.size() && (snags[next].offset < offset || !IsError(snags[next].snag))) {
+      ++next;
+    }
+    return next < snags.size() && snags[next].offset == offset ? &snags[next] : nullptr;
+  }
+};
+
+// The read-apart snags of a conversion to Shift_JIS, found in the converted text and
+// placed in the source by walking both a character at a time: each character of the
+// source is one character of the text, each error snag one substitute or nothing.
+void AddConvertedReadApart(std::string_view source, Unconverted unconverted, Conversion& result) {
+  std::vector<Snagged> found;
+  FindReadApart(result.bytes, [&](const Snagged& s) { found.push_back(s); });
+  if (found.empty()) return;
+  const auto* src = reinterpret_cast<const unsigned char*>(source.data());
+  const auto* out = reinterpret_cast<const unsigned char*>(result.bytes.data());
+  ErrorSnags errors{result.snags};
+  size_t at = BeginsWithBom(source) ? kBomLength : 0, to = 0;
+  for (Snagged& s : found) {
+    for (;;) {
+      if (const Snagged* e = errors.At(at)) {
+        at += e->length;
+        to += unconverted == Unconverted::kSubstituted ? 2 : 0;
+        continue;
+      }
+      if (to >= s.offset || at >= source.size()) break;
+      at += DecodeUtf8(src + at, source.size() - at).length;
+      to += UnitLength(out + to, result.bytes.size() - to, Direction::kToUtf8);
+    }
+    if (to != s.offset || at >= source.size()) continue;  // never, by Convert's promise
+    Utf8Char c = DecodeUtf8(src + at, source.size() - at);
+    s.offset = at;
+    s.length = c.length;
+    s.code_point = c.code_point;
+    result.snags.push_back(s);
+  }
+}
+
+// The characters of a conversion from Shift_JIS that convert back to other bytes: the
+// text converted back, and both walked a character at a time.
+void AddChangesBack(std::string_view source, Unconverted unconverted, Conversion& result) {
+  Conversion back = Iconv(result.bytes, Direction::kToSjis, unconverted);
+  if (back.bytes == source) return;
+  const auto* src = reinterpret_cast<const unsigned char*>(source.data());
+  const auto* bck = reinterpret_cast<const unsigned char*>(back.bytes.data());
+  ErrorSnags errors{result.snags};
+  std::vector<Snagged> changed;
+  for (size_t at = 0, to = 0; at < source.size() && to < back.bytes.size();) {
+    if (const Snagged* e = errors.At(at)) {
+      at += e->length;
+      to += unconverted == Unconverted::kSubstituted ? 2 : 0;
+      continue;
+    }
+    size_t a = UnitLength(src + at, source.size() - at, Direction::kToUtf8);
+    size_t b = UnitLength(bck + to, back.bytes.size() - to, Direction::kToUtf8);
+    if (source.substr(at, a) != std::string_view(back.bytes).substr(to, b)) {
+      Snagged s;
+      s.offset = at;
+      s.length = static_cast<uint32_t>(a);
+      s.snag = Snag::kChangesBack;
+      s.code_point = Cp932CodePoint(source.substr(at, a));
+      s.sjis[0] = bck[to];
+      s.sjis[1] = b == 2 ? bck[to + 1] : 0;
+      changed.push_back(s);
+    }
+    at += a;
+    to += b;
+  }
+  result.snags.insert(result.snags.end(), changed.begin(), changed.end());
+}
+
+}  // namespace
+
+std::vector<Snagged> ReadApartPlaces(std::string_view sjis) {
+  std::vector<Snagged> places;
+  FindReadApart(sjis, [&](Snagged s) {
+    s.code_point = Cp932CodePoint(sjis.substr(s.offset, 2));
+    places.push_back(s);
+  });
+  return places;
+}
+
+namespace {
+
+Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted) {
   Conversion result;
   const bool to_sjis = direction == Direction::kToSjis;
   iconv_t cd = to_sjis ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
@@ -344,14 +581,32 @@ Conversion Convert(std::string_view source, Direction direction, Unconverted unc
   }
   iconv_close(cd);
   out.resize(used);
+  return result;
+}
+
+}  // namespace
+
+Conversion Convert(std::string_view source, Direction direction, Unconverted unconverted) {
+  Conversion result = Iconv(source, direction, unconverted);
+  if (result.converter_missing) return result;
+  const bool to_sjis = direction == Direction::kToSjis;
+  if (to_sjis) {
+    AddConvertedReadApart(source, unconverted, result);
+  } else {
+    FindReadApart(source, [&](Snagged s) {
+      s.code_point = Cp932CodePoint(source.substr(s.offset, 2));
+      result.snags.push_back(s);
+    });
+    AddChangesBack(source, unconverted, result);
+  }
   if (to_sjis) {  // the yen sign converts, but not to what the author means
     constexpr std::string_view kYen = "\xC2\xA5";
     for (size_t i = source.find(kYen); i != std::string_view::npos; i = source.find(kYen, i + 2)) {
       result.snags.push_back(Snagged{i, 2, 0xA5, Snag::kYenSign});
     }
-    std::stable_sort(result.snags.begin(), result.snags.end(),
-                     [](const Snagged& a, const Snagged& b) { return a.offset < b.offset; });
   }
+  std::stable_sort(result.snags.begin(), result.snags.end(),
+                   [](const Snagged& a, const Snagged& b) { return a.offset < b.offset; });
   return result;
 }
 

@@ -39,10 +39,20 @@ Utf8Reading ReadAsUtf8(std::string_view bytes);
 // and either it begins with the mark, or it holds two multi-byte characters or more,
 // none of them a C1 control, and shows_broken: read as Shift_JIS, what the library reads
 // of it holds broken double-byte characters or bytes that are no character of code page
-// 932. ASCII has no multi-byte character; Shift_JIS text is seldom valid UTF-8, then
-// hardly ever broken besides, and a broken Shift_JIS file that is valid UTF-8 mostly
-// reads as a single character or as C1 controls.
-bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken);
+// 932, or japanese_words (see MostlyJapaneseWords). ASCII has no multi-byte character;
+// Shift_JIS text is seldom valid UTF-8, then hardly ever broken besides, and a broken
+// Shift_JIS file that is valid UTF-8 mostly reads as a single character or as C1 controls.
+bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken, bool japanese_words);
+
+// Whether the words of a valid UTF-8 text are mostly Japanese: on the lines that are no
+// comment or tag line, every character of two bytes or more is a character of three bytes
+// that has a Shift_JIS form (kana, kanji, Japanese punctuation and symbols), and they are
+// no fewer than the other characters there, spaces aside. Each such character reads as
+// Shift_JIS as a level-2 kanji with a byte after it, often a half-width katakana, all of
+// them valid: a short file of Japanese words gives nothing else to tell it by. Shift_JIS
+// is valid UTF-8 mostly where a character or two stand among ASCII, which the count of
+// other characters turns away.
+bool MostlyJapaneseWords(std::string_view bytes);
 
 // For check, with the bytes of the file at path and its problems sorted by line: when
 // the file is UTF-8 by IsUtf8Dictionary (broken double-byte characters as check reports
@@ -59,13 +69,35 @@ enum class Snag : uint8_t {
   kInvalid,  // bytes that are no character of the source encoding (an error)
   kYenSign,  // U+00A5, which code page 932 writes as 0x5C, the library's backslash (a
              // warning: the conversion goes on)
+  kReadApart,    // a character whose Shift_JIS form begins with 0xF0-0xFC, a byte that the
+                 // library takes for a character of its own, and so reads the second byte
+                 // apart (a warning; not on comment lines, which the library skips)
+  kChangesBack,  // to UTF-8 only: a character that converts back to other bytes, since
+                 // code page 932 has it twice (a warning)
+};
+
+// What the library makes of the second byte of a kReadApart character.
+enum class Apart : uint8_t {
+  kAlone,        // a character of its own, with the same bytes in the maxims
+  kEscapes,      // 0x5C: a backslash that escapes the byte after it
+  kContinues,    // 0x5C at the end of a line: a backslash that continues the word
+  kPairs,        // a lead byte that takes the byte after it (next) as its second byte
+  kTakesEscape,  // ... when that byte is a backslash, which no longer escapes
+  kTakesContinuation,  // ... a backslash at the end of the line, which no longer continues
+  kCutShort,     // a lead byte that no second byte follows (next, or the line's end)
 };
 
 struct Snagged {
   uint64_t offset = 0;      // of its first byte in the source
   uint32_t length = 0;      // its bytes in the source (a byte order mark is never a snag)
-  uint32_t code_point = 0;  // the character, for kNoForm and kYenSign
+  uint32_t code_point = 0;  // the character, for kNoForm, kYenSign, kReadApart and
+                            // kChangesBack (0 for a pair that has no character)
   Snag snag = Snag::kInvalid;
+  Apart apart = Apart::kAlone;  // for kReadApart
+  uint8_t sjis[2] = {0, 0};     // kReadApart: its Shift_JIS bytes; kChangesBack: the bytes
+                                // it converts back to (sjis[1] is 0 for a single byte)
+  uint8_t next = 0;             // kReadApart: the byte after it, for kPairs and kCutShort
+                                // (0 at the end of a line)
 };
 
 enum class Direction : uint8_t {
@@ -102,6 +134,9 @@ constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
 // bytes by characters in step therefore maps every place of one onto the other.
 Conversion Convert(std::string_view source, Direction direction,
                    Unconverted unconverted = Unconverted::kSkipped);
+
+// The kReadApart snags of a Shift_JIS text (as Convert to UTF-8 finds them), in order.
+std::vector<Snagged> ReadApartPlaces(std::string_view sjis);
 
 // One line for each snag, in order: "PATH:LINE:COLUMN: error: TEXT" or "... warning: ...".
 // LINE counts line feeds from 1, as check does; COLUMN counts the characters of the
