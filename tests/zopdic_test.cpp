@@ -538,6 +538,36 @@ TEST(ZopdicCheck, LineNumbersCountPhysicalLinesAcrossPiecesAndContinuations) {
       << lines[1];
 }
 
+TEST(ZopdicCheck, AMisspeltReferenceGetsTheNameClearlyMeant) {
+  // Each case: the tags declared, the reference, and the suggestion ("" for none).
+  struct Case {
+    std::string tags, ref, meant;
+  };
+  const Case kCases[] = {
+      {"Thing", "Thnig", " (did you mean $Thing?)"},          // two letters swapped
+      {"Colour", "Color", " (did you mean $Colour?)"},        // one left out
+      {"Animal", "Anmals", " (did you mean $Animal?)"},       // two edits in a long name
+      {"Cat", "Cap", " (did you mean $Cat?)"},
+      {"Cat Car", "Cap", ""},                                 // two as near: neither
+      {"Cat", "Dog", ""},                                     // too far
+      {"Abx", "Abcd", ""},                                    // two edits in a short name
+      {"Thing", "thing", " (did you mean $Thing? names are case-sensitive)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.ref);
+    std::string dic = "#ZopDic 1.00\n*Main\n$" + c.ref + "\n";
+    std::istringstream tags(c.tags);
+    for (std::string t; tags >> t;) dic += "*" + t + "\n$Main\n";
+    zopdic::DicScan scan = zopdic::ScanDictionary(dic.data(), dic.size(), false);
+    std::vector<zopdic::Problem> problems;
+    zopdic::CheckDictionary(scan, problems);
+    std::string expected = "reference to $" + c.ref + ", which no tag line declares" + c.meant;
+    EXPECT_NE(problems.end(), std::find_if(problems.begin(), problems.end(), [&](const auto& p) {
+      return p.text == expected;
+    })) << expected;
+  }
+}
+
 TEST(ZopdicCheck, ProblemsAboutAReferenceOrATagNameCoverItsBytes) {
   // Each case: the dictionary, the start of a problem's text, the bytes it covers.
   struct Case {

@@ -13,6 +13,7 @@
 #include "graph.h"
 #include "bounds.h"
 #include "model.h"
+#include "suggest.h"
 #include "text.h"
 
 namespace zopdic {
@@ -85,6 +86,8 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
     if (n > 0) refused.emplace(std::string(name.substr(0, n)), tag.line);
   }
   std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
+  NameSuggester suggester;  // made at the first reference that may need it
+  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
   for (uint32_t w = 0; w < m.scan.words.size(); ++w) {
     shown.clear();
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
@@ -109,12 +112,22 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       } else if (similar != folded.end()) {
         msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
       } else if (name.size() <= 64) {
-        for (size_t n = name.size() - 1; n > 0; --n) {
+        bool followed = false;
+        for (size_t n = name.size() - 1; n > 0 && !followed; --n) {
           uint32_t id = FindName(m.scan.names, name.substr(0, n));
           if (id == kNone || Target(m, id) == kNone) continue;
           msg += " (to follow " + RefText(m, id) + " with name characters, write " +
                  RefText(m, id) + "\\@" + std::string(name.substr(n)) + ")";
-          break;
+          followed = true;
+        }
+        if (!followed) {
+          if (!suggester.model) suggester = MakeSuggester(m);
+          auto known = nearest.find(ref.name);
+          if (known == nearest.end()) {
+            known = nearest.emplace(ref.name, NearestName(suggester, name)).first;
+          }
+          uint32_t near = known->second;
+          if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
         }
       }
       AddAtRef(m, ref, out, Severity::kWarning, std::move(msg));

@@ -15,6 +15,7 @@
 
 #include "check.h"
 #include "convert.h"
+#include "lsp.h"
 #include "output.h"
 #include "sample.h"
 #include "scan.h"
@@ -39,6 +40,7 @@ const char kProgramHelp[] =
     "  sample FILE     print maxims made by the engine from the dictionary\n"
     "  stats FILE      count tags, words and references, and estimate the maxims\n"
     "  convert FILE    convert a dictionary written in UTF-8 to Shift_JIS, or back\n"
+    "  lsp             serve editors over the Language Server Protocol on stdin/stdout\n"
     "\n"
     "check, sample and stats read a dictionary written in UTF-8 with --from-utf8.\n"
     "\n"
@@ -130,6 +132,23 @@ const char kConvertHelp[] =
     "\n"
     "Exit status: 0 when the file was converted and written; 1 when it does not convert\n"
     "or cannot be read or written; 2 on a usage error.\n";
+
+const char kLspHelp[] =
+    "Usage: zopdic lsp [--pause MS]\n"
+    "Serve an editor as a language server (LSP 3.17, JSON-RPC over standard input and\n"
+    "output): the problems of 'zopdic check' as the author types, go to definition,\n"
+    "references, hover, completion after '$', outline, folding, rename, quick fixes and\n"
+    "a \"sample\" lens on the Main tag line. The editor's text is checked as 'zopdic\n"
+    "convert' converts it. Logs go to standard error.\n"
+    "\n"
+    "Options:\n"
+    "      --pause MS  milliseconds of quiet after a change before it is analysed\n"
+    "                  (default 200; 0 analyses every change at once)\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 after the client's shutdown and exit; 1 when the input ends or\n"
+    "exit comes without shutdown; 2 on a usage error.\n";
 
 // Writes text to standard output. Returns the exit status: 0, or 1 when it was lost.
 int Print(const char* command, std::string_view text) {
@@ -589,6 +608,27 @@ int Convert(int argc, char** argv) {
   return zopdic::RunConvert(args.files[0], options, stdout, stderr);
 }
 
+int Lsp(int argc, char** argv) {
+  Args args;
+  zopdic::LspOptions options;
+  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool, auto& value) {
+    if (name != "--pause") return NoOptions("lsp", name, false, value);
+    std::string v;
+    uint64_t ms = 0;
+    if (!value(v)) return Usage("lsp", "option '--pause' needs a value");
+    if (!ParseNumber(v, 60000, ms) || v.rfind("0x", 0) == 0) {
+      return Usage("lsp", "the pause is a number of milliseconds from 0 to 60000, not '" + v + "'");
+    }
+    options.pause_ms = static_cast<int>(ms);
+    return 0;
+  });
+  if (r != 0) return r;
+  if (args.help) return Print("lsp", kLspHelp);
+  if (args.version) return PrintVersion("lsp");
+  if (!args.files.empty()) return Usage("lsp", "the server takes no file: the editor sends them");
+  return zopdic::RunLsp(0, 1, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -600,6 +640,7 @@ int main(int argc, char** argv) {
   if (command == "sample") return Sample(argc - 2, argv + 2);
   if (command == "stats") return Stats(argc - 2, argv + 2);
   if (command == "convert") return Convert(argc - 2, argv + 2);
+  if (command == "lsp") return Lsp(argc - 2, argv + 2);
   if (!command.empty() && command[0] == '-') return Usage("", "unknown option '" + command + "'");
   return Usage("", "unknown command '" + command + "'");
 }

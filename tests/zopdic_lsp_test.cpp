@@ -1,0 +1,367 @@
+// zopdic_lsp_test.cpp -- zopdic lsp at the level of its JSON-RPC messages: a client's
+// requests handed to the server in process, and the answers and notifications it sends.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lsp.h"
+#include "positions.h"
+#include "test_util.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A client talking to a server that analyses at once, in the caller's thread.
+struct Client {
+  std::vector<json> sent;  // everything the server sent, in order
+  std::vector<std::string> log;
+  zopdic::LspServerPtr server;
+  int next_id = 1;
+
+  explicit Client(bool utf8_positions = false, bool initialize = true) {
+    zopdic::LspOptions options;
+    options.threaded = false;
+    options.program = ZOPDIC_PATH;
+    options.longest_message = 1 << 20;
+    server = zopdic::MakeLspServer(
+        options,
+        [this](const std::string& framed) {
+          size_t at = framed.find("\r\n\r\n");
+          EXPECT_EQ(0u, framed.rfind("Content-Length: ", 0));
+          EXPECT_EQ(std::stoul(framed.substr(16)), framed.size() - at - 4);
+          sent.push_back(json::parse(framed.substr(at + 4)));
+        },
+        [this](const std::string& line) { log.push_back(line); });
+    if (!initialize) return;
+    json caps = json::object();
+    if (utf8_positions) caps["general"]["positionEncodings"] = {"utf-8", "utf-16"};
+    json r = Request("initialize", {{"processId", nullptr}, {"capabilities", caps}});
+    EXPECT_EQ(utf8_positions ? "utf-8" : "utf-16", r["result"]["capabilities"]["positionEncoding"]);
+    Notify("initialized", json::object());
+  }
+
+  void Feed(const std::string& bytes) { zopdic::FeedLsp(*server, bytes); }
+  void Send(const json& message) {
+    std::string content = message.dump();
+    Feed("Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content);
+  }
+  void Notify(const std::string& method, const json& params) {
+    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+  // The answer to a request.
+  json Request(const std::string& method, const json& params) {
+    int id = next_id++;
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    for (const json& m : sent) {
+      if (m.contains("id") && m["id"] == id) return m;
+    }
+    ADD_FAILURE() << "no answer to " << method;
+    return json();
+  }
+  // The diagnostics last published for uri.
+  json Diagnostics(const std::string& uri = "file:///t/a.dic") {
+    for (auto m = sent.rbegin(); m != sent.rend(); ++m) {
+      if ((*m).value("method", "") == "textDocument/publishDiagnostics" &&
+          (*m)["params"]["uri"] == uri) {
+        return (*m)["params"]["diagnostics"];
+      }
+    }
+    return json::array();
+  }
+  void Open(const std::string& text, const std::string& uri = "file:///t/a.dic") {
+    Notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}});
+  }
+  json At(const std::string& method, int line, int character, json extra = json::object(),
+          const std::string& uri = "file:///t/a.dic") {
+    extra["textDocument"] = {{"uri", uri}};
+    extra["position"] = {{"line", line}, {"character", character}};
+    return Request(method, extra);
+  }
+};
+
+json Range(int l1, int c1, int l2, int c2) {
+  return {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
+}
+
+// The diagnostic whose message begins with begins.
+json Find(const json& diagnostics, const std::string& begins) {
+  for (const json& d : diagnostics) {
+    if (d["message"].get<std::string>().rfind(begins, 0) == 0) return d;
+  }
+  ADD_FAILURE() << "no diagnostic \"" << begins << "\" in " << diagnostics.dump();
+  return json();
+}
+
+const char kHead[] = "#ZopDic 1.00\n*Main\n";
+
+TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
+  // Each case: a line after "*Main", the diagnostic, and its columns in UTF-16 and UTF-8.
+  struct Case {
+    std::string line;
+    std::string begins;
+    int utf16[2];
+    int utf8[2];
+  };
+  const Case kCases[] = {
+      {"$Gone", "reference to $Gone", {0, 5}, {0, 5}},
+      {"表 $Gone", "reference to $Gone", {2, 7}, {4, 9}},      // 表 ends in the byte 0x5C
+      {"ソ表\\n$Gone", "reference to $Gone", {4, 9}, {8, 13}},  // and an escape after it
+      {"a😀b $Gone", "reference to $Gone", {5, 10}, {7, 12}},  // no Shift_JIS form, outside the BMP
+      {"a😀b $Gone", "column 2: ", {1, 3}, {1, 5}},
+      {"ｶﾀｶﾅ $Gone", "reference to $Gone", {5, 10}, {13, 18}},  // one byte each in Shift_JIS
+  };
+  for (bool utf8 : {false, true}) {
+    Client c(utf8);
+    for (const Case& k : kCases) {
+      SCOPED_TRACE(k.line + (utf8 ? " (UTF-8)" : " (UTF-16)"));
+      c.Open(kHead + k.line + "\n");
+      const int* cols = utf8 ? k.utf8 : k.utf16;
+      EXPECT_EQ(Range(2, cols[0], 2, cols[1]), Find(c.Diagnostics(), k.begins)["range"]);
+    }
+  }
+}
+
+TEST(ZopdicLsp, DiagnosticsHaveCheckTextsAndSeverities) {
+  Client c;
+  c.Open("#ZopDic 1.00\r\n*Main\r\n$Thnig\r\n*Thing\r\nx\r\n*Bad name\r\n");
+  json d = c.Diagnostics();
+  json typo = Find(d, "reference to $Thnig, which no tag line declares (did you mean $Thing?)");
+  EXPECT_EQ(2, typo["severity"]);
+  EXPECT_EQ(Range(2, 0, 2, 6), typo["range"]);
+  json bad = Find(d, "invalid tag name in the tag line \"*Bad name\"");
+  EXPECT_EQ(1, bad["severity"]);
+  EXPECT_EQ(Range(5, 1, 5, 9), bad["range"]);
+  // A problem of a whole line covers the line without its line end.
+  c.Open("#ZopDic 1.00\n*Mian\nx\n");
+  EXPECT_EQ(Range(0, 0, 0, 12), Find(c.Diagnostics(), "the dictionary has no tag Main")["range"]);
+}
+
+TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
+  // Each case: the text, the edits (range in UTF-16, new text) and the text they make.
+  struct Edit {
+    int l1, c1, l2, c2;
+    std::string text;
+  };
+  struct Case {
+    std::string before;
+    std::vector<Edit> edits;
+    std::string after;
+  };
+  const std::string h = "#ZopDic 1.00\n";
+  const Case kCases[] = {
+      {h + "*Main\nab\n", {{2, 1, 2, 1, "$X "}}, h + "*Main\na$X b\n"},
+      {h + "*Main\n表😀x\n", {{2, 3, 2, 4, "$Y"}}, h + "*Main\n表😀$Y\n"},
+      {h + "*Main\nx\n*Y\ny\n", {{1, 0, 3, 0, "*Main\n$Y\n"}}, h + "*Main\n$Y\n*Y\ny\n"},
+      // A CR and an LF joined into one line end, and parted again.
+      {h + "*Main\r$Q\n", {{2, 0, 2, 0, "\n"}}, h + "*Main\r\n$Q\n"},
+      {h + "*Main\r\n$Q\n", {{1, 5, 2, 0, ""}, {1, 5, 1, 5, "\n*Q\nq\n"}}, h + "*Main\n*Q\nq\n$Q\n"},
+      // Out of range: a line past the end is the end, a character past the line its end.
+      {h + "*Main\nx\n", {{9, 0, 9, 0, "$Z\n"}, {2, 99, 2, 99, "!"}}, h + "*Main\nx!\n$Z\n"},
+      // Many small edits in a burst.
+      {h + "*Main\n", std::vector<Edit>(200, Edit{2, 0, 2, 0, "$A\n"}), h + "*Main\n" + [] {
+         std::string s;
+         for (int i = 0; i < 200; ++i) s += "$A\n";
+         return s;
+       }()},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.after);
+    Client c;
+    c.Open(k.before);
+    json changes = json::array();
+    for (const Edit& e : k.edits) changes.push_back({{"range", Range(e.l1, e.c1, e.l2, e.c2)}, {"text", e.text}});
+    c.Notify("textDocument/didChange",
+             {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 2}}}, {"contentChanges", changes}});
+    json incremental = c.Diagnostics();
+    json symbols = c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/a.dic"}}}});
+    c.Open(k.after, "file:///t/b.dic");
+    EXPECT_EQ(c.Diagnostics("file:///t/b.dic"), incremental);
+    json full = c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/b.dic"}}}});
+    EXPECT_EQ(full["result"], symbols["result"]);
+  }
+}
+
+TEST(ZopdicLsp, DefinitionReferencesHoverAndCompletion) {
+  Client c;
+  // Line 2: a reference after 表; line 4 an older Thing that the later one hides.
+  c.Open("#ZopDic 1.00\n*Main\n表 $Thing $Thing\n*Thing\nold\n*Thing\none\ntwo\n");
+  json def = c.At("textDocument/definition", 2, 3);
+  EXPECT_EQ(Range(5, 1, 5, 6), def["result"]["range"]);
+  json refs = c.At("textDocument/references", 5, 2, {{"context", {{"includeDeclaration", true}}}});
+  ASSERT_EQ(3u, refs["result"].size());
+  EXPECT_EQ(Range(5, 1, 5, 6), refs["result"][0]["range"]);
+  EXPECT_EQ(Range(2, 2, 2, 8), refs["result"][1]["range"]);
+  EXPECT_EQ(Range(2, 9, 2, 15), refs["result"][2]["range"]);
+  std::string hover = c.At("textDocument/hover", 2, 10)["result"]["contents"]["value"];
+  EXPECT_NE(std::string::npos, hover.find("**plain tag** `Thing`: 2 words, line 6")) << hover;
+  EXPECT_NE(std::string::npos, hover.find("reached from Main")) << hover;
+  std::string hidden = c.At("textDocument/hover", 3, 1)["result"]["contents"]["value"];
+  EXPECT_NE(std::string::npos, hidden.find("hidden: the later tag Thing on line 6")) << hidden;
+  EXPECT_TRUE(c.At("textDocument/hover", 0, 3)["result"].is_null());
+
+  c.Open("#ZopDic 1.00\n*Main\n$\n+Fixed\nf\n-Again\na\nb\n");
+  json items = c.At("textDocument/completion", 2, 1)["result"];
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ("Main", items[0]["label"]);
+  EXPECT_EQ("Fixed", items[1]["label"]);
+  EXPECT_EQ("fixed, 1 word", items[1]["detail"]);
+  EXPECT_EQ("repeatable, 2 words", items[2]["detail"]);
+  EXPECT_TRUE(c.At("textDocument/completion", 3, 1)["result"].empty());  // no '$' before it
+}
+
+TEST(ZopdicLsp, RenameChangesTheTagAndItsReferencesOrSaysWhyNot) {
+  Client c;
+  c.Open("#ZopDic 1.00\n*Main\n😀 $Old and $Old\n*Old\nx\n*Other\ny $Old\n");
+  json prep = c.At("textDocument/prepareRename", 2, 5);
+  EXPECT_EQ(Range(2, 4, 2, 7), prep["result"]["range"]);
+  EXPECT_EQ("Old", prep["result"]["placeholder"]);
+  json r = c.At("textDocument/rename", 3, 2, {{"newName", "New_1"}});
+  json edits = r["result"]["changes"]["file:///t/a.dic"];
+  ASSERT_EQ(4u, edits.size());
+  EXPECT_EQ(Range(3, 1, 3, 4), edits[0]["range"]);
+  EXPECT_EQ(Range(2, 4, 2, 7), edits[1]["range"]);
+  EXPECT_EQ(Range(2, 13, 2, 16), edits[2]["range"]);
+  EXPECT_EQ(Range(6, 3, 6, 6), edits[3]["range"]);
+  for (const json& e : edits) EXPECT_EQ("New_1", e["newText"]);
+  // Each refusal: where, the new name, and the start of its reason.
+  struct Case {
+    int line, character;
+    std::string name, reason;
+  };
+  const Case kRefusals[] = {
+      {3, 2, "new name", "\"new name\" is not a tag name"},
+      {3, 2, "Other", "the tag Other on line 6 already has that name"},
+      {1, 2, "Start", "Main cannot be renamed"},
+      {0, 2, "X", "there is no tag name here"},
+  };
+  for (const Case& k : kRefusals) {
+    SCOPED_TRACE(k.name);
+    json e = c.At("textDocument/rename", k.line, k.character, {{"newName", k.name}})["error"];
+    EXPECT_EQ(-32803, e["code"]);
+    EXPECT_EQ(0u, e["message"].get<std::string>().rfind(k.reason, 0)) << e;
+  }
+  EXPECT_EQ(-32803, c.At("textDocument/prepareRename", 1, 2)["error"]["code"]);
+}
+
+TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
+  Client c;
+  c.Open("#ZopDic 1.00\n*Main\n$Thnig\n-5 apples\n*Thing\nx");
+  auto actions = [&](int line) {
+    return c.Request("textDocument/codeAction", {{"textDocument", {{"uri", "file:///t/a.dic"}}},
+                                                 {"range", Range(line, 0, line, 1)},
+                                                 {"context", {{"diagnostics", json::array()}}}})["result"];
+  };
+  auto edit = [](const json& action) { return action["edit"]["changes"]["file:///t/a.dic"][0]; };
+  json on_ref = actions(2);
+  ASSERT_EQ(2u, on_ref.size());
+  EXPECT_EQ("Change $Thnig to $Thing", on_ref[0]["title"]);
+  EXPECT_EQ(Range(2, 0, 2, 6), edit(on_ref[0])["range"]);
+  EXPECT_EQ("$Thing", edit(on_ref[0])["newText"]);
+  EXPECT_EQ("Add the tag Thnig at the end", on_ref[1]["title"]);
+  EXPECT_EQ(Range(5, 1, 5, 1), edit(on_ref[1])["range"]);
+  EXPECT_EQ("\n*Thnig\n", edit(on_ref[1])["newText"]);
+  json on_line = actions(3);
+  ASSERT_EQ(1u, on_line.size());
+  EXPECT_EQ(Range(3, 0, 3, 0), edit(on_line[0])["range"]);
+  EXPECT_EQ("\\", edit(on_line[0])["newText"]);
+  EXPECT_TRUE(actions(4).empty());
+}
+
+TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
+  Client c;
+  c.Open("#ZopDic 1.00\n*Main\n$A\n*A\n表\n");
+  json lens = c.Request("textDocument/codeLens", {{"textDocument", {{"uri", "file:///t/a.dic"}}}})["result"];
+  ASSERT_EQ(1u, lens.size());
+  EXPECT_EQ(Range(1, 1, 1, 5), lens[0]["range"]);
+  json r = c.Request("workspace/executeCommand", lens[0]["command"]);
+  EXPECT_EQ(json({"表", "表", "表"}), r["result"]["maxims"]);
+  EXPECT_EQ("window/showMessage", c.sent[c.sent.size() - 2]["method"]);
+  // A fixed tag that cannot be prepared ends the engine: the library's message is shown.
+  c.Open("#ZopDic 1.00\n*Main\n$F\n+F\n$F\n");
+  json fail = c.Request("workspace/executeCommand", lens[0]["command"]);
+  EXPECT_TRUE(fail["result"]["maxims"].empty());
+  EXPECT_NE("", fail["result"]["message"]);
+  EXPECT_EQ(1, c.sent[c.sent.size() - 2]["params"]["type"]);
+}
+
+TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
+  Client c;
+  // Shift_JIS read as Latin-1, and a replacement character: one note on the first line.
+  for (std::string text : {std::string("#ZopDic 1.00\n*Main\n\xC2\x82\xC2\xA0\xC2\x82\xC2\xA2\n"),
+                           std::string("#ZopDic 1.00\n*Main\nx\xEF\xBF\xBD\n")}) {
+    c.Open(text);
+    json note = Find(c.Diagnostics(), "the editor did not read this file as Shift_JIS (line 3");
+    EXPECT_EQ(Range(0, 0, 0, 0), note["range"]);
+    EXPECT_NE(std::string::npos, note["message"].get<std::string>().find(":e ++enc=cp932"));
+  }
+  // The file holds a CR inside a line; the editor shows two lines.
+  std::string path = zop_test::WriteTempFile(zop_test::Sjis("#ZopDic 1.00\n*Main\n表\rx\n"));
+  c.Open("#ZopDic 1.00\n*Main\n表\nx\n", "file://" + path);
+  json d = Find(c.Diagnostics("file://" + path), "saving from the editor will change the file: the file "
+                                                 "holds a carriage return inside a line");
+  EXPECT_EQ(2, d["range"]["start"]["line"]);
+  // The same text as the file: nothing to say.
+  c.Open("#ZopDic 1.00\n*Main\n表\rx\n", "file://" + path);
+  for (const json& x : c.Diagnostics("file://" + path)) {
+    EXPECT_EQ(std::string::npos, x["message"].get<std::string>().find("saving")) << x;
+  }
+}
+
+TEST(ZopdicLsp, TheProtocolsOwnRules) {
+  Client fresh(false, false);
+  fresh.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "textDocument/hover"}, {"params", json::object()}});
+  EXPECT_EQ(-32002, fresh.sent.back()["error"]["code"]);
+  Client c;
+  EXPECT_EQ(-32601, c.Request("textDocument/formatting", json::object())["error"]["code"]);
+  EXPECT_EQ(-32600, c.Request("initialize", json::object())["error"]["code"]);
+  EXPECT_EQ(-32602, c.Request("textDocument/hover", {{"textDocument", 3}})["error"]["code"]);
+  c.Notify("$/setTrace", {{"value", "off"}});
+  EXPECT_TRUE(c.Request("shutdown", nullptr)["result"].is_null());
+  int status = -1;
+  EXPECT_FALSE(zopdic::LspExited(*c.server, status));
+  c.Notify("exit", nullptr);
+  EXPECT_TRUE(zopdic::LspExited(*c.server, status));
+  EXPECT_EQ(0, status);
+  Client rude;
+  rude.Notify("exit", nullptr);
+  EXPECT_TRUE(zopdic::LspExited(*rude.server, status));
+  EXPECT_EQ(1, status);
+}
+
+TEST(ZopdicLsp, BadInputGetsAnErrorOrALogLineAndTheServerGoesOn) {
+  Client c;
+  struct Case {
+    std::string bytes;
+    int error;  // the JSON-RPC error answered, or 0 for a line in the log
+  };
+  const Case kCases[] = {
+      {"Content-Length: 5\r\n\r\n{\"a\":", -32700},
+      {"Content-Length: 3\r\n\r\n[1]", -32600},
+      {"Content-Length: 6\r\n\r\n\"\xFF\xFE\"  ", -32700},  // not UTF-8
+      {"Content-Length: 2\r\n\r\n{}", -32600},
+      {"Content-Type: x\r\n\r\n", 0},
+      {"Content-Length: -4\r\n\r\n", 0},
+      {"Content-Length: 2000000\r\n\r\n" + std::string(2000000, '{'), 0},  // past the limit
+      {"X-" + std::string(1 << 20, 'a') + "\r\n\r\n", 0},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.bytes.substr(0, 40));
+    size_t sent = c.sent.size(), logged = c.log.size();
+    c.Feed(k.bytes);
+    if (k.error != 0) {
+      ASSERT_EQ(sent + 1, c.sent.size());
+      EXPECT_EQ(k.error, c.sent.back()["error"]["code"]);
+      EXPECT_TRUE(c.sent.back()["id"].is_null());
+    } else {
+      EXPECT_EQ(sent, c.sent.size());
+      EXPECT_EQ(logged + 1, c.log.size());
+    }
+  }
+  EXPECT_TRUE(c.Request("shutdown", nullptr)["result"].is_null());
+}
+
+}  // namespace

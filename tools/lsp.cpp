@@ -1,0 +1,1324 @@
+// lsp.cpp -- the language server: framing, the documents and their analyses, and the answers.
+// The caller's thread reads and answers; analyses of changed documents wait for a pause
+// in typing in one worker thread, which drops an analysis as soon as a newer change comes.
+#include "lsp.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "check.h"
+#include "convert.h"
+#include "graph.h"
+#include "model.h"
+#include "positions.h"
+#include "scan.h"
+#include "suggest.h"
+#include "text.h"
+#include "utf8.h"
+
+namespace zopdic {
+
+using nlohmann::json;
+
+namespace {
+
+// JSON-RPC and protocol error codes.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kInternalError = -32603;
+constexpr int kServerNotInitialized = -32002;
+constexpr int kRequestFailed = -32803;
+
+constexpr char kReopenHint[] =
+    "reopen it as Shift_JIS (code page 932): in Vim and Neovim with :e ++enc=cp932, in VS Code "
+    "with \"Reopen with Encoding\" and Japanese (Shift JIS)";
+
+using Clock = std::chrono::steady_clock;
+
+// An error that a handler gives as its answer.
+struct Refusal {
+  int code;
+  std::string message;
+};
+
+// What one reading of a document found, with everything the answers need to place it.
+struct Analysis {
+  uint64_t generation = 0;
+  std::shared_ptr<const std::string> text;
+  LineIndex lines;
+  Conversion conversion;
+  ByteMap map;
+  DicScan scan;
+  std::vector<Problem> problems;  // the conversion's and check's, sorted by line
+  std::vector<size_t> snag_of;    // per problem: its snag + 1, or 0
+};
+
+struct Note {  // a diagnostic found at open, in the opening text's offsets
+  uint64_t begin = 0, end = 0;
+  int severity = 2;
+  std::string message;
+};
+
+struct Document {
+  std::string uri;
+  int64_t version = 0;
+  std::shared_ptr<const std::string> text;
+  LineIndex lines;
+  uint64_t generation = 0;
+  std::shared_ptr<const Analysis> analysis;
+  uint64_t published = 0;      // the generation whose diagnostics were sent last
+  std::vector<Note> notes;     // from the comparison with the file, until the first change
+};
+
+struct Task {
+  uint64_t generation = 0;
+  Clock::time_point due;
+};
+
+}  // namespace
+
+struct LspServer {
+  LspOptions options;
+  LspSend send;
+  LspLog log;
+  std::mutex out_mutex;  // one message at a time on the output and the log
+
+  // The framing of the input.
+  std::string header;
+  bool header_too_long = false;
+  bool in_body = false;
+  size_t body_left = 0;
+  bool skipping = false;
+  std::string body;
+
+  bool initialized = false;
+  bool shut_down = false;
+  bool exited = false;
+  PositionEncoding encoding = PositionEncoding::kUtf16;
+
+  std::mutex mutex;  // the documents and the tasks
+  std::map<std::string, Document> documents;
+  std::map<std::string, Task> tasks;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  bool busy = false;
+  bool stopping = false;
+  std::thread worker;
+};
+
+namespace {
+
+void Log(LspServer& s, const std::string& line) {
+  std::lock_guard<std::mutex> lock(s.out_mutex);
+  if (s.log) s.log(line);
+}
+
+void Send(LspServer& s, const json& message) {
+  std::string content = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string framed = "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
+  std::lock_guard<std::mutex> lock(s.out_mutex);
+  if (s.send) s.send(framed);
+}
+
+void Reply(LspServer& s, const json& id, json result) {
+  Send(s, json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void ReplyError(LspServer& s, const json& id, int code, const std::string& message) {
+  Send(s, json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void Notify(LspServer& s, const char* method, json params) {
+  Send(s, json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Texts and their edits.
+
+// Replaces [begin, end) of the text by piece, and updates the line index.
+void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
+  const std::string& old = *d.text;
+  auto text = std::make_shared<std::string>();
+  text->reserve(old.size() - (end - begin) + piece.size());
+  text->append(old, 0, begin);
+  text->append(piece);
+  text->append(old, end, std::string::npos);
+  // Lines that begin before the edit stay; the edit and the byte on each side of it are
+  // read again, since a CR and an LF may have been joined or parted; the rest shift.
+  std::vector<uint64_t>& starts = d.lines.starts;
+  const int64_t delta = static_cast<int64_t>(piece.size()) - static_cast<int64_t>(end - begin);
+  std::vector<uint64_t> after(std::upper_bound(starts.begin(), starts.end(), end + 1), starts.end());
+  starts.erase(std::lower_bound(starts.begin(), starts.end(), std::max<uint64_t>(begin, 1)),
+               starts.end());
+  const std::string& t = *text;
+  uint64_t from = begin > 0 ? begin - 1 : 0;
+  uint64_t to = std::min<uint64_t>(t.size(), begin + piece.size() + 1);
+  for (uint64_t i = from; i < to; ++i) {
+    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
+      starts.push_back(i + 1);
+    }
+  }
+  for (uint64_t s : after) starts.push_back(static_cast<uint64_t>(static_cast<int64_t>(s) + delta));
+  d.text = std::move(text);
+}
+
+TextPosition ReadPosition(const json& p) {
+  TextPosition pos;
+  pos.line = static_cast<uint32_t>(std::min<int64_t>(p.at("line").get<int64_t>(), UINT32_MAX));
+  pos.character =
+      static_cast<uint32_t>(std::min<int64_t>(p.at("character").get<int64_t>(), UINT32_MAX));
+  return pos;
+}
+
+json PositionJson(TextPosition p) { return json{{"line", p.line}, {"character", p.character}}; }
+
+json RangeJson(const Analysis& a, uint64_t begin, uint64_t end, PositionEncoding e) {
+  std::string_view text = *a.text;
+  return json{{"start", PositionJson(PositionOf(text, a.lines, begin, e))},
+              {"end", PositionJson(PositionOf(text, a.lines, end, e))}};
+}
+
+// ---------------------------------------------------------------------------------------
+// Analysis.
+
+// Whether the editor read Shift_JIS bytes as something else: the replacement character,
+// or characters from U+0080 to U+00FF in a run with a C1 control or of three.
+bool LooksMisdecoded(std::string_view text, uint64_t& at) {
+  size_t run = 0;
+  bool c1 = false;
+  uint64_t run_start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD") {
+      at = i;
+      return true;
+    }
+    if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size()) {
+      unsigned char n = static_cast<unsigned char>(text[i + 1]);
+      if (run == 0) run_start = i;
+      ++run;
+      c1 = c1 || (b == 0xC2 && n < 0xA0);
+      ++i;
+      if ((run >= 2 && c1) || run >= 3) {
+        at = run_start;
+        return true;
+      }
+      continue;
+    }
+    run = 0;
+    c1 = false;
+  }
+  return false;
+}
+
+// The analysis of a text, or null when the document changed meanwhile.
+std::shared_ptr<Analysis> Analyse(std::shared_ptr<const std::string> text, const LineIndex& lines,
+                                  uint64_t generation, const std::function<bool()>& stale) {
+  auto a = std::make_shared<Analysis>();
+  a->generation = generation;
+  a->text = std::move(text);
+  a->lines = lines;
+  std::string_view source = *a->text;
+  a->conversion = Convert(source, Direction::kToSjis);
+  if (stale()) return nullptr;
+  a->map = MapBytes(source, a->conversion.bytes, a->conversion.snags, false);
+  const std::string& bytes = a->conversion.bytes;
+  a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  if (stale()) return nullptr;
+  std::vector<Problem>& problems = a->problems;
+  AddSnagProblems(source, Direction::kToSjis, a->conversion.snags, problems);
+  a->snag_of.resize(problems.size());
+  for (size_t i = 0; i < problems.size(); ++i) a->snag_of[i] = i + 1;
+  problems.insert(problems.end(), a->scan.problems.begin(), a->scan.problems.end());
+  if (a->scan.lines > 0) CheckDictionary(a->scan, problems);
+  a->snag_of.resize(problems.size(), 0);
+  std::vector<size_t> order(problems.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t x, size_t y) { return problems[x].line < problems[y].line; });
+  std::vector<Problem> sorted;
+  std::vector<size_t> snags;
+  sorted.reserve(order.size());
+  std::unordered_set<std::string> shown;  // check shows a line's same text once
+  for (size_t i : order) {
+    std::string key = std::to_string(problems[i].line) + ":" + problems[i].text;
+    if (!shown.insert(key).second) continue;
+    sorted.push_back(std::move(problems[i]));
+    snags.push_back(a->snag_of[i]);
+  }
+  a->problems = std::move(sorted);
+  a->snag_of = std::move(snags);
+  return a;
+}
+
+// The text range [begin, end) of a problem.
+void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
+  const Problem& p = a.problems[i];
+  if (a.snag_of[i] != 0) {
+    const Snagged& s = a.conversion.snags[a.snag_of[i] - 1];
+    begin = s.offset;
+    end = s.offset + s.length;
+    return;
+  }
+  if (p.offset != kNoOffset) {
+    begin = TextOffsetOf(a.map, p.offset);
+    end = TextOffsetOf(a.map, p.offset + p.length);
+    if (end < begin) end = begin;
+    return;
+  }
+  LineBounds(a.map, p.line, begin, end);
+}
+
+json Diagnostics(LspServer& s, const Document& d, const Analysis& a) {
+  json list = json::array();
+  uint64_t at = 0;
+  std::string_view text = *a.text;
+  if (LooksMisdecoded(text, at)) {
+    list.push_back({{"range", RangeJson(a, 0, 0, s.encoding)},
+                    {"severity", 1},
+                    {"source", "zopdic"},
+                    {"message", std::string("the editor did not read this file as Shift_JIS (line ") +
+                                    std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
+                                    " shows what Shift_JIS bytes look like read otherwise): " +
+                                    kReopenHint}});
+  }
+  for (const Note& n : d.notes) {
+    list.push_back({{"range", RangeJson(a, n.begin, n.end, s.encoding)},
+                    {"severity", n.severity},
+                    {"source", "zopdic"},
+                    {"message", n.message}});
+  }
+  for (size_t i = 0; i < a.problems.size(); ++i) {
+    uint64_t begin = 0, end = 0;
+    ProblemRange(a, i, begin, end);
+    const Problem& p = a.problems[i];
+    list.push_back({{"range", RangeJson(a, begin, end, s.encoding)},
+                    {"severity", p.severity == Severity::kError ? 1 : 2},
+                    {"source", "zopdic"},
+                    {"message", p.text}});
+  }
+  json params{{"uri", d.uri}, {"diagnostics", std::move(list)}};
+  if (a.generation == d.generation) params["version"] = d.version;
+  return params;
+}
+
+void Publish(LspServer& s, Document& d, const Analysis& a) {
+  d.published = a.generation;
+  Notify(s, "textDocument/publishDiagnostics", Diagnostics(s, d, a));
+}
+
+// The current analysis of d, made now when the last one is older than the text.
+std::shared_ptr<const Analysis> Current(Document& d) {
+  if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
+  d.analysis = Analyse(d.text, d.lines, d.generation, [] { return false; });
+  return d.analysis;
+}
+
+void WorkerLoop(LspServer& s) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  while (!s.stopping) {
+    if (s.tasks.empty()) {
+      s.busy = false;
+      s.idle.notify_all();
+      s.wake.wait(lock);
+      continue;
+    }
+    auto next = std::min_element(s.tasks.begin(), s.tasks.end(), [](const auto& x, const auto& y) {
+      return x.second.due < y.second.due;
+    });
+    if (next->second.due > Clock::now()) {
+      s.wake.wait_until(lock, next->second.due);
+      continue;
+    }
+    std::string uri = next->first;
+    uint64_t generation = next->second.generation;
+    s.tasks.erase(next);
+    auto found = s.documents.find(uri);
+    if (found == s.documents.end() || found->second.generation != generation) continue;
+    Document& doc = found->second;
+    if (doc.published == generation) continue;
+    std::shared_ptr<const std::string> text = doc.text;
+    LineIndex lines = doc.lines;
+    s.busy = true;
+    lock.unlock();
+    auto stale = [&] {
+      std::lock_guard<std::mutex> g(s.mutex);
+      auto it = s.documents.find(uri);
+      return it == s.documents.end() || it->second.generation != generation || s.stopping;
+    };
+    std::shared_ptr<Analysis> a = Analyse(std::move(text), lines, generation, stale);
+    lock.lock();
+    auto it = s.documents.find(uri);
+    if (a && it != s.documents.end() && it->second.generation == generation) {
+      it->second.analysis = a;
+      Publish(s, it->second, *a);
+    }
+  }
+  s.busy = false;
+  s.idle.notify_all();
+}
+
+// Has d analysed after the pause (at once when asked), and its diagnostics published.
+void Schedule(LspServer& s, Document& d, bool now) {
+  if (!s.options.threaded) {
+    Publish(s, d, *Current(d));
+    return;
+  }
+  Clock::time_point due = Clock::now();
+  if (!now) due += std::chrono::milliseconds(std::max(0, s.options.pause_ms));
+  s.tasks[d.uri] = Task{d.generation, due};
+  s.busy = true;
+  s.wake.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------
+// The comparison with the file at open.
+
+// The path of a file: URI, or empty.
+std::string PathOfUri(const std::string& uri) {
+  if (uri.rfind("file://", 0) != 0) return "";
+  std::string path;
+  for (size_t i = 7; i < uri.size(); ++i) {
+    char c = uri[i];
+    if (c == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += c;
+    }
+  }
+  if (path.empty() || path[0] != '/') return "";  // a host other than the local one
+  return path;
+}
+
+// Notes, for a document opened from a file, each place where saving the editor's text in
+// the file's encoding would not give the file's bytes back.
+void CompareWithFile(Document& d) {
+  std::string path = PathOfUri(d.uri);
+  if (path.empty()) return;
+  std::string file, error;
+  if (!ReadWholeFile(path, file, error)) return;
+  const std::string& text = *d.text;
+  bool utf8 = ReadAsUtf8(file).valid;
+  Conversion c;
+  std::vector<Snagged> none;
+  ByteMap map;
+  const std::string* saved = &text;
+  if (!utf8) {
+    c = Convert(text, Direction::kToSjis);
+    map = MapBytes(text, c.bytes, c.snags, false);
+    saved = &c.bytes;
+  } else {
+    map = MapBytes(text, text, none, false);
+  }
+  if (*saved == file) return;
+  // The first and the last place that differ, and each line between that differs.
+  size_t head = 0;
+  size_t n = std::min(saved->size(), file.size());
+  while (head < n && (*saved)[head] == file[head]) ++head;
+  size_t tail = 0;
+  while (tail < n - head && (*saved)[saved->size() - 1 - tail] == file[file.size() - 1 - tail]) {
+    ++tail;
+  }
+  std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
+  std::string why;
+  size_t cr = what_file.find('\r');
+  if (cr != std::string_view::npos && (cr + 1 >= what_file.size() || what_file[cr + 1] != '\n')) {
+    why = "the file holds a carriage return inside a line here, which the editor took for a line end";
+  } else {
+    why = std::string("the editor's characters here do not convert back to the file's bytes (") +
+          (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  }
+  uint64_t begin = TextOffsetOf(map, head);
+  uint64_t end = std::max(begin, TextOffsetOf(map, saved->size() - tail));
+  uint64_t line_end = text.find('\n', begin);
+  if (line_end == std::string::npos) line_end = text.size();
+  end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin), std::max(line_end, begin));
+  d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
+}
+
+// ---------------------------------------------------------------------------------------
+// Places in the analysis.
+
+const char* KindName(char kind) {
+  return kind == '+' ? "fixed" : kind == '-' ? "repeatable" : "plain";
+}
+
+// What stands at a byte of the dictionary: a reference, a tag line's name, or nothing.
+struct Spot {
+  uint32_t ref = kNone;
+  uint32_t tag = kNone;
+};
+
+Spot SpotAt(const Analysis& a, uint64_t byte) {
+  const DicScan& scan = a.scan;
+  Spot spot;
+  auto r = std::upper_bound(scan.refs.begin(), scan.refs.end(), byte,
+                            [](uint64_t b, const Ref& ref) { return b < ref.offset; });
+  if (r != scan.refs.begin()) {
+    const Ref& ref = *(r - 1);
+    if (ref.offset != kNone && byte <= ref.offset + NameOf(scan.names, ref.name).size()) {
+      spot.ref = static_cast<uint32_t>(r - 1 - scan.refs.begin());
+      return spot;
+    }
+  }
+  auto t = std::upper_bound(scan.tags.begin(), scan.tags.end(), byte,
+                            [](uint64_t b, const Tag& tag) { return b < tag.offset; });
+  if (t != scan.tags.begin()) {
+    const Tag& tag = *(t - 1);
+    if (tag.offset != kNone && byte <= tag.offset + NameOf(scan.names, tag.name).size()) {
+      spot.tag = static_cast<uint32_t>(t - 1 - scan.tags.begin());
+    }
+  }
+  return spot;
+}
+
+// The text offset at a request's position, and the byte of the dictionary there.
+uint64_t ByteAt(LspServer& s, const Analysis& a, const json& params, uint64_t* text_offset = nullptr) {
+  TextPosition pos = ReadPosition(params.at("position"));
+  uint64_t t = OffsetOf(*a.text, a.lines, pos, s.encoding);
+  if (text_offset) *text_offset = t;
+  return ByteOffsetOf(a.map, t);
+}
+
+// The text range of a tag line's name, of a reference with its '$', and of its name only.
+json TagNameRange(LspServer& s, const Analysis& a, uint32_t t) {
+  const Tag& tag = a.scan.tags[t];
+  uint64_t b = tag.offset + 1ull;
+  uint64_t e = b + NameOf(a.scan.names, tag.name).size();
+  return RangeJson(a, TextOffsetOf(a.map, b), TextOffsetOf(a.map, e), s.encoding);
+}
+
+json RefRange(LspServer& s, const Analysis& a, uint32_t r, bool with_dollar) {
+  const Ref& ref = a.scan.refs[r];
+  uint64_t b = ref.offset + (with_dollar ? 0ull : 1ull);
+  uint64_t e = ref.offset + 1ull + NameOf(a.scan.names, ref.name).size();
+  return RangeJson(a, TextOffsetOf(a.map, b), TextOffsetOf(a.map, e), s.encoding);
+}
+
+json Location(const Document& d, json range) {
+  return json{{"uri", d.uri}, {"range", std::move(range)}};
+}
+
+// The text of a physical line, cut to about max characters.
+std::string LineText(const Analysis& a, uint32_t line, size_t max) {
+  uint64_t b = 0, e = 0;
+  LineBounds(a.map, line, b, e);
+  std::string_view text = std::string_view(*a.text).substr(b, e - b);
+  size_t chars = 0, i = 0;
+  while (i < text.size() && chars < max) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    ++chars;
+  }
+  std::string out(text.substr(0, i));
+  if (i < text.size()) out += "...";
+  return out;
+}
+
+// The tag of a spot: the tag line itself, or the tag that a reference's lookup finds.
+uint32_t TagOfSpot(const Model& m, const Spot& spot) {
+  if (spot.tag != kNone) return spot.tag;
+  if (spot.ref != kNone) return Target(m, m.scan.refs[spot.ref].name);
+  return kNone;
+}
+
+// The references whose lookups find tag t.
+std::vector<uint32_t> RefsTo(const Model& m, uint32_t t) {
+  std::vector<uint32_t> out;
+  if (!m.effective[t]) return out;
+  uint32_t name = m.scan.tags[t].name;
+  for (uint32_t r = 0; r < m.scan.refs.size(); ++r) {
+    if (m.scan.refs[r].name == name && m.scan.refs[r].offset != kNone) out.push_back(r);
+  }
+  return out;
+}
+
+bool IsTagName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), zop::IsTagNameChar);
+}
+
+std::string Words(uint64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
+
+// ---------------------------------------------------------------------------------------
+// The answers.
+
+json Capabilities(LspServer& s) {
+  return json{
+      {"positionEncoding", s.encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"hoverProvider", true},
+      {"completionProvider", {{"triggerCharacters", {"$"}}}},
+      {"documentSymbolProvider", true},
+      {"foldingRangeProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
+      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+      {"codeLensProvider", {{"resolveProvider", false}}},
+      {"executeCommandProvider", {{"commands", {"zopdic.sample"}}}},
+  };
+}
+
+json Initialize(LspServer& s, const json& params) {
+  if (params.is_object() && params.contains("capabilities")) {
+    const json& caps = params["capabilities"];
+    if (caps.is_object() && caps.contains("general") && caps["general"].is_object() &&
+        caps["general"].contains("positionEncodings") &&
+        caps["general"]["positionEncodings"].is_array()) {
+      for (const json& e : caps["general"]["positionEncodings"]) {
+        if (e.is_string() && e.get<std::string>() == "utf-8") s.encoding = PositionEncoding::kUtf8;
+      }
+    }
+  }
+  s.initialized = true;
+  return json{{"capabilities", Capabilities(s)},
+              {"serverInfo", {{"name", "zopdic"}}}};
+}
+
+Document* FindDocument(LspServer& s, const json& params) {
+  const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
+  auto it = s.documents.find(uri);
+  if (it == s.documents.end()) throw Refusal{kInvalidParams, "the document " + uri + " is not open"};
+  return &it->second;
+}
+
+void DidOpen(LspServer& s, const json& params) {
+  const json& td = params.at("textDocument");
+  std::string uri = td.at("uri").get<std::string>();
+  Document& d = s.documents[uri];
+  d.uri = uri;
+  d.version = td.contains("version") && td["version"].is_number_integer() ? td["version"].get<int64_t>() : 0;
+  d.text = std::make_shared<const std::string>(td.at("text").get<std::string>());
+  d.lines = IndexLines(*d.text);
+  d.generation += 1;
+  d.analysis.reset();
+  d.notes.clear();
+  CompareWithFile(d);
+  Schedule(s, d, true);
+}
+
+void DidChange(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  const json& td = params.at("textDocument");
+  if (td.contains("version") && td["version"].is_number_integer()) d.version = td["version"].get<int64_t>();
+  for (const json& change : params.at("contentChanges")) {
+    const std::string& piece = change.at("text").get_ref<const std::string&>();
+    if (!change.contains("range")) {
+      d.text = std::make_shared<const std::string>(piece);
+      d.lines = IndexLines(*d.text);
+      continue;
+    }
+    const json& range = change.at("range");
+    TextPosition start = ReadPosition(range.at("start"));
+    TextPosition end = ReadPosition(range.at("end"));
+    uint64_t b = OffsetOf(*d.text, d.lines, start, s.encoding);
+    uint64_t e = OffsetOf(*d.text, d.lines, end, s.encoding);
+    if (start.line >= d.lines.starts.size() || end.line >= d.lines.starts.size()) {
+      Log(s, "zopdic lsp: " + d.uri + ": a change reaches past the document's last line; "
+             "it is applied at the end");
+    }
+    if (e < b) std::swap(b, e);
+    Splice(d, b, e, piece);
+  }
+  d.generation += 1;
+  d.notes.clear();
+  Schedule(s, d, false);
+}
+
+void DidClose(LspServer& s, const json& params) {
+  std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  s.documents.erase(uri);
+  s.tasks.erase(uri);
+  Notify(s, "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
+}
+
+json Definition(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  Model m = BuildModel(a->scan);
+  uint32_t t = TagOfSpot(m, spot);
+  if (t == kNone || a->scan.tags[t].offset == kNone) return nullptr;
+  return Location(d, TagNameRange(s, *a, t));
+}
+
+json References(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  Model m = BuildModel(a->scan);
+  uint32_t t = TagOfSpot(m, spot);
+  json out = json::array();
+  if (t == kNone) return out;
+  bool declaration = true;
+  if (params.contains("context") && params["context"].contains("includeDeclaration")) {
+    declaration = params["context"]["includeDeclaration"].get<bool>();
+  }
+  if (declaration && a->scan.tags[t].offset != kNone) out.push_back(Location(d, TagNameRange(s, *a, t)));
+  for (uint32_t r : RefsTo(m, t)) out.push_back(Location(d, RefRange(s, *a, r, true)));
+  return out;
+}
+
+json Hover(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  if (spot.ref == kNone && spot.tag == kNone) return nullptr;
+  Model m = BuildModel(a->scan);
+  uint32_t t = TagOfSpot(m, spot);
+  json range = spot.ref != kNone ? RefRange(s, *a, spot.ref, true) : TagNameRange(s, *a, spot.tag);
+  std::string md;
+  if (t == kNone) {
+    std::string_view name = NameOf(a->scan.names, a->scan.refs[spot.ref].name);
+    md = "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
+    NameSuggester sug = MakeSuggester(m);
+    uint32_t near = NearestName(sug, name);
+    if (near != kNone) md += " (the nearest name is `$" + std::string(NameOf(a->scan.names, near)) + "`)";
+  } else {
+    const Tag& tag = a->scan.tags[t];
+    std::string name(NameOf(a->scan.names, tag.name));
+    uint32_t words = tag.word_end - tag.word_begin;
+    md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name + "`: " + Words(words) +
+         ", line " + std::to_string(tag.line);
+    if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
+    for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
+      md += w == tag.word_begin ? "\n\n" : "  \n";
+      md += "- " + LineText(*a, a->scan.words[w].line, 60);
+    }
+    if (words > 3) md += "  \n- ...";
+    if (tag.valid && !m.effective[t]) {
+      uint32_t newer = Target(m, tag.name);
+      md += "\n\nhidden: the later tag " + name + " on line " +
+            std::to_string(a->scan.tags[newer].line) + " is the one that lookups find";
+    }
+    if (m.effective[t] && m.main != kNone) {
+      std::vector<uint8_t> reached = Reach(ReferenceGraph(m), m.main);
+      md += t == m.main ? "\n\nevery maxim begins here"
+                        : reached[t] ? "\n\nreached from Main" : "\n\nnot reached from Main";
+    }
+  }
+  return json{{"contents", {{"kind", "markdown"}, {"value", md}}}, {"range", range}};
+}
+
+json Completion(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  uint64_t t = 0;
+  ByteAt(s, *a, params, &t);
+  std::string_view text = *a->text;
+  uint64_t begin = t;
+  while (begin > 0 && zop::IsTagNameChar(text[begin - 1])) --begin;
+  json items = json::array();
+  if (begin == 0 || text[begin - 1] != '$') return items;
+  json range = RangeJson(*a, begin, t, s.encoding);
+  Model m = BuildModel(a->scan);
+  for (uint32_t i = 0; i < m.tag_count; ++i) {
+    if (!m.effective[i]) continue;
+    const Tag& tag = a->scan.tags[i];
+    std::string name(NameOf(a->scan.names, tag.name));
+    if (name.empty()) continue;
+    items.push_back({{"label", name},
+                     {"kind", 6},
+                     {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
+                     {"textEdit", {{"range", range}, {"newText", name}}}});
+  }
+  return items;
+}
+
+// The text range of tag t's lines: its tag line up to the line before the next tag line.
+void TagSpan(const Analysis& a, uint32_t t, uint64_t& begin, uint64_t& end) {
+  const DicScan& scan = a.scan;
+  uint64_t e = 0;
+  LineBounds(a.map, scan.tags[t].line, begin, e);
+  uint32_t last = t + 1 < scan.tags.size() ? scan.tags[t + 1].line - 1 : scan.lines;
+  // Blank lines and comments after the last word belong to no tag.
+  while (last > scan.tags[t].line) {
+    uint64_t lb = 0, le = 0;
+    LineBounds(a.map, last, lb, le);
+    if (le > lb && (*a.text)[lb] != '#') break;
+    --last;
+  }
+  uint64_t lb = 0;
+  LineBounds(a.map, std::max(last, scan.tags[t].line), lb, end);
+}
+
+json Symbols(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  json out = json::array();
+  for (uint32_t t = 0; t < a->scan.tags.size(); ++t) {
+    const Tag& tag = a->scan.tags[t];
+    if (tag.offset == kNone) continue;
+    std::string name(NameOf(a->scan.names, tag.name));
+    uint64_t b = 0, e = 0;
+    TagSpan(*a, t, b, e);
+    out.push_back({{"name", name.empty() ? std::string(1, tag.kind) : name},
+                   {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
+                   {"kind", tag.kind == '+' ? 14 : tag.kind == '-' ? 5 : 12},
+                   {"range", RangeJson(*a, b, e, s.encoding)},
+                   {"selectionRange", TagNameRange(s, *a, t)}});
+  }
+  return out;
+}
+
+json Folding(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  json out = json::array();
+  for (uint32_t t = 0; t < a->scan.tags.size(); ++t) {
+    uint64_t b = 0, e = 0;
+    TagSpan(*a, t, b, e);
+    uint32_t first = PositionOf(*a->text, a->lines, b, s.encoding).line;
+    uint32_t last = PositionOf(*a->text, a->lines, e, s.encoding).line;
+    if (last > first) out.push_back({{"startLine", first}, {"endLine", last}});
+  }
+  return out;
+}
+
+// The tag that a rename at the request's position renames.
+uint32_t RenamedTag(LspServer& s, const Analysis& a, const Model& m, const json& params) {
+  Spot spot = SpotAt(a, ByteAt(s, a, params));
+  if (spot.ref == kNone && spot.tag == kNone) {
+    throw Refusal{kRequestFailed, "there is no tag name here to rename"};
+  }
+  uint32_t t = TagOfSpot(m, spot);
+  if (t == kNone) {
+    throw Refusal{kRequestFailed, "no tag line declares " +
+                                      RefText(m, a.scan.refs[spot.ref].name) + ", so there is no tag to rename"};
+  }
+  if (!a.scan.tags[t].valid) throw Refusal{kRequestFailed, "this tag line is invalid: mend its name first"};
+  if (t == m.main) throw Refusal{kRequestFailed, "Main cannot be renamed: every maxim begins with it"};
+  return t;
+}
+
+json PrepareRename(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Model m = BuildModel(a->scan);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  uint32_t t = RenamedTag(s, *a, m, params);
+  json range = spot.ref != kNone ? RefRange(s, *a, spot.ref, false) : TagNameRange(s, *a, t);
+  return json{{"range", range}, {"placeholder", TagName(m, t)}};
+}
+
+json Rename(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Model m = BuildModel(a->scan);
+  uint32_t t = RenamedTag(s, *a, m, params);
+  std::string name = params.at("newName").get<std::string>();
+  if (!IsTagName(name)) {
+    throw Refusal{kRequestFailed, "\"" + name + "\" is not a tag name: a tag name holds only ASCII "
+                                  "letters, digits and underscores"};
+  }
+  if (name == "Main") throw Refusal{kRequestFailed, "the name Main is where every maxim begins"};
+  uint32_t id = FindName(a->scan.names, name);
+  if (id != kNone && id != a->scan.tags[t].name) {
+    for (const Tag& other : a->scan.tags) {
+      if (other.name == id) {
+        throw Refusal{kRequestFailed, "the tag " + name + " on line " + std::to_string(other.line) +
+                                          " already has that name"};
+      }
+    }
+  }
+  json edits = json::array();
+  edits.push_back({{"range", TagNameRange(s, *a, t)}, {"newText", name}});
+  for (uint32_t r : RefsTo(m, t)) edits.push_back({{"range", RefRange(s, *a, r, false)}, {"newText", name}});
+  return json{{"changes", {{d.uri, edits}}}};
+}
+
+// Whether [b1, e1] and [b2, e2] of a range meet (as lines and characters).
+bool Meets(const json& range, const json& other) {
+  auto key = [](const json& p) {
+    return std::make_pair(p.at("line").get<int64_t>(), p.at("character").get<int64_t>());
+  };
+  return !(key(other.at("end")) < key(range.at("start")) || key(range.at("end")) < key(other.at("start")));
+}
+
+json CodeActions(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  const json& asked = params.at("range");
+  Model m = BuildModel(a->scan);
+  json actions = json::array();
+  auto edit = [&](json range, std::string text) {
+    return json{{"changes", {{d.uri, json::array({{{"range", std::move(range)}, {"newText", std::move(text)}}})}}}};
+  };
+  // References to undeclared names: the near name, and a new tag at the end.
+  NameSuggester sug;
+  std::unordered_set<uint32_t> added;
+  for (uint32_t r = 0; r < a->scan.refs.size(); ++r) {
+    const Ref& ref = a->scan.refs[r];
+    if (ref.offset == kNone || Target(m, ref.name) != kNone) continue;
+    json range = RefRange(s, *a, r, true);
+    if (!Meets(range, asked)) continue;
+    std::string name(NameOf(a->scan.names, ref.name));
+    if (name.empty()) continue;
+    if (!sug.model) sug = MakeSuggester(m);
+    uint32_t near = NearestName(sug, name);
+    if (near != kNone) {
+      std::string to = RefText(m, near);
+      actions.push_back({{"title", "Change $" + name + " to " + to},
+                         {"kind", "quickfix"},
+                         {"isPreferred", true},
+                         {"edit", edit(range, to)}});
+    }
+    if (added.insert(ref.name).second) {
+      std::string_view text = *a->text;
+      std::string add = (text.empty() || text.back() == '\n' ? "" : "\n") + std::string("*") + name + "\n";
+      json end = RangeJson(*a, text.size(), text.size(), s.encoding);
+      actions.push_back({{"title", "Add the tag " + name + " at the end"},
+                         {"kind", "quickfix"},
+                         {"edit", edit(end, add)}});
+    }
+  }
+  // An invalid tag line under a tag: meant as a word, it reads as a word once escaped.
+  for (uint32_t t = 0; t < a->scan.tags.size(); ++t) {
+    const Tag& tag = a->scan.tags[t];
+    if (tag.valid || tag.offset == kNone || t == 0) continue;
+    uint64_t b = TextOffsetOf(a->map, tag.offset);
+    json at = RangeJson(*a, b, b, s.encoding);
+    json line = TagNameRange(s, *a, t);
+    line["start"] = at["start"];
+    if (!Meets(line, asked)) continue;
+    actions.push_back({{"title", "Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")"},
+                       {"kind", "quickfix"},
+                       {"edit", edit(at, "\\")}});
+  }
+  return actions;
+}
+
+json CodeLens(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Model m = BuildModel(a->scan);
+  json out = json::array();
+  if (m.main == kNone || a->scan.tags[m.main].offset == kNone) return out;
+  out.push_back({{"range", TagNameRange(s, *a, m.main)},
+                 {"command", {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {d.uri}}}}});
+  return out;
+}
+
+// Runs `program sample FILE -n 3 --seed SEED` on bytes in a child process, bounded in time
+// and memory. Returns its exit status (or -1 when it could not run), with its output.
+int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& out, std::string& err) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zopdic-lsp-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    err = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
+    return -1;
+  }
+  bool written = true;
+  for (size_t at = 0; at < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    at += static_cast<size_t>(n);
+  }
+  close(fd);
+  struct Unlink {
+    std::string path;
+    ~Unlink() { unlink(path.c_str()); }
+  } cleanup{path};
+  if (!written) {
+    err = "cannot write a temporary file";
+    return -1;
+  }
+  std::random_device device;
+  std::string seed = std::to_string(static_cast<uint32_t>(device()));
+  std::vector<std::string> args = {o.program, "sample", path, "-n", "3", "--seed", seed};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return -1;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return -1;
+  }
+  rlimit memory{o.sample_memory, o.sample_memory};
+  rlimit cpu{o.sample_seconds, o.sample_seconds};
+  pid_t pid = fork();
+  if (pid == 0) {  // only async-signal-safe calls until exec
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
+    alarm(o.sample_seconds * 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (pid < 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    err = std::string("cannot start a process (") + std::strerror(errno) + ")";
+    return -1;
+  }
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(o.sample_seconds * 2 + 1);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_fds = 2;
+  constexpr size_t kKept = 1 << 16;  // of each stream
+  while (open_fds > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    int n = poll(fds, 2, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else if (sinks[i]->size() < kKept) {
+        sinks[i]->append(buf, static_cast<size_t>(got));
+      }
+    }
+  }
+  for (pollfd& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  err += "the sample was stopped: it took too long or too much memory";
+  return -1;
+}
+
+json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mutex>& lock) {
+  std::string command = params.at("command").get<std::string>();
+  if (command != "zopdic.sample") throw Refusal{kInvalidParams, "unknown command " + command};
+  const json& args = params.contains("arguments") ? params["arguments"] : json::array();
+  if (!args.is_array() || args.empty() || !args[0].is_string()) {
+    throw Refusal{kInvalidParams, "zopdic.sample needs the document's URI"};
+  }
+  json td{{"textDocument", {{"uri", args[0]}}}};
+  Document& d = *FindDocument(s, td);
+  auto a = Current(d);
+  std::string out, err;
+  lock.unlock();  // a sample takes a while: the worker goes on meanwhile
+  int status = RunSampleChild(s.options, a->conversion.bytes, out, err);
+  lock.lock();
+  bool ok = status == 0;
+  std::string message = ok ? out : (out + err);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (message.empty()) message = ok ? "(three empty maxims)" : "the sample failed";
+  Notify(s, "window/showMessage", json{{"type", ok ? 3 : 1}, {"message", message}});
+  json maxims = json::array();
+  if (ok) {
+    size_t at = 0;
+    while (at < out.size()) {
+      size_t lf = out.find('\n', at);
+      if (lf == std::string::npos) lf = out.size();
+      maxims.push_back(out.substr(at, lf - at));
+      at = lf + 1;
+    }
+  }
+  return json{{"maxims", maxims}, {"message", ok ? "" : message}};
+}
+
+// ---------------------------------------------------------------------------------------
+// Dispatch.
+
+void Dispatch(LspServer& s, const json& message) {
+  const bool request = message.contains("id");
+  const json id = request ? message["id"] : json();
+  if (request && !(id.is_string() || id.is_number_integer())) {
+    ReplyError(s, nullptr, kInvalidRequest, "the id of a request is a string or an integer");
+    return;
+  }
+  if (!message.contains("method") || !message["method"].is_string()) {
+    if (request && (message.contains("result") || message.contains("error"))) return;  // a response
+    ReplyError(s, request ? id : json(), kInvalidRequest, "a request needs a method");
+    return;
+  }
+  const std::string& method = message["method"].get_ref<const std::string&>();
+  const json params = message.contains("params") ? message["params"] : json::object();
+  if (method == "exit") {
+    s.exited = true;
+    return;
+  }
+  if (!s.initialized && method != "initialize") {
+    if (request) ReplyError(s, id, kServerNotInitialized, "the server is not initialized yet");
+    return;
+  }
+  if (s.shut_down && request) {
+    ReplyError(s, id, kInvalidRequest, "the server has been shut down");
+    return;
+  }
+  try {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!request) {
+      if (method == "textDocument/didOpen") DidOpen(s, params);
+      else if (method == "textDocument/didChange") DidChange(s, params);
+      else if (method == "textDocument/didClose") DidClose(s, params);
+      return;  // didSave, initialized, $/ and the rest need nothing
+    }
+    json result;
+    if (method == "initialize") {
+      if (s.initialized) throw Refusal{kInvalidRequest, "the server is initialized already"};
+      result = Initialize(s, params);
+    } else if (method == "shutdown") {
+      s.shut_down = true;
+      result = nullptr;
+    } else if (method == "textDocument/definition") {
+      result = Definition(s, params);
+    } else if (method == "textDocument/references") {
+      result = References(s, params);
+    } else if (method == "textDocument/hover") {
+      result = Hover(s, params);
+    } else if (method == "textDocument/completion") {
+      result = Completion(s, params);
+    } else if (method == "textDocument/documentSymbol") {
+      result = Symbols(s, params);
+    } else if (method == "textDocument/foldingRange") {
+      result = Folding(s, params);
+    } else if (method == "textDocument/prepareRename") {
+      result = PrepareRename(s, params);
+    } else if (method == "textDocument/rename") {
+      result = Rename(s, params);
+    } else if (method == "textDocument/codeAction") {
+      result = CodeActions(s, params);
+    } else if (method == "textDocument/codeLens") {
+      result = CodeLens(s, params);
+    } else if (method == "workspace/executeCommand") {
+      result = ExecuteCommand(s, params, lock);
+    } else {
+      throw Refusal{kMethodNotFound, "zopdic lsp does not answer " + method};
+    }
+    lock.unlock();
+    Reply(s, id, std::move(result));
+  } catch (const Refusal& r) {
+    if (request) ReplyError(s, id, r.code, r.message);
+    else Log(s, "zopdic lsp: " + method + ": " + r.message);
+  } catch (const json::exception& e) {
+    if (request) ReplyError(s, id, kInvalidParams, std::string("invalid params: ") + e.what());
+    else Log(s, "zopdic lsp: " + method + ": invalid params: " + e.what());
+  } catch (const std::bad_alloc&) {
+    if (request) ReplyError(s, id, kInternalError, "out of memory");
+    else Log(s, "zopdic lsp: " + method + ": out of memory");
+  }
+}
+
+// The Content-Length of a header, or -1 when it has none that can be read.
+int64_t ContentLength(std::string_view header) {
+  int64_t length = -1;
+  size_t at = 0;
+  while (at < header.size()) {
+    size_t end = header.find("\r\n", at);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view line = header.substr(at, end - at);
+    at = end + 2;
+    static constexpr std::string_view kName = "content-length:";
+    if (line.size() < kName.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < kName.size(); ++i) {
+      same = same && std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
+    }
+    if (!same) continue;
+    std::string_view v = line.substr(kName.size());
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    if (v.empty() || v.size() > 15 ||
+        !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return -1;
+    }
+    length = std::stoll(std::string(v));
+  }
+  return length;
+}
+
+}  // namespace
+
+void LspServerDeleter::operator()(LspServer* s) const noexcept {
+  if (!s) return;
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->stopping = true;
+  }
+  s->wake.notify_all();
+  if (s->worker.joinable()) s->worker.join();
+  delete s;
+}
+
+LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) {
+  LspServerPtr s(new LspServer);
+  s->options = options;
+  s->send = std::move(send);
+  s->log = std::move(log);
+  if (options.threaded) s->worker = std::thread(WorkerLoop, std::ref(*s));
+  return s;
+}
+
+void HandleLspMessage(LspServer& s, std::string_view content) {
+  json message = json::parse(content.begin(), content.end(), nullptr, false);
+  if (message.is_discarded()) {
+    ReplyError(s, nullptr, kParseError, "the message is not JSON (or not UTF-8)");
+    return;
+  }
+  if (!message.is_object()) {
+    ReplyError(s, nullptr, kInvalidRequest,
+               message.is_array() ? "batches of messages are not taken" : "a message is a JSON object");
+    return;
+  }
+  try {
+    Dispatch(s, message);
+  } catch (const std::exception& e) {  // nothing may leave the handler
+    Log(s, std::string("zopdic lsp: a message was dropped: ") + e.what());
+  }
+}
+
+void FeedLsp(LspServer& s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (s.in_body) {
+      size_t take = std::min(bytes.size(), s.body_left);
+      if (!s.skipping) s.body.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      s.body_left -= take;
+      if (s.body_left > 0) return;
+      s.in_body = false;
+      if (s.skipping) {
+        s.skipping = false;
+        continue;
+      }
+      std::string content = std::move(s.body);
+      s.body.clear();
+      HandleLspMessage(s, content);
+      continue;
+    }
+    // The header ends at an empty line.
+    size_t i = 0;
+    bool ended = false;
+    for (; i < bytes.size(); ++i) {
+      if (s.header.size() < s.options.longest_header) {
+        s.header += bytes[i];
+      } else {
+        s.header_too_long = true;
+        s.header.erase(0, s.header.size() - 3);  // keep what may begin the empty line
+        s.header += bytes[i];
+      }
+      if (s.header.size() >= 4 && s.header.compare(s.header.size() - 4, 4, "\r\n\r\n") == 0) {
+        ended = true;
+        ++i;
+        break;
+      }
+    }
+    bytes.remove_prefix(i);
+    if (!ended) return;
+    std::string header = std::move(s.header);
+    s.header.clear();
+    if (s.header_too_long) {
+      s.header_too_long = false;
+      Log(s, "zopdic lsp: a message header of more than " + std::to_string(s.options.longest_header) +
+                 " bytes was skipped with its message");
+      continue;
+    }
+    int64_t length = ContentLength(header);
+    if (length < 0) {
+      Log(s, "zopdic lsp: a message header without a valid Content-Length was skipped");
+      continue;
+    }
+    s.in_body = true;
+    s.body_left = static_cast<size_t>(length);
+    s.skipping = static_cast<uint64_t>(length) > s.options.longest_message;
+    if (s.skipping) {
+      Log(s, "zopdic lsp: a message of " + std::to_string(length) + " bytes is longer than " +
+                 std::to_string(s.options.longest_message) + " and was skipped");
+    } else {
+      s.body.reserve(static_cast<size_t>(length));
+    }
+    if (length == 0) {
+      s.in_body = false;
+      if (!s.skipping) HandleLspMessage(s, "");
+    }
+  }
+}
+
+void WaitForLspIdle(LspServer& s) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.idle.wait(lock, [&] { return !s.busy || s.stopping; });
+}
+
+bool LspExited(const LspServer& s, int& status) {
+  status = s.shut_down ? 0 : 1;
+  return s.exited;
+}
+
+int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
+  signal(SIGPIPE, SIG_IGN);
+  LspOptions o = options;
+  if (o.program.empty()) {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) o.program.assign(path, static_cast<size_t>(n));
+  }
+  bool broken = false;
+  LspSend send = [&](const std::string& framed) {
+    for (size_t at = 0; at < framed.size() && !broken;) {
+      ssize_t n = write(out_fd, framed.data() + at, framed.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        broken = true;
+        break;
+      }
+      at += static_cast<size_t>(n);
+    }
+  };
+  LspLog log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  LspServerPtr server = MakeLspServer(o, send, log);
+  int status = 1;
+  std::vector<char> buffer(1 << 16);
+  while (!broken) {
+    ssize_t n = read(in_fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    FeedLsp(*server, std::string_view(buffer.data(), static_cast<size_t>(n)));
+    if (LspExited(*server, status)) return status;
+  }
+  if (broken) std::fprintf(stderr, "zopdic lsp: the client stopped reading\n");
+  LspExited(*server, status);
+  return 1;
+}
+
+}  // namespace zopdic
