@@ -111,7 +111,7 @@ TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
       {"表 $Gone", "reference to $Gone", {2, 7}, {4, 9}},      // 表 ends in the byte 0x5C
       {"ソ表\\n$Gone", "reference to $Gone", {4, 9}, {8, 13}},  // and an escape after it
       {"a😀b $Gone", "reference to $Gone", {5, 10}, {7, 12}},  // no Shift_JIS form, outside the BMP
-      {"a😀b $Gone", "column 2: ", {1, 3}, {1, 5}},
+      {"a😀b $Gone", "U+1F600 (😀) has no Shift_JIS form", {1, 3}, {1, 5}},
       {"ｶﾀｶﾅ $Gone", "reference to $Gone", {5, 10}, {13, 18}},  // one byte each in Shift_JIS
   };
   for (bool utf8 : {false, true}) {

@@ -92,11 +92,14 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
 
 std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file) {
   const std::string& bytes = DictionaryBytes(file);
-  DicScan scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  return CheckProblems(path, file, ScanDictionary(bytes.data(), bytes.size(), false));
+}
+
+std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file,
+                                   const DicScan& scan) {
   std::vector<Problem> problems;  // what the conversion says comes first on its line
   AddSnagProblems(file.source, Direction::kToSjis, file.conversion.snags, problems);
-  problems.insert(problems.end(), std::make_move_iterator(scan.problems.begin()),
-                  std::make_move_iterator(scan.problems.end()));
+  problems.insert(problems.end(), scan.problems.begin(), scan.problems.end());
   if (scan.lines > 0) CheckDictionary(scan, problems);  // an empty file has only its header error
   std::stable_sort(problems.begin(), problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });

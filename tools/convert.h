@@ -45,6 +45,10 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
 // UTF-8 gets the note of NoteUtf8Dictionary.
 std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file);
 
+// The same for scan, the scan of DictionaryBytes(file), which the caller keeps.
+std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file,
+                                   const DicScan& scan);
+
 // The bytes that the library is to read: the converted text, or the file's own.
 inline const std::string& DictionaryBytes(const DictionaryFile& file) {
   return file.from_utf8 ? file.conversion.bytes : file.source;

@@ -69,7 +69,7 @@ struct Analysis {
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
   LineIndex lines;
-  Conversion conversion;
+  DictionaryFile file;  // the text as source, converted
   ByteMap map;
   DicScan scan;
   std::vector<Problem> problems;  // the conversion's and check's, sorted by line
@@ -234,43 +234,31 @@ bool LooksMisdecoded(std::string_view text, uint64_t& at) {
   return false;
 }
 
-// The analysis of a text, or null when the document changed meanwhile.
-std::shared_ptr<Analysis> Analyse(std::shared_ptr<const std::string> text, const LineIndex& lines,
-                                  uint64_t generation, const std::function<bool()>& stale) {
+// The analysis of a text, or null when the document changed meanwhile: the text
+// converted as check --from-utf8 converts a file, and check's problems of the result.
+std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
+                                  const LineIndex& lines, uint64_t generation,
+                                  const std::function<bool()>& stale) {
   auto a = std::make_shared<Analysis>();
   a->generation = generation;
   a->text = std::move(text);
   a->lines = lines;
-  std::string_view source = *a->text;
-  a->conversion = Convert(source, Direction::kToSjis);
+  DictionaryFile& file = a->file;
+  file.from_utf8 = true;
+  file.source = *a->text;
+  file.conversion = Convert(file.source, Direction::kToSjis, Unconverted::kSubstituted);
   if (stale()) return nullptr;
-  a->map = MapBytes(source, a->conversion.bytes, a->conversion.snags, false);
-  const std::string& bytes = a->conversion.bytes;
+  const std::string& bytes = DictionaryBytes(file);
+  a->map = MapBytes(file.source, bytes, file.conversion.snags, true);
   a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
   if (stale()) return nullptr;
-  std::vector<Problem>& problems = a->problems;
-  AddSnagProblems(source, Direction::kToSjis, a->conversion.snags, problems);
-  a->snag_of.resize(problems.size());
-  for (size_t i = 0; i < problems.size(); ++i) a->snag_of[i] = i + 1;
-  problems.insert(problems.end(), a->scan.problems.begin(), a->scan.problems.end());
-  if (a->scan.lines > 0) CheckDictionary(a->scan, problems);
-  a->snag_of.resize(problems.size(), 0);
-  std::vector<size_t> order(problems.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t x, size_t y) { return problems[x].line < problems[y].line; });
-  std::vector<Problem> sorted;
-  std::vector<size_t> snags;
-  sorted.reserve(order.size());
-  std::unordered_set<std::string> shown;  // check shows a line's same text once
-  for (size_t i : order) {
-    std::string key = std::to_string(problems[i].line) + ":" + problems[i].text;
-    if (!shown.insert(key).second) continue;
-    sorted.push_back(std::move(problems[i]));
-    snags.push_back(a->snag_of[i]);
+  a->problems = CheckProblems(uri, file, a->scan);
+  // What the conversion says has a column, in the order of the snags.
+  a->snag_of.assign(a->problems.size(), 0);
+  size_t snag = 0;
+  for (size_t i = 0; i < a->problems.size(); ++i) {
+    if (a->problems[i].column > 0 && snag < file.conversion.snags.size()) a->snag_of[i] = ++snag;
   }
-  a->problems = std::move(sorted);
-  a->snag_of = std::move(snags);
   return a;
 }
 
@@ -278,7 +266,7 @@ std::shared_ptr<Analysis> Analyse(std::shared_ptr<const std::string> text, const
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
   const Problem& p = a.problems[i];
   if (a.snag_of[i] != 0) {
-    const Snagged& s = a.conversion.snags[a.snag_of[i] - 1];
+    const Snagged& s = a.file.conversion.snags[a.snag_of[i] - 1];
     begin = s.offset;
     end = s.offset + s.length;
     return;
@@ -333,7 +321,7 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
 // The current analysis of d, made now when the last one is older than the text.
 std::shared_ptr<const Analysis> Current(Document& d) {
   if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
-  d.analysis = Analyse(d.text, d.lines, d.generation, [] { return false; });
+  d.analysis = Analyse(d.uri, d.text, d.lines, d.generation, [] { return false; });
   return d.analysis;
 }
 
@@ -369,7 +357,7 @@ void WorkerLoop(LspServer& s) {
       auto it = s.documents.find(uri);
       return it == s.documents.end() || it->second.generation != generation || s.stopping;
     };
-    std::shared_ptr<Analysis> a = Analyse(std::move(text), lines, generation, stale);
+    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, generation, stale);
     lock.lock();
     auto it = s.documents.find(uri);
     if (a && it != s.documents.end() && it->second.generation == generation) {
@@ -1038,7 +1026,7 @@ json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mute
   auto a = Current(d);
   std::string out, err;
   lock.unlock();  // a sample takes a while: the worker goes on meanwhile
-  int status = RunSampleChild(s.options, a->conversion.bytes, out, err);
+  int status = RunSampleChild(s.options, DictionaryBytes(a->file), out, err);
   lock.lock();
   bool ok = status == 0;
   std::string message = ok ? out : (out + err);
