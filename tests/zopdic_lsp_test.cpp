@@ -26,6 +26,9 @@ struct Client {
     options.threaded = false;
     options.program = ZOPDIC_PATH;
     options.longest_message = 1 << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    options.sample_memory = 0;  // AddressSanitizer reserves terabytes of address space
+#endif
     server = zopdic::MakeLspServer(
         options,
         [this](const std::string& framed) {

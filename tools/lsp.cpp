@@ -962,7 +962,7 @@ int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& o
     dup2(err_pipe[1], 2);
     int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
-    setrlimit(RLIMIT_AS, &memory);
+    if (memory.rlim_cur > 0) setrlimit(RLIMIT_AS, &memory);
     setrlimit(RLIMIT_CPU, &cpu);
     alarm(o.sample_seconds * 2);
     execv(argv[0], argv.data());

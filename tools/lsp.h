@@ -22,7 +22,7 @@ struct LspOptions {
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
   unsigned sample_seconds = 5;                 // time a sample may take
-  uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use
+  uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use (0: any)
 };
 
 // Where the server's output goes: each message whole, header and content; and the log.

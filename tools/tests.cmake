@@ -30,3 +30,9 @@ target_compile_options(zopdic_lsp_tests PRIVATE ${ZOP_WARNINGS})
 target_compile_definitions(zopdic_lsp_tests PRIVATE ZOPDIC_PATH="$<TARGET_FILE:zopdic>")
 add_dependencies(zopdic_lsp_tests zopdic)
 gtest_discover_tests(zopdic_lsp_tests DISCOVERY_TIMEOUT 60)
+
+# Neovim's own LSP client with the project's file type plugin (skipped without nvim).
+add_test(NAME zopdic_lsp_nvim
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/lsp_nvim_test.sh $<TARGET_FILE:zopdic>
+                 ${PROJECT_SOURCE_DIR})
+set_tests_properties(zopdic_lsp_nvim PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

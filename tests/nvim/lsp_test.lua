@@ -1,0 +1,115 @@
+-- lsp_test.lua -- Neovim's own LSP client on zopdic lsp, through the project's file type
+-- plugin: the sample dictionary (read as cp932) and a UTF-8 dictionary. Run headless by
+-- lsp_nvim_test.sh; a failed check ends Neovim with status 1.
+local dir = vim.env.ZOPDIC_TEST_DIR
+local failures = 0
+
+local function check(ok, what)
+  if not ok then
+    failures = failures + 1
+    io.stderr:write('FAILED: ' .. what .. '\n')
+  end
+end
+
+local function wait(what, cond)
+  local ok = vim.wait(10000, cond, 20)
+  check(ok, 'timed out waiting for ' .. what)
+  return ok
+end
+
+local function client_of(bufnr)
+  local found = nil
+  for _, c in pairs(vim.lsp.buf_get_clients(bufnr)) do
+    if c.name == 'zopdic' and c.initialized then
+      found = c
+    end
+  end
+  return found
+end
+
+local function buffer_text(bufnr)
+  return table.concat(vim.api.nvim_buf_get_lines(bufnr, 0, -1, false), '\n')
+end
+
+-- The lines of a hover at the cursor, through the same request that K makes.
+local function hover_text(bufnr)
+  local params = vim.lsp.util.make_position_params()
+  local results = vim.lsp.buf_request_sync(bufnr, 'textDocument/hover', params, 5000) or {}
+  for _, r in pairs(results) do
+    if r.result and r.result.contents then
+      return r.result.contents.value or ''
+    end
+  end
+  return ''
+end
+
+local function diagnostic(bufnr, prefix)
+  for _, d in ipairs(vim.diagnostic.get(bufnr)) do
+    if d.message:sub(1, #prefix) == prefix then
+      return d
+    end
+  end
+  return nil
+end
+
+-- Checks one dictionary: the buffer, a line to add with a reference that has no tag and
+-- the line (from 0) it goes before, the line (from 1, after it) of a reference to jump
+-- from, the tag it leads to, and what the hover on that tag shows.
+local function exercise(path, expect)
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  local bufnr = vim.api.nvim_get_current_buf()
+  check(vim.bo.filetype == 'zopdic', path .. ': filetype is ' .. vim.bo.filetype)
+  check(vim.bo.fileencoding == expect.encoding,
+    path .. ': read as ' .. vim.bo.fileencoding .. ', not ' .. expect.encoding)
+  if not wait(path .. ': the server', function() return client_of(bufnr) ~= nil end) then
+    return
+  end
+
+  -- A diagnostic on the characters of $Gone, after characters of three UTF-8 bytes.
+  vim.api.nvim_buf_set_lines(bufnr, expect.add_at, expect.add_at, false, { '表ソ $Gone' })
+  wait(path .. ': the diagnostic of $Gone', function()
+    return diagnostic(bufnr, 'reference to $Gone') ~= nil
+  end)
+  local d = diagnostic(bufnr, 'reference to $Gone')
+  if d then
+    check(d.lnum == expect.add_at and d.col == 7 and d.end_col == 12,
+      path .. ': $Gone at ' .. d.lnum .. ':' .. d.col .. '-' .. d.end_col)
+  end
+
+  -- Go to definition moves the cursor to the tag line.
+  local ref_line = expect.ref_line
+  local col = vim.api.nvim_buf_get_lines(bufnr, ref_line - 1, ref_line, false)[1]:find('$' .. expect.tag, 1, true)
+  vim.api.nvim_win_set_cursor(0, { ref_line, col })
+  vim.lsp.buf.definition()
+  wait(path .. ': definition', function() return vim.api.nvim_win_get_cursor(0)[1] ~= ref_line end)
+  local line = vim.api.nvim_get_current_line()
+  check(line:sub(2) == expect.tag and line:match('^[*+-]') ~= nil,
+    path .. ': definition went to "' .. line .. '"')
+
+  -- Hover on the tag line shows its words.
+  local hover = hover_text(bufnr)
+  check(hover:find(expect.words, 1, true) ~= nil, path .. ': hover "' .. hover .. '"')
+
+  -- Rename changes every reference in the buffer.
+  local before = select(2, buffer_text(bufnr):gsub('%$' .. expect.tag, ''))
+  vim.lsp.buf.rename('Renamed_' .. expect.tag)
+  wait(path .. ': rename', function() return buffer_text(bufnr):find('$' .. expect.tag, 1, true) == nil end)
+  local text = buffer_text(bufnr)
+  local after = select(2, text:gsub('%$Renamed_' .. expect.tag, ''))
+  check(before > 0 and after == before, path .. ': ' .. before .. ' references, ' .. after .. ' renamed')
+  check(text:find('\n[*+-]Renamed_' .. expect.tag .. '\n') ~= nil, path .. ': the tag line is renamed')
+end
+
+local function run(path, expect)
+  local ok, err = pcall(exercise, path, expect)
+  check(ok, path .. ': ' .. tostring(err))
+end
+
+run(dir .. '/kakugen.dic', {
+  encoding = 'cp932', add_at = 42, ref_line = 42, tag = 'Beast', words = '`Beast`: 4 words, line 153',
+})
+run(dir .. '/mine.txt', {
+  encoding = 'utf-8', add_at = 2, ref_line = 4, tag = 'Thing', words = '**plain tag** `Thing`: 2 words',
+})
+
+vim.cmd(failures == 0 and 'qall!' or 'cquit! 1')
