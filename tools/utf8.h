@@ -56,7 +56,8 @@ bool MostlyJapaneseWords(std::string_view bytes);
 
 // For check, with the bytes of the file at path and its problems sorted by line: when
 // the file is UTF-8 by IsUtf8Dictionary (broken double-byte characters as check reports
-// them, or bytes outside comments that are no code page 932 character), replaces the
+// them, or bytes outside comments that are no code page 932 character; or words that are
+// mostly Japanese, by MostlyJapaneseWords), replaces the
 // warnings about broken double-byte characters by one that sums them up, in the place of
 // the first, and puts in front the error that says the file is UTF-8 and how to convert
 // it. Returns whether it did; otherwise problems stay as they are.
