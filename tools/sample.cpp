@@ -57,21 +57,29 @@ const char kEngineEnded[] =
   std::exit(1);
 }
 
-// Installs the exit handler (and the midnight clock, when asked) for a scope.
+// Installs the exit handler for a scope.
 struct EngineGuard {
-  EngineGuard(SampleRun& run, bool midnight) {
+  explicit EngineGuard(SampleRun& run) {
     g_run = &run;
     zop::SetExitHandler(EndSample);
-    static const zop::ClockReading kMidnight{};
-    if (midnight) zop::SetClockOverride(&kMidnight);
   }
   ~EngineGuard() {
-    zop::SetClockOverride(nullptr);
     zop::SetExitHandler(nullptr);
     g_run = nullptr;
   }
   EngineGuard(const EngineGuard&) = delete;
   EngineGuard& operator=(const EngineGuard&) = delete;
+};
+
+// Sets the clock to midnight for a scope, when asked.
+struct MidnightGuard {
+  explicit MidnightGuard(bool midnight) {
+    static const zop::ClockReading kMidnight{};
+    if (midnight) zop::SetClockOverride(&kMidnight);
+  }
+  ~MidnightGuard() { zop::SetClockOverride(nullptr); }
+  MidnightGuard(const MidnightGuard&) = delete;
+  MidnightGuard& operator=(const MidnightGuard&) = delete;
 };
 
 // Writes the buffer to the file and flushes it. Returns false when the write failed.
@@ -94,12 +102,28 @@ const char* MakeFrom(zop::EngineState& state, std::string_view tag) {
   return state.result ? state.result->text.get() : nullptr;
 }
 
+int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOptions& options) {
+  int32_t result;
+  {
+    MidnightGuard midnight(options.has_seed);
+    result = options.in_memory
+                 ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
+                 : zop::LoadDic(state, path);
+  }
+  if (result == ZOP_DIC_OK && options.has_seed) state.seed = options.seed;
+  return result;
+}
+
+const char* NextMaxim(zop::EngineState& state, const SampleOptions& options) {
+  return options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
+}
+
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err) {
   zop::EngineState state;
   zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
   Output o{out, {}};
   SampleRun run{path, &o, err, 0};
-  EngineGuard guard(run, options.has_seed);
+  EngineGuard guard(run);
   Trace trace;
   if (options.trace) {  // the words' lines from the bytes that the engine loads
     DicScan scan = options.in_memory ? ScanDictionary(options.dictionary.data(),
@@ -109,10 +133,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     run.trace = &trace;
   }
   errno = 0;
-  int32_t result =
-      options.in_memory
-          ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
-          : zop::LoadDic(state, path);
+  int32_t result = LoadForSample(state, path, options);
   FlushTrace(run.trace);
   if (result != ZOP_DIC_OK) {
     int open_errno = errno;
@@ -132,7 +153,6 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
                err);
     return 1;
   }
-  if (options.has_seed) state.seed = options.seed;
   if (!options.start.empty() && !zop::LookupTag(state.tag_list, options.start)) {
     std::fprintf(err, "zopdic: sample: %s: there is no tag %s\n", path, options.start.c_str());
     return 1;
@@ -143,8 +163,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   for (uint64_t i = 0; i < options.count; ++i) {
     run.maxim = i + 1;
     TraceMaxim(run.trace, run.maxim);
-    const char* text =
-        options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
+    const char* text = NextMaxim(state, options);
     TraceMade(run.trace, text, text ? static_cast<size_t>(state.result->length) : 0);
     if (!text) {
       ++failed;

@@ -3,7 +3,9 @@
 // over choices.
 #include "stats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -165,6 +167,89 @@ Stats ComputeStats(const DicScan& scan) {
                                      : std::log10(maxims.big.m) +
                                            static_cast<double>(maxims.big.e) * std::log10(2.0);
   return s;
+}
+
+namespace {
+
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string EstimateText(const Estimate& e) {
+  constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
+  if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
+  char buf[64];
+  double rounded = std::floor(e.log10 * 10) / 10;
+  std::snprintf(buf, sizeof buf, "at most about 10^%.1f", rounded);
+  return buf;
+}
+
+StatsLine Line(std::string label, std::string value) {
+  return StatsLine{std::move(label), std::move(value), false, 0, {}};
+}
+
+StatsLine NumberLine(std::string label, uint64_t number, std::string value) {
+  return StatsLine{std::move(label), std::move(value), true, number, {}};
+}
+
+}  // namespace
+
+std::vector<StatsLine> DescribeStats(const Stats& s) {
+  std::vector<StatsLine> lines;
+  uint64_t tags = uint64_t{s.plain} + s.fixed + s.repeatable;
+  std::string value = std::to_string(tags) + " (" + std::to_string(s.plain) + " plain, " +
+                      std::to_string(s.fixed) + " fixed, " + std::to_string(s.repeatable) +
+                      " repeatable";
+  if (s.redeclared) value += "; " + Counted(s.redeclared, "name declared again", "names declared again");
+  if (s.invalid) value += "; " + Counted(s.invalid, "invalid tag line", "invalid tag lines");
+  lines.push_back(NumberLine("tags", tags, value + ")"));
+  lines.back().details = {{"plain", s.plain},
+                          {"fixed", s.fixed},
+                          {"repeatable", s.repeatable},
+                          {"names declared again", s.redeclared},
+                          {"invalid tag lines", s.invalid}};
+  lines.push_back(NumberLine("words", s.words, std::to_string(s.words)));
+  lines.push_back(NumberLine("references", s.refs,
+                             std::to_string(s.refs) + " (to " +
+                                 Counted(s.names_referred, "name", "different names") + ", " +
+                                 std::to_string(s.refs_undeclared) + " to undeclared tags)"));
+  lines.back().details = {{"different names", s.names_referred},
+                          {"to undeclared tags", s.refs_undeclared}};
+  if (!s.has_main) {
+    lines.push_back(Line("deepest chain from Main", "none (there is no tag Main)"));
+    lines.push_back(Line("tags reached from Main", "none"));
+    lines.push_back(Line("passes a maxim needs", "1 (the maxim is empty)"));
+    lines.push_back(Line("different maxims", "1 (the empty maxim)"));
+    return lines;
+  }
+  if (s.deepest_unbounded) {
+    lines.push_back(Line("deepest chain from Main", "unbounded, through the cycle " + s.deepest_chain));
+  } else {
+    uint64_t deepest = static_cast<uint64_t>(s.deepest);
+    lines.push_back(NumberLine("deepest chain from Main", deepest,
+                               Counted(deepest, "tag", "tags") + " (" + s.deepest_chain + ")"));
+  }
+  lines.push_back(NumberLine("tags reached from Main", s.reached,
+                             std::to_string(s.reached) + " of " + std::to_string(s.in_use)));
+  lines.back().details = {{"of", s.in_use}};
+  if (s.passes_unbounded) {
+    lines.push_back(Line("passes a maxim needs", "unbounded (the limit is 16)"));
+  } else {
+    uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
+    lines.push_back(NumberLine("passes a maxim needs", passes,
+                               "at most " + std::to_string(passes) + " (the limit is 16)"));
+  }
+  lines.push_back(Line("different maxims", EstimateText(s.maxims)));
+  return lines;
 }
 
 }  // namespace zopdic

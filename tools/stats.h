@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scan.h"
 
@@ -42,6 +43,25 @@ struct Stats {
 
 // Counts and measures the dictionary. Never fails.
 Stats ComputeStats(const DicScan& scan);
+
+// A figure within a line of zopdic stats, such as "3 plain".
+struct StatsDetail {
+  std::string label;  // "plain"
+  uint64_t number = 0;
+};
+
+// A line of zopdic stats: "LABEL: VALUE". number is the figure the value begins with,
+// when it begins with one (the line's details follow it in parentheses).
+struct StatsLine {
+  std::string label;
+  std::string value;
+  bool has_number = false;
+  uint64_t number = 0;
+  std::vector<StatsDetail> details;
+};
+
+// The lines of zopdic stats, in order. Never fails.
+std::vector<StatsLine> DescribeStats(const Stats& stats);
 
 }  // namespace zopdic
 

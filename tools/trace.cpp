@@ -55,6 +55,13 @@ void AppendCut(const Trace& t, std::string& out, std::string_view text, size_t l
   if (shown < text.size()) out += "...";
 }
 
+// The record's text: text cut as AppendQuoted cuts it.
+void SetText(TraceRecord& record, std::string_view text, size_t limit) {
+  size_t shown = CutAt(text, limit);
+  record.text.assign(text.substr(0, shown));
+  record.cut = shown < text.size();
+}
+
 // Appends text in double quotes, cut with "..." and its length when it is long.
 void AppendQuoted(const Trace& t, std::string& out, std::string_view text) {
   size_t shown = CutAt(text, kShownText);
@@ -79,18 +86,24 @@ int32_t IndexOf(const Trace& t, const zop::Word* word) {
 }
 
 void WriteOut(Trace& t) {
-  if (!t.buffer.empty()) std::fwrite(t.buffer.data(), 1, t.buffer.size(), t.file);
+  if (!t.buffer.empty() && t.file) std::fwrite(t.buffer.data(), 1, t.buffer.size(), t.file);
   t.buffer.clear();
   t.unwritten = 0;
 }
 
-// Adds one line, after the section's title when it is the section's first.
-void Emit(Trace& t, std::string_view line) {
+// Adds one line, after the section's title when it is the section's first; with a sink,
+// gives it the line's record instead.
+void Emit(Trace& t, std::string_view line, const TraceRecord& record) {
   if (!t.header.empty()) {
-    t.buffer += t.header;
-    t.buffer += '\n';
+    if (t.sink) {
+      t.sink(t.sink_context, t.header_record);
+    } else {
+      t.buffer += t.header;
+      t.buffer += '\n';
+    }
     t.header.clear();
   }
+  if (t.sink) return t.sink(t.sink_context, record);
   t.buffer += line;
   t.buffer += '\n';
   if (t.buffer.size() >= kFlushAt) WriteOut(t);
@@ -100,7 +113,8 @@ void EmitHeld(Trace& t) {
   TraceEvent& e = t.held;
   if (e.kind == TraceEvent::kNone) return;
   if (e.count > 1) e.line += " (" + std::to_string(e.count) + " times)";
-  Emit(t, e.line);
+  e.record.count = e.count;
+  Emit(t, e.line, e.record);
   e.kind = TraceEvent::kNone;
 }
 
@@ -114,12 +128,13 @@ bool Repeats(Trace& t, TraceEvent::Kind kind, std::string_view key, const void* 
 }
 
 void Hold(Trace& t, TraceEvent::Kind kind, std::string_view key, const void* what,
-          std::string line) {
+          std::string line, TraceRecord record) {
   EmitHeld(t);
   t.held.kind = kind;
   t.held.key.assign(key);
   t.held.what = what;
   t.held.line = std::move(line);
+  t.held.record = std::move(record);
   t.held.count = 1;
 }
 
@@ -127,7 +142,10 @@ void Hold(Trace& t, TraceEvent::Kind kind, std::string_view key, const void* wha
 void ClosePreparing(Trace& t) {
   if (!t.preparing) return;
   EmitHeld(t);
-  Emit(t, kPrepareLabel + t.preparing_name);
+  TraceRecord record;
+  record.kind = TraceRecord::kPrepare;
+  record.name = t.preparing_name;
+  Emit(t, kPrepareLabel + t.preparing_name, record);
   t.prepared_from[t.preparing] = -1;
   t.preparing = nullptr;
 }
@@ -157,7 +175,11 @@ void OnPass(void* context, int32_t pass, bool final) {
   Trace& t = *static_cast<Trace*>(context);
   ClosePreparing(t);
   EmitHeld(t);
-  Emit(t, std::string(final ? 2 : 4, ' ') + "pass " + std::to_string(pass));
+  TraceRecord record;
+  record.kind = TraceRecord::kPass;
+  record.pass = pass;
+  if (!final) record.name = t.preparing_name;
+  Emit(t, std::string(final ? 2 : 4, ' ') + "pass " + std::to_string(pass), record);
   t.indent = final ? 4 : 6;
   // After a pass of many events, what comes may be long in coming, or be cut short by
   // the engine's own line about memory: the lines so far go out first.
@@ -185,7 +207,16 @@ void OnGiven(void* context, std::string_view name, const zop::Tag& tag, const zo
                               : EventLine(t, t.indent, "$", name, place);
   AppendQuoted(t, line, text);
   if (!word && from >= 0) line += " (from " + Place(t, from) + ")";
-  Hold(t, own_word ? TraceEvent::kPrepare : TraceEvent::kGiven, name, what, std::move(line));
+  TraceRecord record;
+  record.kind = own_word ? TraceRecord::kPrepare : TraceRecord::kWord;
+  record.name = own_word ? t.preparing_name : std::string(name);
+  SetText(record, text, kShownText);
+  record.prepared = !word;
+  if (from >= 0 && static_cast<size_t>(from) < t.word_lines.size()) {
+    record.line = t.word_lines[static_cast<size_t>(from)];
+  }
+  Hold(t, own_word ? TraceEvent::kPrepare : TraceEvent::kGiven, name, what, std::move(line),
+       std::move(record));
 }
 
 void OnDeferred(void* context, std::string_view name) {
@@ -196,7 +227,10 @@ void OnDeferred(void* context, std::string_view name) {
   line += "\"$";
   AppendCut(t, line, name, kShownName);
   line += "\\@\" (a fixed tag: replaced in the maxim)";
-  Hold(t, TraceEvent::kDeferred, name, nullptr, std::move(line));
+  TraceRecord record;
+  record.kind = TraceRecord::kKept;
+  record.name.assign(name);
+  Hold(t, TraceEvent::kDeferred, name, nullptr, std::move(line), std::move(record));
 }
 
 void OnReported(void* context, const char* message) {
@@ -208,7 +242,10 @@ void OnReported(void* context, const char* message) {
   std::string line(t.indent, ' ');
   line += "message: ";
   AppendOnOneLine(line, text, t.raw);
-  Hold(t, TraceEvent::kMessage, text, nullptr, std::move(line));
+  TraceRecord record;
+  record.kind = TraceRecord::kMessage;
+  record.text.assign(text);
+  Hold(t, TraceEvent::kMessage, text, nullptr, std::move(line), std::move(record));
 }
 
 }  // namespace
@@ -230,6 +267,7 @@ void StartTrace(Trace& trace, zop::EngineState& state, std::string_view source,
   size_t place = t.source.size() + 1 + std::to_string(std::max(scan.lines, 1u)).size();
   t.text_column = t.location_column + std::max(place, sizeof "prepared" - 1) + 2;
   t.header = "load";
+  t.header_record = TraceRecord{};
   t.state = &state;
   t.observer = zop::ExpansionObserver{};
   t.observer.context = &t;
@@ -246,6 +284,9 @@ void TraceMaxim(Trace* trace, uint64_t number) {
   ClosePreparing(*trace);
   EmitHeld(*trace);
   trace->header = "maxim " + std::to_string(number);
+  trace->header_record = TraceRecord{};
+  trace->header_record.kind = TraceRecord::kMaxim;
+  trace->header_record.count = number;
 }
 
 void TraceMade(Trace* trace, const char* text, size_t length) {
@@ -253,12 +294,16 @@ void TraceMade(Trace* trace, const char* text, size_t length) {
   Trace& t = *trace;
   ClosePreparing(t);
   EmitHeld(t);
+  TraceRecord record;
   if (text) {
     std::string line = "  made ";
     AppendQuoted(t, line, std::string_view(text, length));
-    Emit(t, line);
+    record.kind = TraceRecord::kMade;
+    SetText(record, std::string_view(text, length), kShownText);
+    Emit(t, line, record);
   } else {
-    Emit(t, "  no maxim: a 17th pass still replaced references, past the limit of 16");
+    record.kind = TraceRecord::kLimit;
+    Emit(t, "  no maxim: a 17th pass still replaced references, past the limit of 16", record);
   }
   FlushTrace(trace);
 }
@@ -268,7 +313,14 @@ void FlushTrace(Trace* trace) {
   ClosePreparing(*trace);
   EmitHeld(*trace);
   WriteOut(*trace);
-  std::fflush(trace->file);
+  if (trace->file) std::fflush(trace->file);
+}
+
+void StartTraceRecords(Trace& trace, zop::EngineState& state, const DicScan& scan,
+                       void (*sink)(void* context, const TraceRecord& record), void* context) {
+  StartTrace(trace, state, "", scan, true, nullptr);
+  trace.sink = sink;
+  trace.sink_context = context;
 }
 
 }  // namespace zopdic

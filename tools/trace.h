@@ -23,6 +23,31 @@
 
 namespace zopdic {
 
+// One line of a trace as its parts, for a program that takes the events themselves in
+// place of the lines (Trace::sink).
+struct TraceRecord {
+  enum Kind : uint8_t {
+    kLoad,     // the load's section begins
+    kMaxim,    // the section of maxim `count` begins
+    kPrepare,  // the fixed tag `name` is prepared from its word at `line`, giving `text`
+    kPass,     // pass `pass` begins: of the preparation of `name`, or of the maxim
+    kWord,     // $name gave `text`: the word at `line`, or with `prepared` the tag's
+               // prepared text (from the word at `line`)
+    kKept,     // $name was carried over to a later pass
+    kMessage,  // the library reported `text`
+    kMade,     // the maxim `text` was made
+    kLimit,    // no maxim: the expansion ran past the pass limit
+  };
+  Kind kind = kLoad;
+  std::string name;       // a tag name, Shift_JIS
+  std::string text;       // Shift_JIS, cut as the line shows it
+  bool cut = false;       // text was cut
+  bool prepared = false;
+  uint32_t line = 0;      // 0 when there is none
+  int32_t pass = 0;
+  uint64_t count = 1;     // times in a row within the pass; the maxim's number for kMaxim
+};
+
 // An event line held back until the next event shows whether it repeats.
 struct TraceEvent {
   enum Kind : uint8_t { kNone, kPrepare, kGiven, kDeferred, kMessage };
@@ -30,6 +55,7 @@ struct TraceEvent {
   std::string key;             // the reference's name, or the message
   const void* what = nullptr;  // the word given, or the tag whose prepared text was given
   std::string line;            // as shown, without its count and line break
+  TraceRecord record;          // the same line as its parts, when the trace has a sink
   uint64_t count = 0;
 };
 
@@ -44,7 +70,11 @@ struct Trace {
   size_t text_column = 0;      // and where the text given
   std::string buffer;          // lines not yet written
   uint64_t unwritten = 0;      // events seen since the buffer was last written
+  // With a sink, each line goes to it as a record (with the context) in place of file.
+  void (*sink)(void* context, const TraceRecord& record) = nullptr;
+  void* sink_context = nullptr;
   std::string header;          // written before the next line: the section's title
+  TraceRecord header_record;
   size_t indent = 0;           // of the event lines in the current pass
   const zop::Tag* preparing = nullptr;  // the fixed tag whose own word comes next
   std::string preparing_name;
@@ -65,6 +95,10 @@ struct Trace {
 // bytes are escaped either way, so that each event stays on one line.
 void StartTrace(Trace& trace, zop::EngineState& state, std::string_view source,
                 const DicScan& scan, bool raw, std::FILE* file);
+
+// StartTrace with each line given to sink as a record, in place of a file.
+void StartTraceRecords(Trace& trace, zop::EngineState& state, const DicScan& scan,
+                       void (*sink)(void* context, const TraceRecord& record), void* context);
 
 // These do nothing when trace is null.
 
