@@ -240,7 +240,7 @@ std::vector<StatsLine> DescribeStats(const Stats& s) {
   }
   lines.push_back(NumberLine("tags reached from Main", s.reached,
                              std::to_string(s.reached) + " of " + std::to_string(s.in_use)));
-  lines.back().details = {{"of", s.in_use}};
+  lines.back().details = {{"tags in use", s.in_use}};
   if (s.passes_unbounded) {
     lines.push_back(Line("passes a maxim needs", "unbounded (the limit is 16)"));
   } else {

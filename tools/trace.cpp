@@ -111,11 +111,11 @@ void Emit(Trace& t, std::string_view line, const TraceRecord& record) {
 
 void EmitHeld(Trace& t) {
   TraceEvent& e = t.held;
-  if (e.kind == TraceEvent::kNone) return;
+  if (e.kind == TraceEvent::kEmpty) return;
   if (e.count > 1) e.line += " (" + std::to_string(e.count) + " times)";
   e.record.count = e.count;
   Emit(t, e.line, e.record);
-  e.kind = TraceEvent::kNone;
+  e.kind = TraceEvent::kEmpty;
 }
 
 // Counts the event when it repeats the one held back; tells whether it did.

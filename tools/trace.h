@@ -50,8 +50,8 @@ struct TraceRecord {
 
 // An event line held back until the next event shows whether it repeats.
 struct TraceEvent {
-  enum Kind : uint8_t { kNone, kPrepare, kGiven, kDeferred, kMessage };
-  Kind kind = kNone;
+  enum Kind : uint8_t { kEmpty, kPrepare, kGiven, kDeferred, kMessage };
+  Kind kind = kEmpty;
   std::string key;             // the reference's name, or the message
   const void* what = nullptr;  // the word given, or the tag whose prepared text was given
   std::string line;            // as shown, without its count and line break

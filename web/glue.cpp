@@ -1,0 +1,384 @@
+// glue.cpp -- the functions that the WebAssembly module exports to its JavaScript side.
+//
+// Each works on the instance's own engine state and the workbench's analyses, takes a
+// dictionary as bytes in the instance's memory (Shift_JIS, or UTF-8 text to convert as
+// zopdic convert does) and leaves what it makes in one output buffer: JSON for the
+// JavaScript side to parse, or bytes. The library's messages go to standard error in
+// error mode 1, where the JavaScript side reads them as bytes; where the library ends the
+// process, the instance ends.
+#include <emscripten/emscripten.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "convert.h"
+#include "display.h"
+#include "engine.h"
+#include "sample.h"
+#include "scan.h"
+#include "stats.h"
+#include "terminal.h"
+#include "trace.h"
+#include "utf8.h"
+#include "zop.h"
+
+namespace {
+
+zop::EngineState g_state;  // the dictionary of load() and make()
+std::string g_json;        // the last call's JSON
+std::string g_bytes;       // the last call's bytes
+
+void JsonString(std::string& out, std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : utf8) {
+    auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// Shift_JIS text as zopdic shows it in UTF-8 (bytes that do not convert as \xHH).
+void JsonSjis(std::string& out, std::string_view sjis) {
+  std::string utf8;
+  zopdic::AppendUtf8(utf8, sjis, false);
+  JsonString(out, utf8);
+}
+
+void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems) {
+  out += '[';
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const zopdic::Problem& p = problems[i];
+    std::string_view text = p.text;
+    if (i > 0) out += ',';
+    out += "{\"line\":" + std::to_string(p.line);
+    // A problem with a place in its line tells its column first: "column N: ...".
+    constexpr std::string_view kColumn = "column ";
+    if (text.substr(0, kColumn.size()) == kColumn) {
+      size_t colon = text.find(": ");
+      std::string_view digits = text.substr(kColumn.size(), colon - kColumn.size());
+      if (colon != std::string_view::npos && !digits.empty() &&
+          digits.find_first_not_of("0123456789") == std::string_view::npos) {
+        out += ",\"column\":";
+        out += digits;
+        text.remove_prefix(colon + 2);
+      }
+    }
+    out += p.severity == zopdic::Severity::kError ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
+    out += ",\"message\":";
+    JsonString(out, text);
+    out += '}';
+  }
+  out += ']';
+}
+
+// The dictionary that a call was given, as the library reads it.
+struct Input {
+  std::string_view source;  // as given
+  bool from_utf8 = false;
+  zopdic::Conversion conversion;
+  std::string_view bytes;  // Shift_JIS
+};
+
+// Reads the given bytes; returns false, with convert's problems in g_json, when they are
+// UTF-8 text that does not convert.
+bool ReadInput(const char* data, size_t size, int from_utf8, Input& in) {
+  in.source = std::string_view(data, size);
+  in.from_utf8 = from_utf8 != 0;
+  in.bytes = in.source;
+  if (!in.from_utf8) return true;
+  in.conversion = zopdic::Convert(in.source, zopdic::Direction::kToSjis);
+  if (in.conversion.errors > 0) {
+    std::vector<zopdic::Problem> problems;
+    zopdic::AddSnagProblems(in.source, zopdic::Direction::kToSjis, in.conversion.snags, problems);
+    g_json.clear();
+    JsonProblems(g_json, problems);
+    return false;
+  }
+  in.bytes = in.conversion.bytes;
+  return true;
+}
+
+// The runs of a sample as JSON, with each run's trace when there is one.
+struct SampleJson {
+  std::string runs;     // the runs so far, each "{...}"
+  std::string events;   // the trace events of the current run, or of the load
+  std::string load;     // the load's events, which go in front of the first run's
+  uint64_t load_events = 0;
+  uint64_t events_count = 0;
+  bool in_load = true;
+};
+
+void AddEvent(SampleJson& j, const std::string& event) {
+  if (!j.events.empty()) j.events += ',';
+  j.events += event;
+  ++j.events_count;
+}
+
+void OnRecord(void* context, const zopdic::TraceRecord& r) {
+  SampleJson& j = *static_cast<SampleJson*>(context);
+  using R = zopdic::TraceRecord;
+  static const char* const kKinds[] = {"load", "maxim", "prepare", "pass", "word",
+                                       "kept", "message", "made", "limit"};
+  if (r.kind == R::kLoad) return;  // the load's events are counted into its own event
+  if (r.kind == R::kMaxim) {
+    if (j.in_load) {
+      j.load = j.events;
+      j.load_events = j.events_count;
+      j.events.clear();
+      j.events_count = 0;
+      j.in_load = false;
+    }
+    return;
+  }
+  std::string e = "{\"kind\":\"";
+  e += kKinds[r.kind];
+  e += '"';
+  if (!r.name.empty()) {
+    e += ",\"tag\":";
+    JsonSjis(e, r.name);
+  }
+  if (r.kind == R::kPrepare || r.kind == R::kWord) {
+    e += ",\"word\":";
+    JsonSjis(e, r.cut ? r.text + "..." : r.text);
+    if (r.line > 0) e += ",\"line\":" + std::to_string(r.line);
+    if (r.prepared) e += ",\"prepared\":true";
+  }
+  if (r.kind == R::kPass) e += ",\"pass\":" + std::to_string(r.pass);
+  if (r.kind == R::kMessage || r.kind == R::kMade) {
+    e += ",\"text\":";
+    JsonSjis(e, r.cut ? r.text + "..." : r.text);
+  }
+  if (r.count > 1) e += ",\"count\":" + std::to_string(r.count);
+  AddEvent(j, e + '}');
+}
+
+}  // namespace
+
+// The library's line where memory runs out reads as on Linux, where the engine's tests
+// and its users see it: this C library's own text for ENOMEM differs.
+extern "C" void perror(const char* prefix) {
+  int error = errno;
+  const char* text = error == ENOMEM ? "Cannot allocate memory" : std::strerror(error);
+  if (prefix && *prefix) {
+    std::fprintf(stderr, "%s: %s\n", prefix, text);
+  } else {
+    std::fprintf(stderr, "%s\n", text);
+  }
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* zw_json() { return g_json.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_json_size() { return g_json.size(); }
+EMSCRIPTEN_KEEPALIVE const char* zw_bytes() { return g_bytes.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_bytes_size() { return g_bytes.size(); }
+
+// Shift_JIS text in UTF-8 as a UTF-8 terminal is shown it (U+FFFD where it does not
+// convert), into the bytes.
+EMSCRIPTEN_KEEPALIVE void zw_decode(const char* data, size_t size) {
+  char* text = nullptr;
+  size_t length = 0;
+  std::FILE* out = open_memstream(&text, &length);
+  if (!out) return g_bytes.clear();
+  zop::WriteText(out, std::string_view(data, size), true);
+  std::fclose(out);
+  g_bytes.assign(text, length);
+  std::free(text);
+}
+
+// Returns the load result, or -1 when the text does not convert.
+EMSCRIPTEN_KEEPALIVE int zw_load(const char* data, size_t size, int from_utf8) {
+  Input in;
+  if (!ReadInput(data, size, from_utf8, in)) return -1;
+  zop::SetErrorMode(g_state, ZOP_ERRMODE_STDERR);
+  return zop::LoadDic(g_state, in.bytes.data(), in.bytes.size());
+}
+
+// The next maxim, its length in the bytes... or null.
+EMSCRIPTEN_KEEPALIVE const char* zw_make() {
+  const char* text = zop::MakeKakugen(g_state);
+  return text;
+}
+
+EMSCRIPTEN_KEEPALIVE int zw_make_size() {
+  return g_state.result ? g_state.result->length : 0;
+}
+
+// A sample into the JSON {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}. Returns 0,
+// -1 when the text does not convert, or -2 when start names no tag.
+EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8, double count,
+                                   int has_seed, uint32_t seed, const char* start, int trace) {
+  Input in;
+  if (!ReadInput(data, size, from_utf8, in)) return -1;
+  zopdic::SampleOptions options;
+  options.count = count > 0 ? static_cast<uint64_t>(count) : 0;
+  options.has_seed = has_seed != 0;
+  options.seed = seed;
+  options.start = start;
+  options.in_memory = true;
+  options.dictionary = in.bytes;
+  zop::EngineState state;
+  zop::SetErrorMode(state, ZOP_ERRMODE_STDERR);
+  SampleJson j;
+  zopdic::Trace tracer;
+  zopdic::Trace* t = nullptr;
+  if (trace) {
+    zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
+    zopdic::StartTraceRecords(tracer, state, scan, OnRecord, &j);
+    t = &tracer;
+  }
+  int32_t result = zopdic::LoadForSample(state, "", options);
+  zopdic::FlushTrace(t);
+  g_json = "{\"result\":" + std::to_string(result) + ",\"runs\":[";
+  if (result == ZOP_DIC_OK && !options.start.empty() &&
+      !zop::LookupTag(state.tag_list, options.start)) {
+    return -2;
+  }
+  for (uint64_t i = 0; result == ZOP_DIC_OK && i < options.count; ++i) {
+    zopdic::TraceMaxim(t, i + 1);
+    const char* text = zopdic::NextMaxim(state, options);
+    size_t length = text ? static_cast<size_t>(state.result->length) : 0;
+    zopdic::TraceMade(t, text, length);
+    if (i > 0) g_json += ',';
+    g_json += "{\"maxim\":";
+    if (text) {
+      JsonSjis(g_json, std::string_view(text, length));
+    } else {
+      g_json += "null";
+    }
+    if (t) {
+      g_json += ",\"trace\":[";
+      if (i == 0 && !j.in_load) {
+        g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
+        if (!j.load.empty()) g_json += ',' + j.load;
+        if (!j.events.empty()) g_json += ',';
+      }
+      g_json += j.events;
+      g_json += ']';
+      j.events.clear();
+      j.events_count = 0;
+    }
+    g_json += '}';
+  }
+  g_json += "]}";
+  return 0;
+}
+
+// check's problems as JSON; name stands for the file in their texts.
+EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
+  zopdic::DictionaryFile file;
+  file.source.assign(data, size);
+  file.from_utf8 = from_utf8 != 0;
+  g_json.clear();
+  if (file.from_utf8) {
+    file.conversion = zopdic::Convert(file.source, zopdic::Direction::kToSjis);
+    if (file.conversion.errors > 0) {
+      std::vector<zopdic::Problem> problems;
+      zopdic::AddSnagProblems(file.source, zopdic::Direction::kToSjis, file.conversion.snags,
+                              problems);
+      JsonProblems(g_json, problems);
+      return 0;
+    }
+  }
+  JsonProblems(g_json, zopdic::CheckFileProblems(name, file));
+  return 0;
+}
+
+// The lines of stats as JSON: [{"label":..,"value":..,"number":N?,"details":[[label,N]..]}].
+EMSCRIPTEN_KEEPALIVE int zw_stats(const char* data, size_t size, int from_utf8) {
+  Input in;
+  if (!ReadInput(data, size, from_utf8, in)) return -1;
+  zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
+  g_json = "{\"loadResult\":" + std::to_string(scan.load_result) + ",\"lines\":[";
+  bool first = true;
+  for (const zopdic::StatsLine& line : zopdic::DescribeStats(zopdic::ComputeStats(scan))) {
+    if (!first) g_json += ',';
+    first = false;
+    g_json += "{\"label\":";
+    JsonString(g_json, line.label);
+    g_json += ",\"value\":";
+    JsonString(g_json, line.value);
+    if (line.has_number) g_json += ",\"number\":" + std::to_string(line.number);
+    g_json += ",\"details\":[";
+    for (size_t i = 0; i < line.details.size(); ++i) {
+      if (i > 0) g_json += ',';
+      g_json += '[';
+      JsonString(g_json, line.details[i].label);
+      g_json += ',' + std::to_string(line.details[i].number) + ']';
+    }
+    g_json += "]}";
+  }
+  g_json += "]}";
+  return 0;
+}
+
+// convert: the converted text into the bytes and the warnings as JSON; returns 0, or -1
+// with every problem as JSON when something does not convert.
+EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) {
+  std::string_view source(data, size);
+  auto direction = to_utf8 ? zopdic::Direction::kToUtf8 : zopdic::Direction::kToSjis;
+  zopdic::Conversion c = zopdic::Convert(source, direction);
+  std::vector<zopdic::Problem> problems;
+  zopdic::AddSnagProblems(source, direction, c.snags, problems);
+  g_json.clear();
+  JsonProblems(g_json, problems);
+  g_bytes = c.errors > 0 ? std::string() : std::move(c.bytes);
+  return c.errors > 0 ? -1 : 0;
+}
+
+// A file as an editor opens it, as JSON {"encoding":..,"exact":..,"problems":[..]}, and
+// its text in UTF-8 into the bytes.
+EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
+  std::string_view source(data, size);
+  zopdic::DicScan scan = zopdic::ScanDictionary(data, size, false);
+  std::vector<zopdic::Problem> lines = std::move(scan.problems);
+  std::stable_sort(lines.begin(), lines.end(), [](const zopdic::Problem& a, const zopdic::Problem& b) {
+    return a.line < b.line;
+  });
+  bool utf8 = zopdic::NoteUtf8Dictionary("", source, lines);
+  std::vector<zopdic::Problem> problems;
+  bool exact = true;
+  if (utf8) {
+    g_bytes.assign(source);  // valid UTF-8 by the rule that recognised it
+  } else {
+    zopdic::Conversion c = zopdic::Convert(source, zopdic::Direction::kToUtf8);
+    zopdic::AddSnagProblems(source, zopdic::Direction::kToUtf8, c.snags, problems);
+    g_bytes.clear();
+    size_t at = 0;
+    for (const zopdic::Snagged& s : c.snags) {  // each refused place becomes U+FFFD
+      g_bytes += zopdic::Convert(source.substr(at, s.offset - at), zopdic::Direction::kToUtf8).bytes;
+      g_bytes += "\xEF\xBF\xBD";
+      at = s.offset + s.length;
+    }
+    g_bytes += zopdic::Convert(source.substr(at), zopdic::Direction::kToUtf8).bytes;
+    if (!c.snags.empty()) {
+      exact = false;
+    } else {
+      zopdic::Conversion back = zopdic::Convert(g_bytes, zopdic::Direction::kToSjis);
+      exact = back.errors == 0 && back.bytes == source;
+    }
+  }
+  g_json = std::string("{\"encoding\":") + (utf8 ? "\"utf-8\"" : "\"shift_jis\"") +
+           ",\"exact\":" + (exact ? "true" : "false") + ",\"problems\":";
+  JsonProblems(g_json, problems);
+  g_json += '}';
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,138 @@
+// Types of zop-engine: the zop maxim engine and its dictionary workbench in WebAssembly.
+
+/**
+ * A dictionary: the bytes of the file (Shift_JIS, as the library reads it), or a string
+ * of UTF-8 text, converted to Shift_JIS as `zopdic convert` converts it.
+ */
+export type Data = Uint8Array | string;
+
+/** A place in a text: 0-based line and UTF-16 code unit, as a JS string indexes it. */
+export interface Position {
+  line: number;
+  character: number;
+}
+
+/** A problem of `zopdic check` or `zopdic convert`. */
+export interface Problem {
+  /** 1-based line, as zopdic prints it. */
+  line: number;
+  /** 1-based column in characters, where the problem has a place in its line. */
+  column?: number;
+  /** The place in the text, where it is known. */
+  range?: { start: Position; end: Position };
+  severity: 'error' | 'warning';
+  message: string;
+}
+
+/** Thrown by load, sample, stats and convert where UTF-8 text does not convert. */
+export class ConvertError extends Error {
+  /** What `zopdic convert` reports of the text. */
+  problems: Problem[];
+}
+
+/** One line of `zopdic sample --trace`, as its parts. */
+export interface TraceEvent {
+  /**
+   * load: the load's section (the first run's trace begins with it; `count` events of
+   * the load follow); prepare: a fixed tag prepared from its word; pass: a pass begins
+   * (of the preparation of `tag`, or of the maxim); word: a reference `$tag` replaced;
+   * kept: a reference to a fixed tag carried over; message: a message of the library;
+   * made: the maxim; limit: no maxim, past the pass limit.
+   */
+  kind: 'load' | 'prepare' | 'kept' | 'pass' | 'word' | 'message' | 'made' | 'limit';
+  /** The tag prepared, referred to, kept, or whose preparation a pass belongs to. */
+  tag?: string;
+  /** The text given (a word, or a prepared text), cut with "..." when it is long. */
+  word?: string;
+  /** The line of the word in the dictionary. */
+  line?: number;
+  /** A word event that gave the fixed tag's prepared text (from the word at `line`). */
+  prepared?: boolean;
+  pass?: number;
+  /** A message, or the maxim made, cut with "..." when it is long. */
+  text?: string;
+  /** Times the event came in a row within its pass (when more than once); for load, the events of the load. */
+  count?: number;
+}
+
+export interface SampleRun {
+  /** The maxim, or null where it ran past the pass limit. */
+  maxim: string | null;
+  /** With `trace`, how the maxim came about. */
+  trace?: TraceEvent[];
+}
+
+export interface SampleOptions {
+  /** How many maxims to make (default 10). */
+  count?: number;
+  /** Loads as if at 00:00:00.000 UTC, then sets this seed (0 to 4294967295). */
+  seed?: number;
+  /** Expand $start in place of $Main. */
+  start?: string;
+  trace?: boolean;
+}
+
+/** The figures of `zopdic stats`, each named after its label in camelCase. */
+export interface Stats {
+  /** The library's load result for the dictionary. */
+  loadResult: number;
+  tags: number;
+  plain: number;
+  fixed: number;
+  repeatable: number;
+  namesDeclaredAgain: number;
+  invalidTagLines: number;
+  words: number;
+  references: number;
+  differentNames: number;
+  toUndeclaredTags: number;
+  /** A number of tags, or zopdic's text for a cycle or no Main. */
+  deepestChainFromMain: number | string;
+  /** A number of tags, or "none" without Main. */
+  tagsReachedFromMain: number | string;
+  tagsInUse?: number;
+  /** A number of passes, or zopdic's text where it is unbounded or there is no Main. */
+  passesAMaximNeeds: number | string;
+  /** zopdic's estimate, as text. */
+  differentMaxims: string;
+}
+
+export interface Zop {
+  /** The messages of the last call (the library's, decoded from Shift_JIS). */
+  readonly messages: string[];
+  /** A file as an editor opens it. */
+  open(bytes: Uint8Array): {
+    text: string;
+    encoding: 'shift_jis' | 'utf-8';
+    /** false when the text would not encode back to the same bytes. */
+    exact: boolean;
+    problems: Problem[];
+  };
+  /** The library's load result and its messages; 3 when the instance's memory runs out. */
+  load(data: Data): { result: 0 | 2 | 3 | 4; messages: string[] };
+  /** The next maxim, decoded from Shift_JIS, or null. */
+  make(): string | null;
+  /** The next maxim as the library's bytes, or null. */
+  makeBytes(): Uint8Array | null;
+  /** What `zopdic sample` does; `result` is the load result. */
+  sample(data: Data, options?: SampleOptions): { result: number; runs: SampleRun[]; messages: string[] };
+  /** The problems of `zopdic check`; `name` stands for the file in their texts. */
+  check(data: Data, options?: { name?: string }): Problem[];
+  stats(data: Data): Stats;
+  /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
+  convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
+  convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
+}
+
+/**
+ * An instance of the engine with its own memory. Where the library would end the
+ * process (text memory exhausted, a fixed tag that cannot be prepared), the call throws
+ * an Error with the library's message and `status` 1, and the instance refuses every
+ * later call; make a new one.
+ */
+export function createZop(options?: {
+  /** The most bytes of memory the instance may use (default: 2 GiB less 64 KiB). */
+  memory?: number;
+}): Promise<Zop>;
+
+export default createZop;

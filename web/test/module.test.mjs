@@ -1,0 +1,142 @@
+// The module against the native workbench: the same maxims for the same seed, loads,
+// several instances, the ends of an instance, and dictionaries given as text.
+import assert from 'node:assert/strict';
+import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { engine, everyDictionary, native, read, sampleDic, sampleText, skip, zopdicData } from './helpers.mjs';
+
+const zop = skip ? null : await engine();
+const enc = new TextEncoder();
+const dec = new TextDecoder();
+
+test('same maxims for the same seed as the native zopdic sample', { skip }, async () => {
+  for (const path of everyDictionary()) {
+    for (const [seed, count] of [[0, 3], [12345, 20], [0xFFFFFFFF, 5]]) {
+      const golden = native(['sample', '--seed', String(seed), '-n', String(count), path]);
+      const z = await zop.createZop({ memory: 256 << 20 });
+      if (dec.decode(golden.stderr).includes('the library would end the process')) {
+        assert.throws(() => z.sample(read(path), { seed, count }), (e) => e.status === 1, path);
+        continue;
+      }
+      const r = z.sample(read(path), { seed, count });
+      if (r.result !== 0) {
+        assert.equal(golden.status, 1, path);
+        assert.equal(golden.stdout.length, 0, path);
+        continue;
+      }
+      assert.equal(r.runs.length, count, path);
+      assert.equal(sampleText(r.runs), dec.decode(golden.stdout), `${path} seed ${seed}`);
+      assert.equal(golden.status, r.runs.some((run) => run.maxim === null) ? 1 : 0, path);
+      const traced = z.sample(read(path), { seed, count, trace: true });
+      assert.deepEqual(traced.runs.map((run) => run.maxim), r.runs.map((run) => run.maxim), path);
+    }
+  }
+});
+
+test('a sample from another start tag', { skip }, async () => {
+  const z = await zop.createZop();
+  const golden = native(['sample', '--seed', '7', '-n', '4', '--start', 'Verb', join(zopdicData, '..', 'worked.dic')]);
+  const r = z.sample(read(join(zopdicData, '..', 'worked.dic')), { seed: 7, count: 4, start: 'Verb' });
+  assert.equal(sampleText(r.runs), dec.decode(golden.stdout));
+  assert.throws(() => z.sample(read(sampleDic), { start: 'NoSuchTag' }), /there is no tag NoSuchTag/);
+});
+
+test('load results and their messages', { skip }, async () => {
+  const z = await zop.createZop();
+  const cases = [
+    ['#ZopDic 1.00\n*Main\nhello\n', 0, []],
+    ['#ZopDic 0.99\n*Main\nhello\n', 2, []],
+    ['#ZopDic 1.00\n*Main\nhello\n*\nworld\n', 4,
+      ['名前のないタグがあります。読み込みを中止します。']],
+  ];
+  for (const [text, result, messages] of cases) {
+    assert.deepEqual(z.load(enc.encode(text)), { result, messages }, text);
+  }
+  // A failed load leaves nothing loaded.
+  assert.equal(z.make(), null);
+  assert.equal(z.load(read(sampleDic)).result, 0);
+  assert.equal(typeof z.make(), 'string');
+});
+
+test('load result 3 when the instance runs out of memory for records', { skip }, async () => {
+  const z = await zop.createZop({ memory: 16 << 20 });
+  const words = Array.from({ length: 400000 }, (_, i) => `w${i}`).join('\n');
+  assert.equal(z.load(`#ZopDic 1.00\n*Main\n${words}\n`).result, 3);
+  assert.equal(z.make(), null);
+  assert.equal(z.load('#ZopDic 1.00\n*Main\nsmall\n').result, 0);
+  assert.equal(z.make(), 'small');
+});
+
+test('make, makeBytes and the messages of a maxim', { skip }, async () => {
+  const z = await zop.createZop();
+  z.load('#ZopDic 1.00\n*Main\n円$Gone\n');
+  assert.deepEqual(z.makeBytes(), new Uint8Array([0x89, 0x7E]));
+  assert.deepEqual(z.messages, ['タグ Gone は存在しません。']);
+  assert.equal(z.make(), '円');
+});
+
+test('two instances hold two dictionaries', { skip }, async () => {
+  const [a, b] = await Promise.all([zop.createZop(), zop.createZop()]);
+  a.load('#ZopDic 1.00\n*Main\nfrom a\n');
+  b.load('#ZopDic 1.00\n*Main\nfrom b\n');
+  assert.equal(a.make(), 'from a');
+  assert.equal(b.make(), 'from b');
+  a.load('#ZopDic 0.1\n');  // a failed load of one leaves the other as it was
+  assert.equal(a.make(), null);
+  assert.equal(b.make(), 'from b');
+});
+
+test('where the library ends the process, the instance ends', { skip }, async () => {
+  const cases = [
+    // A fixed tag that cannot be prepared, while loading.
+    ['prep_cycle.dic', (z, data) => z.load(data), /作成に失敗しました。/],
+    // Text memory runs out, while making a maxim.
+    ['maxim_size.dic', (z, data) => { z.load(data); z.make(); }, /^(malloc|realloc): Cannot allocate memory$/m],
+    ['prep_size.dic', (z, data) => z.sample(data, { seed: 1 }), /^(malloc|realloc): Cannot allocate memory$/m],
+  ];
+  for (const [name, call, message] of cases) {
+    const z = await zop.createZop({ memory: 256 << 20 });
+    const data = read(join(zopdicData, name));
+    assert.throws(() => call(z, data), (e) => e.status === 1 && message.test(e.message), name);
+    assert.throws(() => z.load('#ZopDic 1.00\n*Main\nx\n'), /this instance has ended/, name);
+    const fresh = await zop.createZop();
+    fresh.load('#ZopDic 1.00\n*Main\nx\n');
+    assert.equal(fresh.make(), 'x', name);
+  }
+});
+
+test('a string is UTF-8 text converted as zopdic convert converts it', { skip }, async () => {
+  const z = await zop.createZop();
+  const path = join(zopdicData, 'utf8.dic');
+  const golden = native(['sample', '--from-utf8', '--seed', '3', '-n', '5', path]);
+  const r = z.sample(dec.decode(read(path)), { seed: 3, count: 5 });
+  assert.equal(sampleText(r.runs), dec.decode(golden.stdout));
+  // The same dictionary as bytes, converted by the native zopdic.
+  const sjis = native(['convert', path]).stdout;
+  assert.equal(sampleText(z.sample(new Uint8Array(sjis), { seed: 3, count: 5 }).runs), dec.decode(golden.stdout));
+});
+
+test('a string that does not convert', { skip }, async () => {
+  const z = await zop.createZop();
+  const text = '#ZopDic 1.00\n*Main\nsmile 😀 and ☃ and ¥\n';
+  const dir = mkdtempSync(join(tmpdir(), 'zop-web-'));
+  writeFileSync(join(dir, 'd.txt'), text);
+  const golden = native(['convert', 'd.txt'], { cwd: dir });
+  rmSync(dir, { recursive: true });
+  const lines = dec.decode(golden.stderr).split('\n').filter((l) => l.startsWith('d.txt:'));
+  const expected = lines.map((l) => {
+    const [, line, column, severity, message] = /^d\.txt:(\d+):(\d+): (error|warning): (.*)$/.exec(l);
+    return { line: Number(line), column: Number(column), severity, message };
+  });
+  assert.equal(expected.length, 3);
+  for (const call of [(d) => z.load(d), (d) => z.sample(d), (d) => z.stats(d), (d) => z.convert(d)]) {
+    assert.throws(() => call(text), (e) => e instanceof zop.ConvertError &&
+      JSON.stringify(e.problems.map(({ range, ...p }) => p)) === JSON.stringify(expected));
+  }
+  // check reports them and goes on with the rest.
+  const problems = z.check(text);
+  for (const p of expected) assert.ok(problems.some((q) => q.line === p.line && q.message === p.message), p.message);
+});
