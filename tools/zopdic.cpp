@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -514,16 +513,6 @@ int Sample(int argc, char** argv) {
   return zopdic::RunSample(args.files[0].c_str(), options, stdout, stderr);
 }
 
-
-std::string EstimateText(const zopdic::Estimate& e) {
-  constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
-  if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
-  char buf[64];
-  double rounded = std::floor(e.log10 * 10) / 10;
-  std::snprintf(buf, sizeof buf, "at most about 10^%.1f", rounded);
-  return buf;
-}
-
 int Stats(int argc, char** argv) {
   Args args;
   bool from_utf8 = false;
@@ -544,37 +533,9 @@ int Stats(int argc, char** argv) {
                  scan.open_error.c_str());
     return 1;
   }
-  zopdic::Stats s = zopdic::ComputeStats(scan);
   std::string out;
-  out += "tags: " + std::to_string(s.plain + s.fixed + s.repeatable) + " (" +
-         std::to_string(s.plain) + " plain, " + std::to_string(s.fixed) + " fixed, " +
-         std::to_string(s.repeatable) + " repeatable";
-  if (s.redeclared) out += "; " + Count(s.redeclared, "name declared again", "names declared again");
-  if (s.invalid) out += "; " + Count(s.invalid, "invalid tag line", "invalid tag lines");
-  out += ")\n";
-  out += "words: " + std::to_string(s.words) + "\n";
-  out += "references: " + std::to_string(s.refs) + " (to " +
-         Count(s.names_referred, "name", "different names") + ", " +
-         std::to_string(s.refs_undeclared) + " to undeclared tags)\n";
-  if (!s.has_main) {
-    out += "deepest chain from Main: none (there is no tag Main)\n";
-    out += "tags reached from Main: none\n";
-    out += "passes a maxim needs: 1 (the maxim is empty)\n";
-    out += "different maxims: 1 (the empty maxim)\n";
-  } else {
-    out += "deepest chain from Main: ";
-    out += s.deepest_unbounded ? "unbounded, through the cycle " + s.deepest_chain
-                               : Count(static_cast<uint64_t>(s.deepest), "tag", "tags") + " (" +
-                                     s.deepest_chain + ")";
-    out += "\n";
-    out += "tags reached from Main: " + std::to_string(s.reached) + " of " +
-           std::to_string(s.in_use) + "\n";
-    out += "passes a maxim needs: ";
-    out += s.passes_unbounded ? std::string("unbounded (the limit is 16)")
-                              : "at most " + std::to_string(std::max<int64_t>(s.passes, 1)) +
-                                    " (the limit is 16)";
-    out += "\n";
-    out += "different maxims: " + EstimateText(s.maxims) + "\n";
+  for (const zopdic::StatsLine& line : zopdic::DescribeStats(zopdic::ComputeStats(scan))) {
+    out += line.label + ": " + line.value + "\n";
   }
   if (Print("stats", out) != 0) return 1;
   if (scan.load_result != 0) {

@@ -64,24 +64,12 @@ void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems
   out += '[';
   for (size_t i = 0; i < problems.size(); ++i) {
     const zopdic::Problem& p = problems[i];
-    std::string_view text = p.text;
     if (i > 0) out += ',';
     out += "{\"line\":" + std::to_string(p.line);
-    // A problem with a place in its line tells its column first: "column N: ...".
-    constexpr std::string_view kColumn = "column ";
-    if (text.substr(0, kColumn.size()) == kColumn) {
-      size_t colon = text.find(": ");
-      std::string_view digits = text.substr(kColumn.size(), colon - kColumn.size());
-      if (colon != std::string_view::npos && !digits.empty() &&
-          digits.find_first_not_of("0123456789") == std::string_view::npos) {
-        out += ",\"column\":";
-        out += digits;
-        text.remove_prefix(colon + 2);
-      }
-    }
+    if (p.column > 0) out += ",\"column\":" + std::to_string(p.column);
     out += p.severity == zopdic::Severity::kError ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
     out += ",\"message\":";
-    JsonString(out, text);
+    JsonString(out, p.text);
     out += '}';
   }
   out += ']';
@@ -280,23 +268,18 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   return 0;
 }
 
-// check's problems as JSON; name stands for the file in their texts.
+// check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
+// not convert is checked with a substitute in each place that does not, as check does.
 EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
   zopdic::DictionaryFile file;
   file.source.assign(data, size);
   file.from_utf8 = from_utf8 != 0;
-  g_json.clear();
   if (file.from_utf8) {
-    file.conversion = zopdic::Convert(file.source, zopdic::Direction::kToSjis);
-    if (file.conversion.errors > 0) {
-      std::vector<zopdic::Problem> problems;
-      zopdic::AddSnagProblems(file.source, zopdic::Direction::kToSjis, file.conversion.snags,
-                              problems);
-      JsonProblems(g_json, problems);
-      return 0;
-    }
+    file.conversion = zopdic::Convert(file.source, zopdic::Direction::kToSjis,
+                                      zopdic::Unconverted::kSubstituted);
   }
-  JsonProblems(g_json, zopdic::CheckFileProblems(name, file));
+  g_json.clear();
+  JsonProblems(g_json, zopdic::CheckProblems(name, file));
   return 0;
 }
 
