@@ -253,31 +253,14 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
   if (stale()) return nullptr;
   a->problems = CheckProblems(uri, file, a->scan);
-  // What the conversion says has a column, in the order of the snags.
-  a->snag_of.assign(a->problems.size(), 0);
-  size_t snag = 0;
-  for (size_t i = 0; i < a->problems.size(); ++i) {
-    if (a->problems[i].column > 0 && snag < file.conversion.snags.size()) a->snag_of[i] = ++snag;
-  }
+  a->snag_of = SnagsOfProblems(a->problems, file.conversion.snags);
   return a;
 }
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
-  const Problem& p = a.problems[i];
-  if (a.snag_of[i] != 0) {
-    const Snagged& s = a.file.conversion.snags[a.snag_of[i] - 1];
-    begin = s.offset;
-    end = s.offset + s.length;
-    return;
-  }
-  if (p.offset != kNoOffset) {
-    begin = TextOffsetOf(a.map, p.offset);
-    end = TextOffsetOf(a.map, p.offset + p.length);
-    if (end < begin) end = begin;
-    return;
-  }
-  LineBounds(a.map, p.line, begin, end);
+  const Snagged* snag = a.snag_of[i] != 0 ? &a.file.conversion.snags[a.snag_of[i] - 1] : nullptr;
+  zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
 }
 
 json Diagnostics(LspServer& s, const Document& d, const Analysis& a) {

@@ -198,4 +198,30 @@ void LineBounds(const ByteMap& map, uint32_t line, uint64_t& begin, uint64_t& en
   if (end > begin && map.text[end - 1] == '\r') --end;
 }
 
+std::vector<size_t> SnagsOfProblems(const std::vector<Problem>& problems,
+                                    const std::vector<Snagged>& snags) {
+  std::vector<size_t> snag_of(problems.size(), 0);
+  size_t snag = 0;
+  for (size_t i = 0; i < problems.size(); ++i) {
+    if (problems[i].column > 0 && snag < snags.size()) snag_of[i] = ++snag;
+  }
+  return snag_of;
+}
+
+void ProblemRange(const ByteMap& map, const Problem& p, const Snagged* snag, uint64_t& begin,
+                  uint64_t& end) {
+  if (snag) {
+    begin = snag->offset;
+    end = snag->offset + snag->length;
+    return;
+  }
+  if (p.offset != kNoOffset) {
+    begin = TextOffsetOf(map, p.offset);
+    end = TextOffsetOf(map, p.offset + p.length);
+    if (end < begin) end = begin;
+    return;
+  }
+  LineBounds(map, p.line, begin, end);
+}
+
 }  // namespace zopdic

@@ -77,6 +77,17 @@ uint64_t ByteOffsetOf(const ByteMap& map, uint64_t offset);
 // where it ends, before its CR LF or LF. Never fails: a line past the end is empty at the end.
 void LineBounds(const ByteMap& map, uint32_t line, uint64_t& begin, uint64_t& end);
 
+// For each of check's problems over the map's bytes, the snag it reports (its index + 1),
+// or 0: what the conversion says has a column, in the order of the snags. Never fails.
+std::vector<size_t> SnagsOfProblems(const std::vector<Problem>& problems,
+                                    const std::vector<Snagged>& snags);
+
+// The range [begin, end) in the map's text of a problem of check: the place of its snag
+// (snag, from SnagsOfProblems, or null), else the bytes it is about, else its whole line.
+// Never fails.
+void ProblemRange(const ByteMap& map, const Problem& problem, const Snagged* snag,
+                  uint64_t& begin, uint64_t& end);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_POSITIONS_H

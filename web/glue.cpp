@@ -20,6 +20,7 @@
 #include "convert.h"
 #include "display.h"
 #include "engine.h"
+#include "positions.h"
 #include "sample.h"
 #include "scan.h"
 #include "stats.h"
@@ -60,13 +61,35 @@ void JsonSjis(std::string& out, std::string_view sjis) {
   JsonString(out, utf8);
 }
 
-void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems) {
+// A problem's range in the text: [begin, end) as offsets into it.
+struct TextRange {
+  std::string_view text;
+  const zopdic::LineIndex* lines = nullptr;
+  uint64_t begin = 0, end = 0;
+};
+
+void JsonPosition(std::string& out, const TextRange& r, uint64_t offset) {
+  zopdic::TextPosition at =
+      zopdic::PositionOf(r.text, *r.lines, offset, zopdic::PositionEncoding::kUtf16);
+  out += "{\"line\":" + std::to_string(at.line) + ",\"character\":" + std::to_string(at.character) + '}';
+}
+
+// The problems as JSON; ranges, when given, hold one for each.
+void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems,
+                  const std::vector<TextRange>* ranges = nullptr) {
   out += '[';
   for (size_t i = 0; i < problems.size(); ++i) {
     const zopdic::Problem& p = problems[i];
     if (i > 0) out += ',';
     out += "{\"line\":" + std::to_string(p.line);
     if (p.column > 0) out += ",\"column\":" + std::to_string(p.column);
+    if (ranges) {
+      out += ",\"range\":{\"start\":";
+      JsonPosition(out, (*ranges)[i], (*ranges)[i].begin);
+      out += ",\"end\":";
+      JsonPosition(out, (*ranges)[i], (*ranges)[i].end);
+      out += '}';
+    }
     out += p.severity == zopdic::Severity::kError ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
     out += ",\"message\":";
     JsonString(out, p.text);
@@ -278,8 +301,34 @@ EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, 
     file.conversion = zopdic::Convert(file.source, zopdic::Direction::kToSjis,
                                       zopdic::Unconverted::kSubstituted);
   }
+  std::vector<zopdic::Problem> problems = zopdic::CheckProblems(name, file);
+  // Each problem's range in the text: the UTF-8 text given, or the text that the
+  // Shift_JIS bytes decode to (when every byte is a character).
+  std::string decoded;
+  std::string_view text = file.source;
+  const std::vector<zopdic::Snagged> none;
+  const std::vector<zopdic::Snagged>* snags = &file.conversion.snags;
+  if (!file.from_utf8) {
+    zopdic::Conversion c = zopdic::Convert(file.source, zopdic::Direction::kToUtf8);
+    decoded = std::move(c.bytes);
+    text = decoded;
+    snags = &none;
+    if (c.errors > 0) snags = nullptr;
+  }
   g_json.clear();
-  JsonProblems(g_json, zopdic::CheckProblems(name, file));
+  if (!snags) {
+    JsonProblems(g_json, problems);
+    return 0;
+  }
+  zopdic::ByteMap map = zopdic::MapBytes(text, zopdic::DictionaryBytes(file), *snags, file.from_utf8);
+  zopdic::LineIndex lines = zopdic::IndexLines(text);
+  std::vector<size_t> snag_of = zopdic::SnagsOfProblems(problems, *snags);
+  std::vector<TextRange> ranges(problems.size(), TextRange{text, &lines});
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const zopdic::Snagged* snag = snag_of[i] ? &(*snags)[snag_of[i] - 1] : nullptr;
+    zopdic::ProblemRange(map, problems[i], snag, ranges[i].begin, ranges[i].end);
+  }
+  JsonProblems(g_json, problems, &ranges);
   return 0;
 }
 
