@@ -1,7 +1,8 @@
 # The module's tests, run by node's own test runner. The golden runs come from the
-# native zopdic, built here with the default preset in the same run, never copied.
+# native zopdic and kakugen, built here with the default preset in the same run, never copied.
 find_program(ZOP_NODE node)
 set(ZOP_NATIVE_ZOPDIC ${PROJECT_SOURCE_DIR}/build/tools/zopdic)
+set(ZOP_NATIVE_KAKUGEN ${PROJECT_SOURCE_DIR}/build/kakugen)
 add_custom_target(zop_native_zopdic ALL
   COMMAND ${CMAKE_COMMAND} --preset default
   COMMAND ${CMAKE_COMMAND} --build --preset default --target zopdic kakugen -j 8
@@ -19,5 +20,5 @@ foreach(test ${ZOP_WEB_TESTS})
     set_tests_properties(web_${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP:")
   endif()
   set_tests_properties(web_${name} PROPERTIES ENVIRONMENT
-    "ZOP_PACKAGE_DIR=${ZOP_PACKAGE_DIR};ZOPDIC=${ZOP_NATIVE_ZOPDIC};ZOP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    "ZOP_PACKAGE_DIR=${ZOP_PACKAGE_DIR};ZOPDIC=${ZOP_NATIVE_ZOPDIC};KAKUGEN=${ZOP_NATIVE_KAKUGEN};ZOP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endforeach()

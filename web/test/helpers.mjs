@@ -7,6 +7,7 @@ import { pathToFileURL } from 'node:url';
 
 export const packageDir = process.env.ZOP_PACKAGE_DIR ?? '';
 export const zopdic = process.env.ZOPDIC ?? '';
+export const kakugen = process.env.KAKUGEN ?? '';
 export const sourceDir = process.env.ZOP_SOURCE_DIR ?? '';
 
 // Why the tests cannot run here, or false.
@@ -20,8 +21,8 @@ export async function engine() {
 }
 
 // Runs the native zopdic; stdout and stderr as bytes.
-export function native(args, options = {}) {
-  const r = spawnSync(zopdic, args, { maxBuffer: 1 << 30, ...options });
+export function native(args, options = {}, program = zopdic) {
+  const r = spawnSync(program, args, { maxBuffer: 1 << 30, ...options });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 

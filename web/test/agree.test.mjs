@@ -1,0 +1,88 @@
+// The table of cases that every front end runs (tests/data/agree/cases.json): the
+// module's sample, check, stats and convert against the native zopdic, and its load and
+// make against the native kakugen, byte for byte.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { engine, kakugen, native, read, sampleText, skip, sourceDir } from './helpers.mjs';
+
+const zop = skip ? null : await engine();
+const cases = skip ? { workbench: [], single: [] }
+  : JSON.parse(readFileSync(join(sourceDir, 'tests', 'data', 'agree', 'cases.json'), 'utf8'));
+const dec = new TextDecoder();
+const sjis = new TextDecoder('shift_jis');
+const inTree = { cwd: sourceDir };
+const lines = (bytes) => dec.decode(bytes).split('\n').filter((l) => l !== '');
+const camel = (label) => label.split(' ').map((w, i) => (i ? w[0].toUpperCase() + w.slice(1) : w)).join('');
+
+// The dictionary as the module takes it: UTF-8 text as a string, Shift_JIS as bytes.
+const input = (c) => (c.utf8 ? dec.decode(read(join(sourceDir, c.dictionary))) : read(join(sourceDir, c.dictionary)));
+const fromUtf8 = (c) => (c.utf8 ? ['--from-utf8'] : []);
+const problemLine = (name, p) => `${name}:${p.line}${p.column ? `:${p.column}` : ''}: ${p.severity}: ${p.message}`;
+
+for (const c of cases.workbench) {
+  test(`${c.dictionary}: sample, check, stats and convert as the native zopdic`, { skip }, async () => {
+    let z = await zop.createZop();
+    const golden = native(['sample', ...fromUtf8(c), '--seed', String(c.seed), '-n', String(c.count), c.dictionary], inTree);
+    const ended = lines(golden.stderr).findIndex((l) => l.includes('the library would end the process'));
+    if (ended >= 0) {  // with the library's own lines before zopdic's
+      const library = lines(golden.stderr).slice(0, ended).join('\n');
+      assert.throws(() => z.sample(input(c), { seed: c.seed, count: c.count }),
+        (e) => e.status === 1 && e.message === library, 'sample');
+      z = await zop.createZop();
+    } else {
+      const r = z.sample(input(c), { seed: c.seed, count: c.count });
+      assert.equal(sampleText(r.runs), dec.decode(golden.stdout), 'sample');
+    }
+
+    const check = native(['check', ...fromUtf8(c), c.dictionary], inTree);
+    const expected = lines(check.stdout).slice(0, -1);  // less the summary
+    assert.deepEqual(z.check(input(c), { name: c.dictionary }).map((p) => problemLine(c.dictionary, p)), expected, 'check');
+
+    const stats = z.stats(input(c));
+    for (const line of lines(native(['stats', ...fromUtf8(c), c.dictionary], inTree).stdout)) {
+      const [, label, value] = /^([^:]+): (.*)$/.exec(line);
+      const figure = stats[camel(label)];
+      if (typeof figure === 'number') {
+        assert.match(value, new RegExp(`^(at most )?${figure}\\b`), label);
+      } else {
+        assert.equal(figure, value, label);
+      }
+    }
+
+    const convert = native(['convert', ...(c.utf8 ? [] : ['--to-utf8']), c.dictionary], inTree);
+    const reported = lines(convert.stderr).filter((l) => l.startsWith(`${c.dictionary}:`));
+    let output, warnings;
+    try {
+      ({ output, warnings } = z.convert(input(c), { toUtf8: !c.utf8 }));
+    } catch (e) {
+      if (!(e instanceof zop.ConvertError)) throw e;
+      assert.equal(convert.status, 1, 'convert');
+      assert.deepEqual(e.problems.map((p) => problemLine(c.dictionary, p)), reported, 'convert');
+      return;
+    }
+    assert.equal(convert.status, 0, 'convert');
+    assert.deepEqual(c.utf8 ? output : new TextEncoder().encode(output), new Uint8Array(convert.stdout), 'convert');
+    assert.deepEqual(warnings.map((p) => problemLine(c.dictionary, p)), reported, 'convert');
+  });
+}
+
+test('dictionaries of a single maxim: load and make as the native kakugen', { skip }, async () => {
+  for (const c of cases.single) {
+    const golden = native([c.dictionary], inTree, kakugen);
+    const messages = sjis.decode(golden.stderr).split('\n').filter((l) => l !== '');
+    const z = await zop.createZop();
+    const { result, messages: loadMessages } = z.load(read(join(sourceDir, c.dictionary)));
+    if (result !== 0) {
+      assert.equal(golden.status, 1, c.dictionary);
+      assert.deepEqual(loadMessages, messages.slice(0, -1), c.dictionary);  // less kakugen's own
+      assert.equal(golden.stdout.length, 0, c.dictionary);
+      continue;
+    }
+    const maxim = z.makeBytes();
+    assert.deepEqual([...loadMessages, ...z.messages], messages, c.dictionary);
+    assert.deepEqual(maxim ?? new Uint8Array(0), new Uint8Array(golden.stdout), c.dictionary);
+  }
+});
