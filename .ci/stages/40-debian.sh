@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The Debian packages: builds source and binary packages from a clean copy of the tree,
-# runs lintian on them, builds the source package again in a minimal chroot that has
-# nothing but its Build-Depends (with the unit tests), installs the packages, runs their
-# autopkgtest tests against what was installed and purges them again.
+# The Debian packages: builds source and binary packages from a clean copy of the tree
+# in a minimal chroot that has nothing but their Build-Depends (with the unit tests),
+# runs lintian on them, installs the packages, runs their autopkgtest tests against what
+# was installed and purges them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-ensure_packages build-essential dpkg-dev debhelper cmake libgtest-dev pkgconf \
-                lintian mmdebstrap devscripts autopkgtest
+# The build's own packages are the chroot's; here: the source package, the chroot,
+# lintian and the test runner (which installs what the tests depend on).
+ensure_packages dpkg-dev mmdebstrap lintian autopkgtest
 
 packages=(libzop1 libzop-dev kakugen zopdic)
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -42,17 +43,11 @@ else
   tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$src"
 fi
 
-# Source and binaries on this machine. The unit tests run in the chroot build below.
-(cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc) \
-  >"$work/build.log" 2>&1 || { tail -n 80 "$work/build.log"; exit 1; }
-step "dpkg-buildpackage"
-
-lintian --fail-on error,warning --info "$work/zop_${version}_$(dpkg --print-architecture).changes"
-step "lintian"
-
-# The source package again, in a chroot of the buildd variant (essential packages and
-# build-essential) made from this machine's Debian sources, with its Build-Depends
-# installed by apt and nothing else.
+# The source package, then source and binaries built whole from it in a chroot of the
+# buildd variant (essential packages and build-essential) made from this machine's
+# Debian sources, with its Build-Depends installed by apt and nothing else, the unit
+# tests included. The packages come out into $out.
+(cd "$work" && dpkg-source -b "zop-$version" >/dev/null)
 . /etc/os-release
 mirrors=()
 [ -s /etc/apt/sources.list ] && grep -q '^[[:space:]]*deb' /etc/apt/sources.list &&
@@ -61,15 +56,21 @@ mirrors=()
 [ ${#mirrors[@]} -gt 0 ] || { echo "no Debian apt sources on this machine"; exit 1; }
 chroot_build="cd /build && dpkg-source -x zop_$version.dsc >/dev/null &&
   cd zop-$version && apt-get build-dep -y -qq . &&
-  DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc"
+  DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc && cd .. && rm -r zop-$version"
+out=$work/out
 mmdebstrap --variant=buildd --quiet \
   --customize-hook='mkdir "$1/build"' \
   --customize-hook="copy-in $work/zop_$version.dsc $work/zop_$version.tar.xz /build" \
-  --customize-hook="chroot \"\$1\" sh -c '$chroot_build' >$work/chroot.log 2>&1" \
+  --customize-hook="chroot \"\$1\" sh -c '$chroot_build' >$work/build.log 2>&1" \
+  --customize-hook="copy-out /build $out" \
   "$VERSION_CODENAME" /dev/null "${mirrors[@]}" ||
-  { tail -n 80 "$work/chroot.log"; exit 1; }
-grep -E '^[0-9]+% tests passed' "$work/chroot.log"
-step "chroot build"
+  { tail -n 80 "$work/build.log"; exit 1; }
+out=$out/build
+grep -E '^[0-9]+% tests passed' "$work/build.log"
+step "dpkg-buildpackage in a minimal chroot"
+
+lintian --fail-on error,warning --info "$out/zop_${version}_$(dpkg --print-architecture).changes"
+step "lintian"
 
 # Install, test what was installed, purge. One run at a time on a machine, since they
 # share the installed packages.
@@ -77,10 +78,10 @@ exec 9>/tmp/zop-debian-packages.lock
 flock 9
 installed=1
 debs=()
-for p in "${packages[@]}"; do debs+=("$work/${p}_${version}_"*.deb); done
+for p in "${packages[@]}"; do debs+=("$out/${p}_${version}_"*.deb); done
 apt-get install "${apt_opts[@]}" "${debs[@]}" </dev/null >/dev/null
 step "installed"
-autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" "$work/zop_$version.dsc" -- null
+autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" "$out/zop_$version.dsc" -- null
 step "autopkgtest"
 apt-get purge "${apt_opts[@]}" "${packages[@]}" </dev/null >/dev/null
 installed=
