@@ -1,0 +1,430 @@
+// The playground: a dictionary in an editor, and beside it what the workbench says of it
+// (problems, maxims with their derivations, figures), all made in the page by the engine's
+// WebAssembly module. The page sends nothing anywhere; a link to share holds the whole
+// state in its fragment.
+import { EditorState } from "@codemirror/state";
+import {
+  EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, drawSelection,
+} from "@codemirror/view";
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { setDiagnostics, lintGutter } from "@codemirror/lint";
+import { createZop } from "zop-engine";
+import { dicLanguage, dicHighlight } from "./dic-language.js";
+import { renderTree } from "./trace-tree.js";
+import { encodeState, decodeState } from "./share.js";
+
+const $ = (id) => document.getElementById(id);
+const pause = 350;  // ms after the last keystroke before the dictionary is looked at again
+
+let zop = null;
+let view = null;
+// The file the text came from: its name, encoding, line end, and what open said of it.
+let source = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [] };
+let timer = 0;
+let updates = 0;
+
+function el(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+// An instance ends where the library would end its process; a new one takes its place.
+async function engine(call) {
+  try {
+    return call(zop);
+  } catch (e) {
+    if (e && e.status === 1) zop = await createZop();
+    throw e;
+  }
+}
+
+function text() {
+  return view.state.doc.toJSON().join(source.eol);
+}
+
+// ---- the editor ----------------------------------------------------------------------
+
+function position(line, character) {
+  const doc = view.state.doc;
+  if (line + 1 > doc.lines) return doc.length;
+  const l = doc.line(line + 1);
+  return Math.min(l.from + character, l.to);
+}
+
+// Where a problem sits in the editor: its range, or else its line (and column).
+function span(p) {
+  const doc = view.state.doc;
+  if (p.range) {
+    const from = position(p.range.start.line, p.range.start.character);
+    let to = position(p.range.end.line, p.range.end.character);
+    if (to <= from) to = Math.min(from + 1, doc.lineAt(from).to);
+    return { from, to };
+  }
+  const l = doc.line(Math.min(Math.max(p.line, 1), doc.lines));
+  if (p.column) {
+    const from = Math.min(l.from + p.column - 1, l.to);
+    return { from, to: Math.min(from + 1, l.to) };
+  }
+  return { from: l.from, to: l.to };
+}
+
+function goTo(from, to = from) {
+  view.dispatch({ selection: { anchor: from, head: to }, scrollIntoView: true });
+  view.focus();
+}
+
+export function goToLine(line) {
+  const doc = view.state.doc;
+  const l = doc.line(Math.min(Math.max(line, 1), doc.lines));
+  view.dispatch({
+    selection: { anchor: l.from },
+    effects: EditorView.scrollIntoView(l.from, { y: "center" }),
+  });
+  view.focus();
+}
+
+function setText(t) {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t } });
+}
+
+function makeEditor(parent) {
+  return new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: "",
+      extensions: [
+        lineNumbers(),
+        highlightActiveLineGutter(),
+        highlightSpecialChars(),
+        history(),
+        drawSelection(),
+        highlightActiveLine(),
+        lintGutter(),
+        dicLanguage,
+        dicHighlight,
+        keymap.of([...defaultKeymap, ...historyKeymap]),
+        EditorView.lineWrapping,
+        EditorView.updateListener.of((u) => {
+          if (u.docChanged) schedule();
+        }),
+      ],
+    }),
+  });
+}
+
+// ---- what the workbench says ---------------------------------------------------------
+
+function schedule() {
+  clearTimeout(timer);
+  timer = setTimeout(update, pause);
+}
+
+function where(p) {
+  return p.column ? `${p.line}:${p.column}` : `${p.line}`;
+}
+
+function showProblems(problems) {
+  const diagnostics = problems.map((p) => ({
+    ...span(p), severity: p.severity, message: p.message, source: "zopdic check",
+  }));
+  view.dispatch(setDiagnostics(view.state, diagnostics));
+  const list = $("problems");
+  list.replaceChildren();
+  const errors = problems.filter((p) => p.severity === "error").length;
+  $("problem-count").textContent = problems.length === 0 ? "no problems"
+    : `${errors} error${errors === 1 ? "" : "s"}, ${problems.length - errors} warning${problems.length - errors === 1 ? "" : "s"}`;
+  problems.forEach((p, i) => {
+    const li = el("li", `problem ${p.severity}`);
+    li.dataset.testid = "diagnostic";
+    li.dataset.line = String(p.line);
+    if (p.column) li.dataset.column = String(p.column);
+    const b = el("button", "problem-link");
+    b.type = "button";
+    b.append(el("span", "place", `line ${where(p)}`), el("span", "severity", p.severity),
+             el("span", "message", p.message));
+    b.addEventListener("click", () => {
+      const s = diagnostics[i];
+      goTo(s.from, s.to);
+    });
+    li.append(b);
+    list.append(li);
+  });
+}
+
+function options() {
+  const count = Math.min(Math.max(parseInt($("count").value, 10) || 1, 1), 1000);
+  const seed = Number($("seed").value) >>> 0;
+  const start = $("start").value.trim();
+  return { count, seed, start };
+}
+
+function showError(container, e) {
+  container.replaceChildren();
+  const li = el("li", "failure", e.problems
+    ? `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${p.message}`).join("; ")}`
+    : `${e.message}`);
+  container.append(li);
+}
+
+function showSample(t) {
+  const list = $("maxims");
+  const { count, seed, start } = options();
+  let result;
+  try {
+    result = zop.sample(t, { count, seed, start: start || undefined, trace: true });
+  } catch (e) {
+    showError(list, e);
+    return;
+  }
+  list.replaceChildren();
+  const messages = $("sample-messages");
+  messages.replaceChildren(...result.messages.map((m) => el("li", "message", m)));
+  result.runs.forEach((run) => {
+    const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
+    const d = el("details");
+    const s = el("summary");
+    const m = el("span", "maxim-text", run.maxim ?? "no maxim: past the pass limit");
+    m.dataset.testid = "maxim";
+    s.append(m);
+    d.append(s);
+    // The tree is drawn when the maxim is opened.
+    d.addEventListener("toggle", () => {
+      if (d.open && d.childElementCount === 1) d.append(renderTree(run.trace ?? [], goToLine));
+    });
+    li.append(d);
+    list.append(li);
+  });
+}
+
+function words(name) {
+  return name.replace(/([a-z0-9])([A-Z])/g, "$1 $2").toLowerCase();
+}
+
+function figure(v) {
+  if (typeof v === "number") return v.toLocaleString("en-US");
+  if (v && typeof v === "object") {
+    return Object.entries(v).map(([k, x]) => `${words(k)}: ${figure(x)}`).join(", ");
+  }
+  return String(v);
+}
+
+function showStats(t) {
+  const table = $("stats");
+  table.replaceChildren();
+  let stats;
+  try {
+    stats = zop.stats(t);
+  } catch (e) {
+    const row = el("tr");
+    row.append(el("td", "failure", e.problems ? "Cannot be converted to Shift_JIS" : e.message));
+    table.append(row);
+    return;
+  }
+  for (const [k, v] of Object.entries(stats)) {
+    if (k === "messages") continue;
+    const row = el("tr");
+    row.append(el("th", "", words(k)), el("td", "", figure(v)));
+    table.append(row);
+  }
+}
+
+async function update() {
+  clearTimeout(timer);
+  const t = text();
+  try {
+    await engine(() => {
+      showProblems(zop.check(t, { name: source.name }));
+      showStats(t);
+      showSample(t);
+    });
+  } catch (e) {
+    showNotice("error", `The engine stopped: ${e.message}. A new instance has taken its place.`);
+  }
+  updates += 1;
+  document.body.dataset.updates = String(updates);
+}
+
+// ---- notices, opening and saving -----------------------------------------------------
+
+function showNotice(kind, title, places = [], actions = []) {
+  const box = $("notice");
+  box.replaceChildren();
+  box.className = `notice ${kind}`;
+  box.hidden = false;
+  box.append(el("p", "title", title));
+  if (places.length) {
+    const ul = el("ul");
+    for (const p of places) {
+      const li = el("li");
+      const b = el("button", "problem-link");
+      b.type = "button";
+      b.append(el("span", "place", `line ${where(p)}`), el("span", "message", p.message));
+      b.addEventListener("click", () => {
+        const s = span(p);
+        goTo(s.from, s.to);
+      });
+      li.append(b);
+      ul.append(li);
+    }
+    box.append(ul);
+  }
+  const row = el("p", "actions");
+  for (const [label, act] of [...actions, ["Close", () => { box.hidden = true; }]]) {
+    const b = el("button", "", label);
+    b.type = "button";
+    b.addEventListener("click", act);
+    row.append(b);
+  }
+  box.append(row);
+}
+
+function lineEnd(t) {
+  const crlf = (t.match(/\r\n/g) ?? []).length;
+  const lf = (t.match(/\n/g) ?? []).length - crlf;
+  return { eol: crlf >= lf && crlf > 0 ? "\r\n" : "\n", mixed: crlf > 0 && lf > 0 };
+}
+
+function openBytes(name, bytes) {
+  const opened = zop.open(bytes);
+  const { eol, mixed } = lineEnd(opened.text);
+  const problems = [...opened.problems];
+  if (mixed) {
+    problems.push({ line: 1, severity: "warning",
+                    message: `the file mixes CR LF and LF line ends; a save writes ${eol === "\r\n" ? "CR LF" : "LF"} throughout` });
+  }
+  source = { name, encoding: opened.encoding, eol, exact: opened.exact && !mixed, problems };
+  setText(opened.text);
+  if (!source.exact || problems.length) {
+    showNotice("warning",
+      `${name} (${opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS"}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
+      problems);
+  } else {
+    $("notice").hidden = true;
+  }
+  $("file-name").textContent = `${name} · ${opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS"}`;
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  const a = el("a");
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function baseName() {
+  return source.name.replace(/\.[^.]*$/, "") || "kakugen";
+}
+
+// A file that open could not hold exactly is saved only once the author has seen what
+// changes.
+function withConsent(what, save) {
+  if (source.exact && source.problems.length === 0) {
+    save();
+    return;
+  }
+  showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were:`,
+             source.problems, [["Save anyway", () => { $("notice").hidden = true; save(); }]]);
+}
+
+function saveShiftJis() {
+  const t = text();
+  let output;
+  try {
+    output = zop.convert(t).output;
+  } catch (e) {
+    if (!e.problems) throw e;
+    showNotice("error", `Not saved: ${e.problems.length === 1 ? "a character has" : `${e.problems.length} characters have`} no Shift_JIS form. Replace ${e.problems.length === 1 ? "it" : "them"}, or save as UTF-8:`,
+               e.problems);
+    $("notice").dataset.testid = "save-blocked";
+    return;
+  }
+  withConsent("as Shift_JIS", () => download(output, `${baseName()}.dic`));
+}
+
+function saveUtf8() {
+  const bytes = new TextEncoder().encode(text());
+  withConsent("as UTF-8", () => download(bytes, `${baseName()}.txt`));
+}
+
+// ---- sharing -------------------------------------------------------------------------
+
+async function share() {
+  const { count, seed, start } = options();
+  const hash = await encodeState({ dic: text(), seed, count, start });
+  history.replaceState(null, "", hash);
+  const link = $("share-link");
+  link.value = location.href;
+  link.hidden = false;
+  link.select();
+  try {
+    await navigator.clipboard.writeText(location.href);
+    $("share-note").textContent = "link copied";
+  } catch {
+    $("share-note").textContent = "copy the link";
+  }
+}
+
+async function restore(hash) {
+  const state = await decodeState(hash);
+  if (!state) return false;
+  $("seed").value = String(state.seed);
+  $("count").value = String(state.count);
+  $("start").value = state.start;
+  source = { name: "shared.dic", encoding: "utf-8", eol: lineEnd(state.dic).eol, exact: true, problems: [] };
+  $("file-name").textContent = "from a shared link";
+  setText(state.dic);
+  return true;
+}
+
+function newSeed() {
+  $("seed").value = String(crypto.getRandomValues(new Uint32Array(1))[0]);
+}
+
+async function start() {
+  view = makeEditor($("editor"));
+  zop = await createZop();
+  $("open").addEventListener("click", () => $("file").click());
+  $("file").addEventListener("change", async () => {
+    const f = $("file").files[0];
+    if (!f) return;
+    openBytes(f.name, new Uint8Array(await f.arrayBuffer()));
+    $("file").value = "";
+  });
+  $("save-sjis").addEventListener("click", saveShiftJis);
+  $("save-utf8").addEventListener("click", saveUtf8);
+  $("share").addEventListener("click", share);
+  $("new-seed").addEventListener("click", () => { newSeed(); update(); });
+  for (const id of ["count", "seed", "start"]) $(id).addEventListener("change", update);
+  window.addEventListener("hashchange", async () => {
+    try {
+      if (await restore(location.hash)) await update();
+    } catch (e) {
+      showNotice("error", `The link could not be read: ${e.message}`);
+    }
+  });
+  let restored = false;
+  try {
+    restored = await restore(location.hash);
+  } catch (e) {
+    showNotice("error", `The link could not be read: ${e.message}; the sample dictionary is shown instead.`);
+  }
+  if (!restored) {
+    newSeed();
+    const response = await fetch("kakugen.dic");
+    openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
+  }
+  await update();
+  document.body.dataset.ready = "1";
+}
+
+start().catch((e) => {
+  document.body.dataset.ready = "failed";
+  showNotice("error", `The page could not start: ${e.message}`);
+});

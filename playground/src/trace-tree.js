@@ -1,0 +1,129 @@
+// A maxim's derivation as a tree, from the trace events of its run: the fixed tags
+// prepared (each with its own passes), then the maxim's passes, each with the references
+// replaced: the tag, the word and the line where the word is written.
+
+// Groups the events: a preparation holds the passes that follow it while their numbers
+// rise; the first pass that does not rise is the maxim's own first pass.
+export function buildTree(events) {
+  const root = { children: [] };
+  let preparing = null;
+  let pass = null;
+  for (const ev of events) {
+    switch (ev.kind) {
+      case "prepare":
+        preparing = { ev, children: [] };
+        pass = null;
+        root.children.push(preparing);
+        break;
+      case "pass": {
+        const node = { ev, children: [] };
+        const last = pass ? pass.ev.pass : 0;
+        if (preparing && ev.pass > last) {
+          preparing.children.push(node);
+        } else {
+          preparing = null;
+          root.children.push(node);
+        }
+        pass = node;
+        break;
+      }
+      case "load":
+        break;
+      default:
+        (pass ?? preparing ?? root).children.push({ ev, children: [] });
+    }
+  }
+  return root;
+}
+
+function el(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function shown(text) {
+  return JSON.stringify(text ?? "");
+}
+
+function lineLink(line, goToLine) {
+  const b = el("button", "line-link", `line ${line}`);
+  b.type = "button";
+  b.dataset.line = String(line);
+  b.title = `show line ${line} in the editor`;
+  b.addEventListener("click", (e) => {
+    e.preventDefault();
+    goToLine(line);
+  });
+  return b;
+}
+
+function label(node, goToLine) {
+  const ev = node.ev;
+  const row = el("span", `ev ev-${ev.kind}`);
+  const add = (c, t) => row.append(el("span", c, t));
+  switch (ev.kind) {
+    case "prepare":
+      add("what", `prepare +${ev.tag}`);
+      if (ev.line) row.append(lineLink(ev.line, goToLine));
+      if (ev.word !== undefined) add("text", shown(ev.word));
+      break;
+    case "pass":
+      add("what", `pass ${ev.pass}`);
+      if (node.children.length === 0) add("note", "nothing left to replace");
+      break;
+    case "word":
+      add("ref", `$${ev.tag}`);
+      if (ev.line) row.append(lineLink(ev.line, goToLine));
+      else add("note", "prepared");
+      add("text", shown(ev.word));
+      if (ev.count > 1) add("note", `(${ev.count} times)`);
+      break;
+    case "kept":
+      add("ref", `$${ev.tag}`);
+      add("note", "kept: a fixed tag, replaced in the maxim");
+      break;
+    case "message":
+      add("message", ev.text);
+      if (ev.line) row.append(lineLink(ev.line, goToLine));
+      break;
+    case "made":
+      add("what", "made");
+      add("text", shown(ev.text));
+      break;
+    case "limit":
+      add("limit", "stopped here: a further pass still replaced references, past the pass limit");
+      break;
+    default:
+      add("what", ev.kind);
+      if (ev.text) add("text", ev.text);
+  }
+  return row;
+}
+
+function renderNode(node, goToLine) {
+  const li = el("li");
+  if (node.children.length === 0) {
+    li.append(label(node, goToLine));
+    return li;
+  }
+  const d = el("details");
+  d.open = true;
+  const s = el("summary");
+  s.append(label(node, goToLine));
+  d.append(s);
+  const ul = el("ul");
+  for (const c of node.children) ul.append(renderNode(c, goToLine));
+  d.append(ul);
+  li.append(d);
+  return li;
+}
+
+// The tree as a list; a click on a line number calls goToLine with it.
+export function renderTree(events, goToLine) {
+  const ul = el("ul", "tree");
+  ul.dataset.testid = "trace";
+  for (const node of buildTree(events).children) ul.append(renderNode(node, goToLine));
+  return ul;
+}
