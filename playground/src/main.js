@@ -249,9 +249,10 @@ async function update() {
 
 // ---- notices, opening and saving -----------------------------------------------------
 
-function showNotice(kind, title, places = [], actions = []) {
+function showNotice(kind, title, places = [], actions = [], testid = "notice") {
   const box = $("notice");
   box.replaceChildren();
+  box.dataset.testid = testid;
   box.className = `notice ${kind}`;
   box.hidden = false;
   box.append(el("p", "title", title));
@@ -341,8 +342,7 @@ function saveShiftJis() {
   } catch (e) {
     if (!e.problems) throw e;
     showNotice("error", `Not saved: ${e.problems.length === 1 ? "a character has" : `${e.problems.length} characters have`} no Shift_JIS form. Replace ${e.problems.length === 1 ? "it" : "them"}, or save as UTF-8:`,
-               e.problems);
-    $("notice").dataset.testid = "save-blocked";
+               e.problems, [], "save-blocked");
     return;
   }
   withConsent("as Shift_JIS", () => download(output, `${baseName()}.dic`));
@@ -358,7 +358,7 @@ function saveUtf8() {
 async function share() {
   const { count, seed, start } = options();
   const hash = await encodeState({ dic: text(), seed, count, start });
-  history.replaceState(null, "", hash);
+  window.history.replaceState(null, "", hash);
   const link = $("share-link");
   link.value = location.href;
   link.hidden = false;
@@ -421,6 +421,8 @@ async function start() {
     openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
   }
   await update();
+  // For tests and the screenshot: the dictionary as the page holds it.
+  window.zopPlayground = { text };
   document.body.dataset.ready = "1";
 }
 

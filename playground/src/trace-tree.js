@@ -2,8 +2,9 @@
 // prepared (each with its own passes), then the maxim's passes, each with the references
 // replaced: the tag, the word and the line where the word is written.
 
-// Groups the events: a preparation holds the passes that follow it while their numbers
-// rise; the first pass that does not rise is the maxim's own first pass.
+// Groups the events: a preparation holds the passes that name its tag (or, where passes
+// name no tag, those that follow it while their numbers rise); any other pass is the
+// maxim's own.
 export function buildTree(events) {
   const root = { children: [] };
   let preparing = null;
@@ -18,7 +19,8 @@ export function buildTree(events) {
       case "pass": {
         const node = { ev, children: [] };
         const last = pass ? pass.ev.pass : 0;
-        if (preparing && ev.pass > last) {
+        const ofPreparation = ev.tag !== undefined ? ev.tag === preparing?.ev.tag : ev.pass > last;
+        if (preparing && ofPreparation) {
           preparing.children.push(node);
         } else {
           preparing = null;
@@ -28,6 +30,7 @@ export function buildTree(events) {
         break;
       }
       case "load":
+      case "maxim":
         break;
       default:
         (pass ?? preparing ?? root).children.push({ ev, children: [] });
@@ -43,8 +46,13 @@ function el(tag, className, text) {
   return e;
 }
 
-function shown(text) {
-  return JSON.stringify(text ?? "");
+function shown(text, cut) {
+  return JSON.stringify(text ?? "") + (cut ? "…" : "");
+}
+
+// The text a prepare or word event gave.
+function word(ev) {
+  return ev.word ?? (ev.kind === "prepare" || ev.kind === "word" ? ev.text : undefined);
 }
 
 function lineLink(line, goToLine) {
@@ -62,12 +70,17 @@ function lineLink(line, goToLine) {
 function label(node, goToLine) {
   const ev = node.ev;
   const row = el("span", `ev ev-${ev.kind}`);
+  if (ev.line) row.dataset.line = String(ev.line);
+  if (ev.tag !== undefined) row.dataset.tag = ev.tag;
+  const text = word(ev);
+  if (text !== undefined) row.dataset.word = text;
+  if (ev.prepared) row.dataset.prepared = "1";
   const add = (c, t) => row.append(el("span", c, t));
   switch (ev.kind) {
     case "prepare":
       add("what", `prepare +${ev.tag}`);
       if (ev.line) row.append(lineLink(ev.line, goToLine));
-      if (ev.word !== undefined) add("text", shown(ev.word));
+      add("text", shown(word(ev), ev.cut));
       break;
     case "pass":
       add("what", `pass ${ev.pass}`);
@@ -75,9 +88,17 @@ function label(node, goToLine) {
       break;
     case "word":
       add("ref", `$${ev.tag}`);
-      if (ev.line) row.append(lineLink(ev.line, goToLine));
-      else add("note", "prepared");
-      add("text", shown(ev.word));
+      if (ev.prepared) {
+        add("note", "prepared");
+        add("text", shown(word(ev), ev.cut));
+        if (ev.line) {
+          add("note", "from");
+          row.append(lineLink(ev.line, goToLine));
+        }
+      } else {
+        if (ev.line) row.append(lineLink(ev.line, goToLine));
+        add("text", shown(word(ev), ev.cut));
+      }
       if (ev.count > 1) add("note", `(${ev.count} times)`);
       break;
     case "kept":
@@ -90,7 +111,7 @@ function label(node, goToLine) {
       break;
     case "made":
       add("what", "made");
-      add("text", shown(ev.text));
+      add("text", shown(ev.text, ev.cut));
       break;
     case "limit":
       add("limit", "stopped here: a further pass still replaced references, past the pass limit");
