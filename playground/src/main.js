@@ -194,6 +194,8 @@ function showSample(t) {
     d.addEventListener("toggle", () => {
       if (d.open && d.childElementCount === 1) d.append(renderTree(run.trace ?? [], goToLine));
     });
+    // One that stopped shows at once where.
+    if (run.maxim === null) d.open = true;
     li.append(d);
     list.append(li);
   });

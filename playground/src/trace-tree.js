@@ -4,13 +4,20 @@
 
 // Groups the events: a preparation holds the passes that name its tag (or, where passes
 // name no tag, those that follow it while their numbers rise); any other pass is the
-// maxim's own.
-export function buildTree(events) {
+// maxim's own. A load event holds the count events that follow it, the load's own.
+function group(events) {
   const root = { children: [] };
   let preparing = null;
   let pass = null;
-  for (const ev of events) {
+  for (let i = 0; i < events.length; i++) {
+    const ev = events[i];
     switch (ev.kind) {
+      case "load": {
+        const n = ev.count ?? 0;
+        root.children.push({ ev, children: group(events.slice(i + 1, i + 1 + n)).children });
+        i += n;
+        break;
+      }
       case "prepare":
         preparing = { ev, children: [] };
         pass = null;
@@ -29,7 +36,6 @@ export function buildTree(events) {
         pass = node;
         break;
       }
-      case "load":
       case "maxim":
         break;
       default:
@@ -38,6 +44,8 @@ export function buildTree(events) {
   }
   return root;
 }
+
+export const buildTree = group;
 
 function el(tag, className, text) {
   const e = document.createElement(tag);
@@ -81,6 +89,10 @@ function label(node, goToLine) {
       add("what", `prepare +${ev.tag}`);
       if (ev.line) row.append(lineLink(ev.line, goToLine));
       add("text", shown(word(ev), ev.cut));
+      break;
+    case "load":
+      add("what", "when the dictionary was loaded");
+      add("note", "the library prepares the fixed tags once at load; each maxim prepares them anew");
       break;
     case "pass":
       add("what", `pass ${ev.pass}`);
@@ -130,7 +142,7 @@ function renderNode(node, goToLine) {
     return li;
   }
   const d = el("details");
-  d.open = true;
+  d.open = node.ev.kind !== "load";
   const s = el("summary");
   s.append(label(node, goToLine));
   d.append(s);

@@ -137,7 +137,8 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   assert.ok(words.some((w) => w.tag === "Main"), "the trace replaces $Main");
   for (const w of words) {
     const line = sampleLines[w.line - 1].replace(/\\$/, "");
-    assert.ok(w.word.startsWith(line) || line.startsWith(w.word), `line ${w.line} "${line}" holds "${w.word}"`);
+    const word = w.word.replace(/\.\.\.$/, "");
+    assert.ok(word.startsWith(line) || line.startsWith(word), `line ${w.line} "${line}" holds "${w.word}"`);
   }
   const last = words.at(-1).line;
   await page.click(`[data-testid=trace] .line-link[data-line="${last}"]`);
