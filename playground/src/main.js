@@ -122,8 +122,17 @@ function schedule() {
   timer = setTimeout(update, pause);
 }
 
+// A problem's column: its own, or else where its range begins.
+function column(p) {
+  if (p.column) return p.column;
+  if (!p.range || p.range.start.line !== p.line - 1) return 0;
+  const l = view.state.doc.line(Math.min(p.line, view.state.doc.lines));
+  return [...l.text.slice(0, p.range.start.character)].length + 1;
+}
+
 function where(p) {
-  return p.column ? `${p.line}:${p.column}` : `${p.line}`;
+  const c = column(p);
+  return c ? `${p.line}:${c}` : `${p.line}`;
 }
 
 function showProblems(problems) {
@@ -140,7 +149,7 @@ function showProblems(problems) {
     const li = el("li", `problem ${p.severity}`);
     li.dataset.testid = "diagnostic";
     li.dataset.line = String(p.line);
-    if (p.column) li.dataset.column = String(p.column);
+    if (column(p)) li.dataset.column = String(column(p));
     const b = el("button", "problem-link");
     b.type = "button";
     b.append(el("span", "place", `line ${where(p)}`), el("span", "severity", p.severity),
@@ -201,34 +210,38 @@ function showSample(t) {
   });
 }
 
-function words(name) {
-  return name.replace(/([a-z0-9])([A-Z])/g, "$1 $2").toLowerCase();
+function figure(v) {
+  return typeof v === "number" ? v.toLocaleString("en-US") : String(v);
 }
 
-function figure(v) {
-  if (typeof v === "number") return v.toLocaleString("en-US");
-  if (v && typeof v === "object") {
-    return Object.entries(v).map(([k, x]) => `${words(k)}: ${figure(x)}`).join(", ");
-  }
-  return String(v);
+// The figures as zopdic stats shows them, each on its line.
+function statsRows(f) {
+  const rows = [];
+  if (f.loadResult) rows.push(["load result", `${f.loadResult}: the library does not load this dictionary`]);
+  rows.push(["tags", `${figure(f.tags)} (${figure(f.plain)} plain, ${figure(f.fixed)} fixed, ${figure(f.repeatable)} repeatable)`]);
+  if (f.namesDeclaredAgain) rows.push(["names declared again", figure(f.namesDeclaredAgain)]);
+  if (f.invalidTagLines) rows.push(["invalid tag lines", figure(f.invalidTagLines)]);
+  rows.push(["words", figure(f.words)]);
+  rows.push(["references", `${figure(f.references)} (to ${figure(f.differentNames)} different names, ${figure(f.toUndeclaredTags)} to undeclared tags)`]);
+  rows.push(["deepest chain from Main", typeof f.deepestChainFromMain === "number" ? `${figure(f.deepestChainFromMain)} tag${f.deepestChainFromMain === 1 ? "" : "s"}` : f.deepestChainFromMain]);
+  rows.push(["tags reached from Main", typeof f.tagsReachedFromMain === "number" ? `${figure(f.tagsReachedFromMain)} of ${figure(f.tagsInUse ?? f.tags)}` : f.tagsReachedFromMain]);
+  rows.push(["passes a maxim needs", typeof f.passesAMaximNeeds === "number" ? `at most ${figure(f.passesAMaximNeeds)} (the limit is 16)` : f.passesAMaximNeeds]);
+  rows.push(["different maxims", f.differentMaxims]);
+  return rows.filter(([, v]) => v !== undefined && !String(v).includes("undefined"));
 }
 
 function showStats(t) {
   const table = $("stats");
   table.replaceChildren();
-  let stats;
+  let rows;
   try {
-    stats = zop.stats(t);
+    rows = statsRows(zop.stats(t));
   } catch (e) {
-    const row = el("tr");
-    row.append(el("td", "failure", e.problems ? "Cannot be converted to Shift_JIS" : e.message));
-    table.append(row);
-    return;
+    rows = [["", e.problems ? "The text does not convert to Shift_JIS (see the problems)" : e.message]];
   }
-  for (const [k, v] of Object.entries(stats)) {
-    if (k === "messages") continue;
+  for (const [k, v] of rows) {
     const row = el("tr");
-    row.append(el("th", "", words(k)), el("td", "", figure(v)));
+    row.append(el("th", "", k), el("td", "", v));
     table.append(row);
   }
 }
@@ -294,6 +307,18 @@ function openBytes(name, bytes) {
   const opened = zop.open(bytes);
   const { eol, mixed } = lineEnd(opened.text);
   const problems = [...opened.problems];
+  // A CR alone is part of its line for the library, and a line end for the editor.
+  opened.text.split(/\r?\n/).forEach((l, i) => {
+    const at = l.indexOf("\r");
+    if (at >= 0) {
+      problems.push({ line: i + 1, column: [...l.slice(0, at)].length + 1, severity: "warning",
+                      message: "a CR inside the line: the library keeps it in the word, the editor takes it for a line end, and a save writes a line end in its place" });
+    }
+  });
+  if (!opened.exact && problems.length === 0) {
+    problems.push({ line: 1, severity: "warning", message: "the text does not encode back to the same bytes" });
+  }
+  problems.sort((a, b) => a.line - b.line || (a.column ?? 0) - (b.column ?? 0));
   if (mixed) {
     problems.push({ line: 1, severity: "warning",
                     message: `the file mixes CR LF and LF line ends; a save writes ${eol === "\r\n" ? "CR LF" : "LF"} throughout` });

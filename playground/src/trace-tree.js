@@ -54,8 +54,11 @@ function el(tag, className, text) {
   return e;
 }
 
-function shown(text, cut) {
-  return JSON.stringify(text ?? "") + (cut ? "…" : "");
+// A text in quotes as the dictionary writes it; a line break, tab or CR that the text
+// holds itself is shown as its escape, so that each event stays on its line.
+function shown(text) {
+  const visible = (text ?? "").replace(/[\n\t\r]/g, (c) => ({ "\n": "\\n", "\t": "\\t", "\r": "\\r" })[c]);
+  return `"${visible}"`;
 }
 
 // The text a prepare or word event gave.
@@ -88,11 +91,11 @@ function label(node, goToLine) {
     case "prepare":
       add("what", `prepare +${ev.tag}`);
       if (ev.line) row.append(lineLink(ev.line, goToLine));
-      add("text", shown(word(ev), ev.cut));
+      add("text", shown(word(ev)));
       break;
     case "load":
-      add("what", "when the dictionary was loaded");
-      add("note", "the library prepares the fixed tags once at load; each maxim prepares them anew");
+      add("what", "at load");
+      add("note", "the fixed tags prepared once as the dictionary loads; each maxim prepares them anew");
       break;
     case "pass":
       add("what", `pass ${ev.pass}`);
@@ -102,14 +105,14 @@ function label(node, goToLine) {
       add("ref", `$${ev.tag}`);
       if (ev.prepared) {
         add("note", "prepared");
-        add("text", shown(word(ev), ev.cut));
+        add("text", shown(word(ev)));
         if (ev.line) {
           add("note", "from");
           row.append(lineLink(ev.line, goToLine));
         }
       } else {
         if (ev.line) row.append(lineLink(ev.line, goToLine));
-        add("text", shown(word(ev), ev.cut));
+        add("text", shown(word(ev)));
       }
       if (ev.count > 1) add("note", `(${ev.count} times)`);
       break;
@@ -123,7 +126,7 @@ function label(node, goToLine) {
       break;
     case "made":
       add("what", "made");
-      add("text", shown(ev.text, ev.cut));
+      add("text", shown(ev.text));
       break;
     case "limit":
       add("limit", "stopped here: a further pass still replaced references, past the pass limit");
