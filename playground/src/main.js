@@ -288,9 +288,10 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice") {
     box.append(ul);
   }
   const row = el("p", "actions");
-  for (const [label, act] of [...actions, ["Close", () => { box.hidden = true; }]]) {
+  for (const [label, act, id] of [...actions, ["Close", () => { box.hidden = true; }, "close-notice"]]) {
     const b = el("button", "", label);
     b.type = "button";
+    b.dataset.testid = id;
     b.addEventListener("click", act);
     row.append(b);
   }
@@ -352,32 +353,38 @@ function baseName() {
 
 // A file that open could not hold exactly is saved only once the author has seen what
 // changes.
-function withConsent(what, save) {
+function withConsent(what, substitute, save) {
   if (source.exact && source.problems.length === 0) {
     save();
     return;
   }
-  showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were:`,
-             source.problems, [["Save anyway", () => { $("notice").hidden = true; save(); }]]);
+  showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were (a byte that is no character is written as ${substitute}):`,
+             source.problems, [["Save anyway", () => { $("notice").hidden = true; save(); }, "save-anyway"]]);
 }
 
+// The bytes that are no character, which open gave as U+FFFD, are written as the geta
+// mark, Shift_JIS's own sign for a character it cannot show.
+const geta = "\u3013";
+
 function saveShiftJis() {
-  const t = text();
+  let t = text();
+  if (source.problems.length) t = t.replaceAll("\uFFFD", geta);
   let output;
   try {
     output = zop.convert(t).output;
   } catch (e) {
     if (!e.problems) throw e;
-    showNotice("error", `Not saved: ${e.problems.length === 1 ? "a character has" : `${e.problems.length} characters have`} no Shift_JIS form. Replace ${e.problems.length === 1 ? "it" : "them"}, or save as UTF-8:`,
-               e.problems, [], "save-blocked");
+    const places = e.problems.filter((p) => p.severity === "error");
+    showNotice("error", `Not saved: ${places.length === 1 ? "a character has" : `${places.length} characters have`} no Shift_JIS form. Replace ${places.length === 1 ? "it" : "them"}, or save as UTF-8:`,
+               places, [], "save-blocked");
     return;
   }
-  withConsent("as Shift_JIS", () => download(output, `${baseName()}.dic`));
+  withConsent("as Shift_JIS", `${geta} (0x81 0xAC)`, () => download(output, `${baseName()}.dic`));
 }
 
 function saveUtf8() {
   const bytes = new TextEncoder().encode(text());
-  withConsent("as UTF-8", () => download(bytes, `${baseName()}.txt`));
+  withConsent("as UTF-8", "U+FFFD", () => download(bytes, `${baseName()}.txt`));
 }
 
 // ---- sharing -------------------------------------------------------------------------

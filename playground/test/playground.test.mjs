@@ -7,7 +7,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { serve, launch, missing, openPage } from "../browser.mjs";
@@ -184,5 +184,54 @@ it("blocks the Shift_JIS save of a file with a character Shift_JIS lacks, naming
   assert.match(text, /Not saved/);
   assert.match(text, /line 3:3/);
   assert.match(text, /U\+1F600/);
+  await page.close();
+});
+
+// Saves with the button and resolves to the bytes of the file downloaded.
+async function saved(page, button) {
+  const dir = await mkdtemp(join(scratch, "download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true });
+  const done = new Promise((resolve) => cdp.on("Browser.downloadProgress", (e) => {
+    if (e.state === "completed") resolve();
+  }));
+  await page.click(`[data-testid=${button}]`);
+  await done;
+  const [name] = await readdir(dir);
+  return { name, bytes: await readFile(join(dir, name)) };
+}
+
+it("saves the sample as the bytes it came from, in Shift_JIS and in UTF-8", async () => {
+  const page = await open();
+  const sjis = await saved(page, "save-sjis");
+  assert.equal(sjis.name, "kakugen.dic");
+  assert.ok(sjis.bytes.equals(readFileSync(sampleDic)), "the Shift_JIS save is the sample's bytes");
+  const utf8 = await saved(page, "save-utf8");
+  assert.equal(utf8.name, "kakugen.txt");
+  const converted = execFileSync(zopdic, ["convert", "--to-utf8", sampleDic]);
+  assert.ok(utf8.bytes.equals(converted), "the UTF-8 save is what zopdic convert --to-utf8 writes");
+  await page.close();
+});
+
+it("names at open each place of a file that the editor cannot hold as it is, and asks before saving", async () => {
+  const file = join(scratch, "odd.dic");
+  // Line 3 holds a CR inside the line, line 4 a byte that is no character.
+  await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\na\rb\r\n"),
+                                        Buffer.from([0x82, 0xa0, 0xff]), Buffer.from("\r\n")]));
+  const page = await open();
+  const input = await page.$("[data-testid=open-file]");
+  await andUpdate(page, () => input.uploadFile(file));
+  const places = () => page.$$eval("[data-testid=notice] li", (es) => es.map((e) => e.textContent));
+  const opened = await places();
+  assert.equal(opened.length, 2, opened.join("\n"));
+  assert.match(opened[0], /^line 3:2.*CR/);
+  assert.match(opened[1], /^line 4:2.*0xFF/);
+  await page.click("[data-testid=save-sjis]");
+  const asked = await page.$eval("[data-testid=notice]", (e) => e.textContent);
+  assert.match(asked, /Saving as Shift_JIS changes odd\.dic/);
+  assert.deepEqual(await places(), opened);
+  // What it said is what it writes: the CR as a line end, the byte as the geta mark.
+  const written = await saved(page, "save-anyway");
+  assert.deepEqual([...written.bytes.subarray(21)], [...Buffer.from("a\r\nb\r\n\x82\xa0\x81\xac\r\n", "latin1")]);
   await page.close();
 });
