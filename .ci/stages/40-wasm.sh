@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The WebAssembly module and the npm package: Debian's emscripten builds them, node runs
 # their tests against the native zopdic (built by the same workflow), and the packed
-# tarball is installed offline into an empty folder.
+# tarball is installed offline into an empty folder; the playground page is built on the
+# module and tested in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 ensure_packages emscripten  # Node.js and npm are on the machine
+# The playground: its npm packages (the preset fetches nothing), and the browser its
+# tests drive, with the fonts that show its Japanese.
+ensure_packages chromium fonts-noto-cjk
+(cd playground && npm ci --no-audit --no-fund)
 cmake --workflow --preset wasm
