@@ -21,13 +21,13 @@ const server = await serve(resolve(values.page));
 const chromium = await launch();
 try {
   const page = await openPage(chromium.browser, server.url);
-  await page.setViewport({ width: 1280, height: 800 });
+  await page.setViewport({ width: 1280, height: 900 });
   const updated = async (action) => {
     const seen = await page.evaluate(() => Number(document.body.dataset.updates));
     await action();
     await page.waitForFunction((n) => Number(document.body.dataset.updates) > n, {}, seen);
   };
-  for (const [id, value] of [["count", "6"], ["seed", "7"]]) {
+  for (const [id, value] of [["count", "4"], ["seed", "7"]]) {
     await updated(() => page.$eval(`#${id}`, (e, v) => {
       e.value = v;
       e.dispatchEvent(new Event("change"));
@@ -35,7 +35,7 @@ try {
   }
   await page.click("[data-testid=maxim]");
   await page.waitForSelector("[data-testid=trace] .line-link");
-  await page.click("[data-testid=trace] .ev-word .line-link");
+  await page.click("[data-testid=trace] > li > details > ul .ev-word[data-tag=Main] .line-link");
   await page.evaluate(() => document.activeElement.blur());
   await page.screenshot({ path: resolve(values.out) });
 } finally {
