@@ -11,7 +11,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
 import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
-import { renderTree } from "./trace-tree.js";
+import { renderTree, lastPass } from "./trace-tree.js";
 import { encodeState, decodeState } from "./share.js";
 
 const $ = (id) => document.getElementById(id);
@@ -143,8 +143,9 @@ function showProblems(problems) {
   const list = $("problems");
   list.replaceChildren();
   const errors = problems.filter((p) => p.severity === "error").length;
+  const count = (n, what) => (n === 0 ? [] : [`${n} ${what}${n === 1 ? "" : "s"}`]);
   $("problem-count").textContent = problems.length === 0 ? "no problems"
-    : `${errors} error${errors === 1 ? "" : "s"}, ${problems.length - errors} warning${problems.length - errors === 1 ? "" : "s"}`;
+    : [...count(errors, "error"), ...count(problems.length - errors, "warning")].join(", ");
   problems.forEach((p, i) => {
     const li = el("li", `problem ${p.severity}`);
     li.dataset.testid = "diagnostic";
@@ -190,12 +191,19 @@ function showSample(t) {
   }
   list.replaceChildren();
   const messages = $("sample-messages");
-  messages.replaceChildren(...result.messages.map((m) => el("li", "message", m)));
+  // The same message again and again (one for each maxim, say) is one line.
+  const counted = [];
+  for (const m of result.messages) {
+    if (counted.length && counted.at(-1)[0] === m) counted.at(-1)[1] += 1;
+    else counted.push([m, 1]);
+  }
+  messages.replaceChildren(...counted.map(([m, n]) => el("li", "message", n > 1 ? `${m} (${n} times)` : m)));
   result.runs.forEach((run) => {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
     const s = el("summary");
-    const m = el("span", "maxim-text", run.maxim ?? "no maxim: past the pass limit");
+    const stopped = `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`;
+    const m = el("span", "maxim-text", run.maxim ?? stopped);
     m.dataset.testid = "maxim";
     s.append(m);
     d.append(s);
@@ -203,8 +211,8 @@ function showSample(t) {
     d.addEventListener("toggle", () => {
       if (d.open && d.childElementCount === 1) d.append(renderTree(run.trace ?? [], goToLine));
     });
-    // One that stopped shows at once where.
-    if (run.maxim === null) d.open = true;
+    // The first that stopped shows at once where.
+    if (run.maxim === null && !list.querySelector("details[open]")) d.open = true;
     li.append(d);
     list.append(li);
   });

@@ -129,7 +129,7 @@ function label(node, goToLine) {
       add("text", shown(ev.text));
       break;
     case "limit":
-      add("limit", "stopped here: a further pass still replaced references, past the pass limit");
+      add("limit", "stopped here, past the limit of 16 passes: no maxim is made");
       break;
     default:
       add("what", ev.kind);
@@ -138,14 +138,14 @@ function label(node, goToLine) {
   return row;
 }
 
-function renderNode(node, goToLine) {
+function renderNode(node, goToLine, open = node.ev.kind !== "load") {
   const li = el("li");
   if (node.children.length === 0) {
     li.append(label(node, goToLine));
     return li;
   }
   const d = el("details");
-  d.open = node.ev.kind !== "load";
+  d.open = open;
   const s = el("summary");
   s.append(label(node, goToLine));
   d.append(s);
@@ -157,9 +157,21 @@ function renderNode(node, goToLine) {
 }
 
 // The tree as a list; a click on a line number calls goToLine with it.
+// Of a long run of passes (one that ran past the limit) only the last ones are open.
 export function renderTree(events, goToLine) {
   const ul = el("ul", "tree");
   ul.dataset.testid = "trace";
-  for (const node of buildTree(events).children) ul.append(renderNode(node, goToLine));
+  const nodes = buildTree(events).children;
+  const passes = nodes.filter((n) => n.ev.kind === "pass");
+  const shut = passes.length > 6 ? new Set(passes.slice(0, -2)) : new Set();
+  for (const node of nodes) {
+    ul.append(shut.has(node) ? renderNode(node, goToLine, false) : renderNode(node, goToLine));
+  }
   return ul;
+}
+
+// The pass in which a run stopped: the last of its own.
+export function lastPass(events) {
+  const passes = buildTree(events).children.filter((n) => n.ev.kind === "pass");
+  return passes.length ? passes.at(-1).ev.pass : 0;
 }
