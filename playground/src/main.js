@@ -11,6 +11,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
 import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
+import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
 import { encodeState, decodeState } from "./share.js";
 
@@ -23,13 +24,6 @@ let view = null;
 let source = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [] };
 let timer = 0;
 let updates = 0;
-
-function el(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 // An instance ends where the library would end its process; a new one takes its place.
 async function engine(call) {
@@ -76,7 +70,7 @@ function goTo(from, to = from) {
   view.focus();
 }
 
-export function goToLine(line) {
+function goToLine(line) {
   const doc = view.state.doc;
   const l = doc.line(Math.min(Math.max(line, 1), doc.lines));
   view.dispatch({

@@ -1,6 +1,7 @@
 // A maxim's derivation as a tree, from the trace events of its run: the fixed tags
 // prepared (each with its own passes), then the maxim's passes, each with the references
 // replaced: the tag, the word and the line where the word is written.
+import { el } from "./dom.js";
 
 // Groups the events: a preparation holds the passes that name its tag (or, where passes
 // name no tag, those that follow it while their numbers rise); any other pass is the
@@ -46,13 +47,6 @@ function group(events) {
 }
 
 export const buildTree = group;
-
-function el(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 // A text in quotes as the dictionary writes it; a line break, tab or CR that the text
 // holds itself is shown as its escape, so that each event stays on its line.
