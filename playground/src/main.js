@@ -360,12 +360,12 @@ function withConsent(what, substitute, save) {
     save();
     return;
   }
-  showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were (a byte that is no character is written as ${substitute}):`,
+  showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were; ${substitute}:`,
              source.problems, [["Save anyway", () => { $("notice").hidden = true; save(); }, "save-anyway"]]);
 }
 
-// The bytes that are no character, which open gave as U+FFFD, are written as the geta
-// mark, Shift_JIS's own sign for a character it cannot show.
+// What open gave as U+FFFD (bytes that are no character) is written as the geta mark,
+// Shift_JIS's own sign for a character it cannot show.
 const geta = "\u3013";
 
 function saveShiftJis() {
@@ -381,12 +381,12 @@ function saveShiftJis() {
                places, [], "save-blocked");
     return;
   }
-  withConsent("as Shift_JIS", `${geta} (0x81 0xAC)`, () => download(output, `${baseName()}.dic`));
+  withConsent("as Shift_JIS", `each \uFFFD is written as ${geta} (0x81 0xAC)`, () => download(output, `${baseName()}.dic`));
 }
 
 function saveUtf8() {
   const bytes = new TextEncoder().encode(text());
-  withConsent("as UTF-8", "U+FFFD", () => download(bytes, `${baseName()}.txt`));
+  withConsent("as UTF-8", "each \uFFFD is written as it is, U+FFFD", () => download(bytes, `${baseName()}.txt`));
 }
 
 // ---- sharing -------------------------------------------------------------------------
