@@ -192,6 +192,9 @@ function showSample(t) {
     else counted.push([m, 1]);
   }
   messages.replaceChildren(...counted.map(([m, n]) => el("li", "message", n > 1 ? `${m} (${n} times)` : m)));
+  if (result.result && result.runs.length === 0) {
+    list.append(el("li", "failure", `No maxims: the library does not load this dictionary (load result ${result.result})`));
+  }
   result.runs.forEach((run) => {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
