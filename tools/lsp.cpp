@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,6 +392,8 @@ std::string PathOfUri(const std::string& uri) {
 void CompareWithFile(Document& d) {
   std::string path = PathOfUri(d.uri);
   if (path.empty()) return;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // no device, no FIFO
   std::string file, error;
   if (!ReadWholeFile(path, file, error)) return;
   const std::string& text = *d.text;
@@ -898,6 +901,10 @@ json CodeLens(LspServer& s, const json& params) {
 // Runs `program sample FILE -n 3 --seed SEED` on bytes in a child process, bounded in time
 // and memory. Returns its exit status (or -1 when it could not run), with its output.
 int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& out, std::string& err) {
+  if (o.program.empty()) {
+    err = "there is no zopdic program to make samples with";
+    return -1;
+  }
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zopdic-lsp-XXXXXX";
   int fd = mkstemp(path.data());
