@@ -92,21 +92,23 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
 
 std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file) {
   const std::string& bytes = DictionaryBytes(file);
-  return CheckProblems(path, file, ScanDictionary(bytes.data(), bytes.size(), false));
+  return CheckProblems(path, file.source, file.conversion, file.from_utf8,
+                       ScanDictionary(bytes.data(), bytes.size(), false));
 }
 
-std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file,
+std::vector<Problem> CheckProblems(const std::string& path, std::string_view source,
+                                   const Conversion& conversion, bool from_utf8,
                                    const DicScan& scan) {
   std::vector<Problem> problems;  // what the conversion says comes first on its line
-  AddSnagProblems(file.source, Direction::kToSjis, file.conversion.snags, problems);
+  AddSnagProblems(source, Direction::kToSjis, conversion.snags, problems);
   problems.insert(problems.end(), scan.problems.begin(), scan.problems.end());
   if (scan.lines > 0) CheckDictionary(scan, problems);  // an empty file has only its header error
   std::stable_sort(problems.begin(), problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
   // A Shift_JIS file's characters that the library reads apart, unless it is UTF-8.
-  if (!file.from_utf8 && !NoteUtf8Dictionary(path, file.source, problems)) {
+  if (!from_utf8 && !NoteUtf8Dictionary(path, source, problems)) {
     std::vector<Problem> apart;
-    AddSnagProblems(file.source, Direction::kToUtf8, ReadApartPlaces(file.source), apart);
+    AddSnagProblems(source, Direction::kToUtf8, ReadApartPlaces(source), apart);
     if (!apart.empty()) {
       problems.insert(problems.begin(), std::make_move_iterator(apart.begin()),
                       std::make_move_iterator(apart.end()));
@@ -117,14 +119,14 @@ std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile
   // A file without the header that is largely bytes of no text (a quarter of them, where
   // text has hardly any) is no dictionary at all: one error says so in place of a
   // problem for every stretch of its bytes.
-  if (scan.load_result == 2 && !file.source.empty()) {
-    uint64_t non_text = NonTextBytes(file.source, file.from_utf8);
-    if (non_text * 4 >= file.source.size()) {
+  if (scan.load_result == 2 && !source.empty()) {
+    uint64_t non_text = NonTextBytes(source, from_utf8);
+    if (non_text * 4 >= source.size()) {
       std::string msg = "this is no dictionary but binary data: it does not begin with "
                         "\"#ZopDic 1.00\", and " + std::to_string(non_text) + " of its " +
-                        std::to_string(file.source.size()) +
+                        std::to_string(source.size()) +
                         " bytes are control bytes or no character of " +
-                        (file.from_utf8 ? "UTF-8" : "code page 932") +
+                        (from_utf8 ? "UTF-8" : "code page 932") +
                         "; the library refuses it (load result 2)";
       problems.assign(1, Problem{1, Severity::kError, std::move(msg)});
     }

@@ -45,8 +45,10 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
 // UTF-8 gets the note of NoteUtf8Dictionary.
 std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file);
 
-// The same for scan, the scan of DictionaryBytes(file), which the caller keeps.
-std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file,
+// The same for the parts of a file so read (its source, conversion and from_utf8) and
+// scan, the scan of the bytes that the library reads, which the caller keeps.
+std::vector<Problem> CheckProblems(const std::string& path, std::string_view source,
+                                   const Conversion& conversion, bool from_utf8,
                                    const DicScan& scan);
 
 // The bytes that the library is to read: the converted text, or the file's own.

@@ -70,7 +70,7 @@ struct Analysis {
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
   LineIndex lines;
-  DictionaryFile file;  // the text as source, converted
+  Conversion conversion;  // of the text to the bytes that the library reads
   ByteMap map;
   DicScan scan;
   std::vector<Problem> problems;  // the conversion's and check's, sorted by line
@@ -86,7 +86,7 @@ struct Note {  // a diagnostic found at open, in the opening text's offsets
 struct Document {
   std::string uri;
   int64_t version = 0;
-  std::shared_ptr<const std::string> text;
+  std::shared_ptr<std::string> text;
   LineIndex lines;
   uint64_t generation = 0;
   std::shared_ptr<const Analysis> analysis;
@@ -137,11 +137,14 @@ void Log(LspServer& s, const std::string& line) {
   if (s.log) s.log(line);
 }
 
-void Send(LspServer& s, const json& message) {
-  std::string content = message.dump(-1, ' ', false, json::error_handler_t::replace);
+void SendContent(LspServer& s, const std::string& content) {
   std::string framed = "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
   std::lock_guard<std::mutex> lock(s.out_mutex);
   if (s.send) s.send(framed);
+}
+
+void Send(LspServer& s, const json& message) {
+  SendContent(s, message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 void Reply(LspServer& s, const json& id, json result) {
@@ -159,31 +162,38 @@ void Notify(LspServer& s, const char* method, json params) {
 // ---------------------------------------------------------------------------------------
 // Texts and their edits.
 
-// Replaces [begin, end) of the text by piece, and updates the line index.
+// Replaces [begin, end) of the text by piece, and updates the line index. The text is
+// edited in place unless an analysis still reads it.
 void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
-  const std::string& old = *d.text;
-  auto text = std::make_shared<std::string>();
-  text->reserve(old.size() - (end - begin) + piece.size());
-  text->append(old, 0, begin);
-  text->append(piece);
-  text->append(old, end, std::string::npos);
+  if (d.text.use_count() == 1) {
+    d.text->replace(begin, end - begin, piece);
+  } else {
+    const std::string& old = *d.text;
+    auto text = std::make_shared<std::string>();
+    text->reserve(old.size() - (end - begin) + piece.size());
+    text->append(old, 0, begin);
+    text->append(piece);
+    text->append(old, end, std::string::npos);
+    d.text = std::move(text);
+  }
   // Lines that begin before the edit stay; the edit and the byte on each side of it are
   // read again, since a CR and an LF may have been joined or parted; the rest shift.
   std::vector<uint64_t>& starts = d.lines.starts;
   const int64_t delta = static_cast<int64_t>(piece.size()) - static_cast<int64_t>(end - begin);
-  std::vector<uint64_t> after(std::upper_bound(starts.begin(), starts.end(), end + 1), starts.end());
-  starts.erase(std::lower_bound(starts.begin(), starts.end(), std::max<uint64_t>(begin, 1)),
-               starts.end());
-  const std::string& t = *text;
+  auto kept = std::lower_bound(starts.begin(), starts.end(), std::max<uint64_t>(begin, 1));
+  auto after = std::upper_bound(kept, starts.end(), end + 1);
+  for (auto i = after; i != starts.end(); ++i) *i = static_cast<uint64_t>(static_cast<int64_t>(*i) + delta);
+  std::vector<uint64_t> fresh;
+  const std::string& t = *d.text;
   uint64_t from = begin > 0 ? begin - 1 : 0;
   uint64_t to = std::min<uint64_t>(t.size(), begin + piece.size() + 1);
   for (uint64_t i = from; i < to; ++i) {
     if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
-      starts.push_back(i + 1);
+      fresh.push_back(i + 1);
     }
   }
-  for (uint64_t s : after) starts.push_back(static_cast<uint64_t>(static_cast<int64_t>(s) + delta));
-  d.text = std::move(text);
+  auto at = starts.erase(kept, after);
+  starts.insert(at, fresh.begin(), fresh.end());
 }
 
 TextPosition ReadPosition(const json& p) {
@@ -244,67 +254,70 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   a->generation = generation;
   a->text = std::move(text);
   a->lines = lines;
-  DictionaryFile& file = a->file;
-  file.from_utf8 = true;
-  file.source = *a->text;
-  file.conversion = Convert(file.source, Direction::kToSjis, Unconverted::kSubstituted);
+  const std::string& source = *a->text;
+  a->conversion = Convert(source, Direction::kToSjis, Unconverted::kSubstituted);
   if (stale()) return nullptr;
-  const std::string& bytes = DictionaryBytes(file);
-  a->map = MapBytes(file.source, bytes, file.conversion.snags, true);
+  const std::string& bytes = a->conversion.bytes;
+  a->map = MapBytes(source, bytes, a->conversion.snags, true);
   a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
   if (stale()) return nullptr;
-  a->problems = CheckProblems(uri, file, a->scan);
-  a->snag_of = SnagsOfProblems(a->problems, file.conversion.snags);
+  a->problems = CheckProblems(uri, source, a->conversion, true, a->scan);
+  a->snag_of = SnagsOfProblems(a->problems, a->conversion.snags);
   return a;
 }
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
-  const Snagged* snag = a.snag_of[i] != 0 ? &a.file.conversion.snags[a.snag_of[i] - 1] : nullptr;
+  const Snagged* snag = a.snag_of[i] != 0 ? &a.conversion.snags[a.snag_of[i] - 1] : nullptr;
   zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
 }
 
-json Diagnostics(LspServer& s, const Document& d, const Analysis& a) {
-  json list = json::array();
-  uint64_t at = 0;
-  std::string_view text = *a.text;
-  if (LooksMisdecoded(text, at)) {
-    list.push_back({{"range", RangeJson(a, 0, 0, s.encoding)},
-                    {"severity", 1},
-                    {"source", "zopdic"},
-                    {"message", std::string("the editor did not read this file as Shift_JIS (line ") +
-                                    std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
-                                    " shows what Shift_JIS bytes look like read otherwise): " +
-                                    kReopenHint}});
-  }
-  for (const Note& n : d.notes) {
-    list.push_back({{"range", RangeJson(a, n.begin, n.end, s.encoding)},
-                    {"severity", n.severity},
-                    {"source", "zopdic"},
-                    {"message", n.message}});
-  }
-  for (size_t i = 0; i < a.problems.size(); ++i) {
-    uint64_t begin = 0, end = 0;
-    ProblemRange(a, i, begin, end);
-    const Problem& p = a.problems[i];
-    list.push_back({{"range", RangeJson(a, begin, end, s.encoding)},
-                    {"severity", p.severity == Severity::kError ? 1 : 2},
-                    {"source", "zopdic"},
-                    {"message", p.text}});
-  }
-  json params{{"uri", d.uri}, {"diagnostics", std::move(list)}};
-  if (a.generation == d.generation) params["version"] = d.version;
-  return params;
+// Appends one diagnostic as JSON. A large dictionary can have thousands, so they are
+// written straight into the message rather than built as JSON values first.
+void AppendDiagnostic(std::string& out, const LspServer& s, const Analysis& a, uint64_t begin,
+                      uint64_t end, int severity, const std::string& message) {
+  TextPosition b = PositionOf(*a.text, a.lines, begin, s.encoding);
+  TextPosition e = PositionOf(*a.text, a.lines, end, s.encoding);
+  if (out.back() != '[') out += ',';
+  out += "{\"range\":{\"start\":{\"line\":" + std::to_string(b.line) + ",\"character\":" +
+         std::to_string(b.character) + "},\"end\":{\"line\":" + std::to_string(e.line) +
+         ",\"character\":" + std::to_string(e.character) + "}},\"severity\":" +
+         std::to_string(severity) + ",\"source\":\"zopdic\",\"message\":";
+  out += json(message).dump(-1, ' ', false, json::error_handler_t::replace);
+  out += '}';
 }
 
 void Publish(LspServer& s, Document& d, const Analysis& a) {
   d.published = a.generation;
-  Notify(s, "textDocument/publishDiagnostics", Diagnostics(s, d, a));
+  std::string out = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+                    "\"params\":{\"uri\":" +
+                    json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) +
+                    ",\"diagnostics\":[";
+  uint64_t at = 0;
+  std::string_view text = *a.text;
+  if (LooksMisdecoded(text, at)) {
+    AppendDiagnostic(out, s, a, 0, 0, 1,
+                     "the editor did not read this file as Shift_JIS (line " +
+                         std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
+                         " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint);
+  }
+  for (const Note& n : d.notes) AppendDiagnostic(out, s, a, n.begin, n.end, n.severity, n.message);
+  for (size_t i = 0; i < a.problems.size(); ++i) {
+    uint64_t begin = 0, end = 0;
+    ProblemRange(a, i, begin, end);
+    const Problem& p = a.problems[i];
+    AppendDiagnostic(out, s, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text);
+  }
+  out += ']';
+  if (a.generation == d.generation) out += ",\"version\":" + std::to_string(d.version);
+  out += "}}";
+  SendContent(s, out);
 }
 
 // The current analysis of d, made now when the last one is older than the text.
 std::shared_ptr<const Analysis> Current(Document& d) {
   if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
+  d.analysis.reset();  // an old analysis is not kept beside the new one
   d.analysis = Analyse(d.uri, d.text, d.lines, d.generation, [] { return false; });
   return d.analysis;
 }
@@ -334,6 +347,7 @@ void WorkerLoop(LspServer& s) {
     if (doc.published == generation) continue;
     std::shared_ptr<const std::string> text = doc.text;
     LineIndex lines = doc.lines;
+    doc.analysis.reset();  // older than the text: not kept beside the new one
     s.busy = true;
     lock.unlock();
     auto stale = [&] {
@@ -581,13 +595,13 @@ Document* FindDocument(LspServer& s, const json& params) {
   return &it->second;
 }
 
-void DidOpen(LspServer& s, const json& params) {
-  const json& td = params.at("textDocument");
+void DidOpen(LspServer& s, json& params) {
+  json& td = params.at("textDocument");
   std::string uri = td.at("uri").get<std::string>();
   Document& d = s.documents[uri];
   d.uri = uri;
   d.version = td.contains("version") && td["version"].is_number_integer() ? td["version"].get<int64_t>() : 0;
-  d.text = std::make_shared<const std::string>(td.at("text").get<std::string>());
+  d.text = std::make_shared<std::string>(std::move(td.at("text").get_ref<std::string&>()));
   d.lines = IndexLines(*d.text);
   d.generation += 1;
   d.analysis.reset();
@@ -596,14 +610,14 @@ void DidOpen(LspServer& s, const json& params) {
   Schedule(s, d, true);
 }
 
-void DidChange(LspServer& s, const json& params) {
+void DidChange(LspServer& s, json& params) {
   Document& d = *FindDocument(s, params);
   const json& td = params.at("textDocument");
   if (td.contains("version") && td["version"].is_number_integer()) d.version = td["version"].get<int64_t>();
-  for (const json& change : params.at("contentChanges")) {
-    const std::string& piece = change.at("text").get_ref<const std::string&>();
+  for (json& change : params.at("contentChanges")) {
+    std::string& piece = change.at("text").get_ref<std::string&>();
     if (!change.contains("range")) {
-      d.text = std::make_shared<const std::string>(piece);
+      d.text = std::make_shared<std::string>(std::move(piece));
       d.lines = IndexLines(*d.text);
       continue;
     }
@@ -617,6 +631,7 @@ void DidChange(LspServer& s, const json& params) {
              "it is applied at the end");
     }
     if (e < b) std::swap(b, e);
+    d.analysis.reset();  // older than the text from here on; and the text is edited in place
     Splice(d, b, e, piece);
   }
   d.generation += 1;
@@ -1016,7 +1031,7 @@ json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mute
   auto a = Current(d);
   std::string out, err;
   lock.unlock();  // a sample takes a while: the worker goes on meanwhile
-  int status = RunSampleChild(s.options, DictionaryBytes(a->file), out, err);
+  int status = RunSampleChild(s.options, a->conversion.bytes, out, err);
   lock.lock();
   bool ok = status == 0;
   std::string message = ok ? out : (out + err);
@@ -1039,7 +1054,7 @@ json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mute
 // ---------------------------------------------------------------------------------------
 // Dispatch.
 
-void Dispatch(LspServer& s, const json& message) {
+void Dispatch(LspServer& s, json& message) {
   const bool request = message.contains("id");
   const json id = request ? message["id"] : json();
   if (request && !(id.is_string() || id.is_number_integer())) {
@@ -1052,7 +1067,7 @@ void Dispatch(LspServer& s, const json& message) {
     return;
   }
   const std::string& method = message["method"].get_ref<const std::string&>();
-  const json params = message.contains("params") ? message["params"] : json::object();
+  json params = message.contains("params") ? std::move(message["params"]) : json::object();
   if (method == "exit") {
     s.exited = true;
     return;
@@ -1169,8 +1184,10 @@ LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) 
   return s;
 }
 
-void HandleLspMessage(LspServer& s, std::string_view content) {
-  json message = json::parse(content.begin(), content.end(), nullptr, false);
+namespace {
+
+// Handles a message, parsed (or discarded) from its content.
+void HandleParsed(LspServer& s, json message) {
   if (message.is_discarded()) {
     ReplyError(s, nullptr, kParseError, "the message is not JSON (or not UTF-8)");
     return;
@@ -1187,6 +1204,14 @@ void HandleLspMessage(LspServer& s, std::string_view content) {
   }
 }
 
+json Parse(std::string_view content) {
+  return json::parse(content.begin(), content.end(), nullptr, false);
+}
+
+}  // namespace
+
+void HandleLspMessage(LspServer& s, std::string_view content) { HandleParsed(s, Parse(content)); }
+
 void FeedLsp(LspServer& s, std::string_view bytes) {
   while (!bytes.empty()) {
     if (s.in_body) {
@@ -1200,9 +1225,9 @@ void FeedLsp(LspServer& s, std::string_view bytes) {
         s.skipping = false;
         continue;
       }
-      std::string content = std::move(s.body);
-      s.body.clear();
-      HandleLspMessage(s, content);
+      json message = Parse(s.body);
+      std::string().swap(s.body);  // a document's worth of bytes, not kept while it is handled
+      HandleParsed(s, std::move(message));
       continue;
     }
     // The header ends at an empty line.
