@@ -116,6 +116,8 @@ TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
       {"a😀b $Gone", "reference to $Gone", {5, 10}, {7, 12}},  // no Shift_JIS form, outside the BMP
       {"a😀b $Gone", "U+1F600 (😀) has no Shift_JIS form", {1, 3}, {1, 5}},
       {"ｶﾀｶﾅ $Gone", "reference to $Gone", {5, 10}, {13, 18}},  // one byte each in Shift_JIS
+      {"ⅰ $Gone", "reference to $Gone", {2, 7}, {4, 9}},       // 0xFA 0x40, read apart
+      {"ⅰ $Gone", "U+2170 (ⅰ) is 0xFA 0x40 in Shift_JIS", {0, 1}, {0, 3}},
   };
   for (bool utf8 : {false, true}) {
     Client c(utf8);

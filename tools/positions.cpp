@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text.h"
 
 namespace zopdic {
 namespace {
 
 bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// A lead byte of code page 932, as the conversion wrote it (the library reads 0xF0-0xFC
+// as characters of their own, but the conversion writes them as lead bytes).
+bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The line of offset in a list of line starts that begins with 0.
 size_t LineAt(const std::vector<uint64_t>& starts, uint64_t offset) {
@@ -65,7 +68,8 @@ struct Walker {
     const std::vector<Snagged>& s = *map.snags;
     while (snag < s.size() && s[snag].offset < t) ++snag;
     if (t == 0 && map.text.substr(0, 3) == "\xEF\xBB\xBF") return {3, 0};
-    if (snag < s.size() && s[snag].offset == t && s[snag].snag != Snag::kYenSign) {
+    if (snag < s.size() && s[snag].offset == t &&
+        (s[snag].snag == Snag::kNoForm || s[snag].snag == Snag::kInvalid)) {
       return {std::max<uint64_t>(s[snag].length, 1), map.substituted ? 2u : 0u};
     }
     unsigned char c = static_cast<unsigned char>(map.text[t]);
@@ -73,7 +77,7 @@ struct Walker {
     Utf8Char u = DecodeUtf8(reinterpret_cast<const unsigned char*>(map.text.data() + t),
                             map.text.size() - t);
     uint64_t width = b < map.bytes.size() &&
-                             zop::IsSjisLeadByte(static_cast<unsigned char>(map.bytes[b]))
+                             IsCp932LeadByte(static_cast<unsigned char>(map.bytes[b]))
                          ? 2
                          : 1;
     return {u.length, width};

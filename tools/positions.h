@@ -4,8 +4,9 @@
 // The map is exact wherever the bytes came from Convert(text, kToSjis): every character of
 // the text is one character of the bytes (one byte for ASCII, a half-width katakana or the
 // yen sign, two for a double-byte character, whatever its second byte), except for the
-// characters that did not convert (the error snags), which are either absent from the bytes
-// or, substituted, one double-byte character each. A leading byte order mark has no bytes.
+// characters that did not convert (the snags kNoForm and kInvalid), which are either absent
+// from the bytes or, substituted, one double-byte character each; the warning snags convert
+// as any character does. A leading byte order mark has no bytes.
 // Line feeds are the same bytes in both, so each line is walked on its own.
 #ifndef ZOPDIC_POSITIONS_H
 #define ZOPDIC_POSITIONS_H
