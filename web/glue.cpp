@@ -394,12 +394,13 @@ EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
     g_bytes.clear();
     size_t at = 0;
     for (const zopdic::Snagged& s : c.snags) {  // each refused place becomes U+FFFD
+      if (s.snag != zopdic::Snag::kInvalid) continue;  // a warning: it converts
       g_bytes += zopdic::Convert(source.substr(at, s.offset - at), zopdic::Direction::kToUtf8).bytes;
       g_bytes += "\xEF\xBF\xBD";
       at = s.offset + s.length;
     }
     g_bytes += zopdic::Convert(source.substr(at), zopdic::Direction::kToUtf8).bytes;
-    if (!c.snags.empty()) {
+    if (c.errors > 0) {
       exact = false;
     } else {
       zopdic::Conversion back = zopdic::Convert(g_bytes, zopdic::Direction::kToSjis);

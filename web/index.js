@@ -65,7 +65,13 @@ class Zop {
     m.writeBytes = (fd, bytes) => { for (const b of bytes) this.#err.push(b); };
   }
 
-  #heap() { return new Uint8Array(this.#memory.buffer); }
+  #view = new Uint8Array(0);
+
+  // The instance's memory; a view that the memory's growth detached is made again.
+  #heap() {
+    if (this.#view.length === 0) this.#view = new Uint8Array(this.#memory.buffer);
+    return this.#view;
+  }
 
   // Copies bytes into the instance's memory; the pointer is to be freed.
   #put(bytes) {
@@ -99,6 +105,7 @@ class Zop {
 
   // The messages written during the call, one per line, decoded.
   #takeMessages() {
+    if (this.#err.length === 0) return [];
     const bytes = Uint8Array.from(this.#err);
     this.#err = [];
     const lines = [];
