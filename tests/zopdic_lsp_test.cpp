@@ -2,6 +2,7 @@
 // requests handed to the server in process, and the answers and notifications it sends.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -166,10 +167,10 @@ TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
       {h + "*Main\r\n$Q\n", {{1, 5, 2, 0, ""}, {1, 5, 1, 5, "\n*Q\nq\n"}}, h + "*Main\n*Q\nq\n$Q\n"},
       // Out of range: a line past the end is the end, a character past the line its end.
       {h + "*Main\nx\n", {{9, 0, 9, 0, "$Z\n"}, {2, 99, 2, 99, "!"}}, h + "*Main\nx!\n$Z\n"},
-      // Many small edits in a burst.
-      {h + "*Main\n", std::vector<Edit>(200, Edit{2, 0, 2, 0, "$A\n"}), h + "*Main\n" + [] {
+      // Ten thousand edits in a burst.
+      {h + "*Main\n", std::vector<Edit>(10000, Edit{2, 0, 2, 0, "$A\n"}), h + "*Main\n" + [] {
          std::string s;
-         for (int i = 0; i < 200; ++i) s += "$A\n";
+         for (int i = 0; i < 10000; ++i) s += "$A\n";
          return s;
        }()},
   };
@@ -188,6 +189,41 @@ TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
     json full = c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/b.dic"}}}});
     EXPECT_EQ(full["result"], symbols["result"]);
   }
+}
+
+TEST(ZopdicLsp, ChangesInTheTypingPauseGetOneAnalysisOfTheLast) {
+  std::vector<json> sent;
+  std::mutex mutex;
+  zopdic::LspOptions options;
+  options.pause_ms = 500;  // far longer than the five changes take
+  zopdic::LspServerPtr server = zopdic::MakeLspServer(
+      options,
+      [&](const std::string& framed) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
+      },
+      nullptr);
+  auto send = [&](const json& m) { zopdic::HandleLspMessage(*server, m.dump()); };
+  send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+  send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params", {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 1}, {"text", kHead}}}}}});
+  zopdic::WaitForLspIdle(*server);
+  for (int v = 2; v <= 6; ++v) {
+    send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/didChange"},
+          {"params", {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", v}}},
+                      {"contentChanges", {{{"text", std::string(kHead) + "$V" + std::to_string(v) + "\n"}}}}}}});
+  }
+  zopdic::WaitForLspIdle(*server);
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<int> versions;
+  for (const json& m : sent) {
+    if (m.value("method", "") == "textDocument/publishDiagnostics") versions.push_back(m["params"]["version"]);
+  }
+  EXPECT_EQ(std::vector<int>({1, 6}), versions);
+  EXPECT_EQ("reference to $V6, which no tag line declares",
+            sent.back()["params"]["diagnostics"][0]["message"]);
 }
 
 TEST(ZopdicLsp, DefinitionReferencesHoverAndCompletion) {

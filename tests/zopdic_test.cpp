@@ -61,6 +61,7 @@ TEST(ZopdicProgram, HelpAndVersionOnTheProgramAndEveryCommand) {
       {{"check", "x.dic", "-h"}, "Usage: zopdic check FILE..."},
       {{"sample", "--help"}, "Usage: zopdic sample FILE"},
       {{"stats", "--help"}, "Usage: zopdic stats FILE"},
+      {{"lsp", "--help"}, "Usage: zopdic lsp [--pause MS]"},
       {{"--version"}, version},
       {{"check", "--version"}, version},
       {{"sample", "--version"}, version},
@@ -112,6 +113,11 @@ TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
       {{"stats", "a.dic", "b.dic"}, "zopdic: stats: only one dictionary, please",
        "Try 'zopdic stats --help'."},
       {{"stats", "-x", "clean.dic"}, "zopdic: stats: unknown option '-x'", "Try 'zopdic stats --help'."},
+      {{"lsp", "--pause", "soon"},
+       "zopdic: lsp: the pause is a number of milliseconds from 0 to 60000, not 'soon'",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "a.dic"}, "zopdic: lsp: the server takes no file: the editor sends them",
+       "Try 'zopdic lsp --help'."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
