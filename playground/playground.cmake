@@ -17,7 +17,10 @@ if(ZOP_NODE AND EXISTS ${ZOP_PLAYGROUND_SOURCE}/node_modules/esbuild)
     DEPENDS ${ZOP_PLAYGROUND_SOURCES} ${ZOP_PLAYGROUND_SOURCE}/build.mjs
             ${ZOP_PLAYGROUND_SOURCE}/index.html ${ZOP_PLAYGROUND_SOURCE}/playground.css
             ${PROJECT_SOURCE_DIR}/kakugen.dic ${ZOP_PLAYGROUND_SOURCE}/package-lock.json
-            zop_package
+            # the module's files (made in web/, so named as files) and the target that
+            # makes them
+            ${ZOP_PLAYGROUND_ENGINE}/index.js ${ZOP_PLAYGROUND_ENGINE}/zop-module.mjs
+            ${ZOP_PLAYGROUND_ENGINE}/zop-module.wasm zop_package
     COMMENT "Bundling the playground page"
     VERBATIM)
   add_custom_target(zop_playground ALL DEPENDS ${ZOP_PLAYGROUND_DIR}/index.html)
