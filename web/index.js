@@ -76,7 +76,7 @@ class Zop {
   // Copies bytes into the instance's memory; the pointer is to be freed.
   #put(bytes) {
     const p = this.#m._malloc(Math.max(1, bytes.length));
-    if (!p) throw this.#end(new Error('zop-engine: the instance is out of memory'), null);
+    if (!p) throw new RangeError(`zop-engine: the instance has no room for ${bytes.length} bytes`);
     this.#heap().set(bytes, p);
     return p;
   }

@@ -68,6 +68,9 @@ test('load result 3 when the instance runs out of memory for records', { skip },
   assert.equal(z.make(), null);
   assert.equal(z.load('#ZopDic 1.00\n*Main\nsmall\n').result, 0);
   assert.equal(z.make(), 'small');
+  // Data that does not fit in the instance's memory at all is refused before the library.
+  assert.throws(() => z.load(new Uint8Array(32 << 20)), RangeError);
+  assert.equal(z.make(), 'small');
 });
 
 test('make, makeBytes and the messages of a maxim', { skip }, async () => {
