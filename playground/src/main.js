@@ -261,7 +261,9 @@ async function update() {
       showSample(t);
     });
   } catch (e) {
-    showNotice("error", `The engine stopped: ${e.message}. A new instance has taken its place.`);
+    showNotice("error", e && e.status === 1
+      ? `The engine stopped: ${e.message}. A new instance has taken its place.`
+      : `The engine could not look at this dictionary: ${e.message}`);
   }
   updates += 1;
   document.body.dataset.updates = String(updates);
