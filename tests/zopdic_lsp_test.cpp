@@ -373,6 +373,48 @@ TEST(ZopdicLsp, TheProtocolsOwnRules) {
   EXPECT_EQ(1, status);
 }
 
+TEST(ZopdicLsp, TheProgramWritesOnlyMessagesAndExitsAsAsked) {
+  auto framed = [](const json& m) {
+    std::string c = m.dump();
+    return "Content-Length: " + std::to_string(c.size()) + "\r\n\r\n" + c;
+  };
+  const std::string init = framed({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+                                   {"params", {{"capabilities", json::object()}}}});
+  const std::string open = framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+      {"params", {{"textDocument", {{"uri", "untitled:x"}, {"version", 1}, {"text", "#ZopDic 1.00\n$X\n"}}}}}});
+  const std::string shutdown = framed({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
+  const std::string exit = framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  struct Case {
+    std::string input;
+    int status;
+  };
+  const Case kCases[] = {
+      {init + open + shutdown + exit, 0},
+      {init + open + exit, 1},                     // exit without shutdown
+      {init + open + "Content-Length: 9\r\n", 1},  // the input ends
+  };
+  for (const Case& c : kCases) {
+    std::string in = zop_test::WriteTempFile(c.input);
+    zop_test::ChildResult r =
+        zop_test::RunCommand(".", std::string("'") + ZOPDIC_PATH + "' lsp --pause 0 < '" + in + "'");
+    EXPECT_EQ(c.status, r.exit_code) << r.err;
+    // Standard output holds whole messages and nothing else.
+    std::string out = r.out;
+    int messages = 0;
+    while (!out.empty()) {
+      ASSERT_EQ(0u, out.rfind("Content-Length: ", 0)) << out;
+      size_t end = out.find("\r\n\r\n");
+      ASSERT_NE(std::string::npos, end);
+      size_t length = std::stoul(out.substr(16, end - 16));
+      ASSERT_LE(end + 4 + length, out.size());
+      EXPECT_FALSE(json::parse(out.substr(end + 4, length), nullptr, false).is_discarded());
+      out.erase(0, end + 4 + length);
+      ++messages;
+    }
+    EXPECT_GE(messages, 1);
+  }
+}
+
 TEST(ZopdicLsp, BadInputGetsAnErrorOrALogLineAndTheServerGoesOn) {
   Client c;
   struct Case {
