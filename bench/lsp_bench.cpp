@@ -140,13 +140,18 @@ int main(int argc, char** argv) {
   s.out = from_server[0];
 
   const std::string uri = "file:///bench/dictionary.dic";
-  Write(s, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+  Write(s, {{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "initialize"},
+            {"params", {{"capabilities", json::object()}}}});
   Read(s);
   Write(s, {{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
   Clock::time_point t0 = Clock::now();
   Write(s, {{"jsonrpc", "2.0"},
             {"method", "textDocument/didOpen"},
-            {"params", {{"textDocument", {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}}}});
+            {"params",
+             {{"textDocument",
+               {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}}}});
   std::string opened = WaitForDiagnostics(s, 1);
   double open_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   size_t diagnostics = json::parse(opened)["params"]["diagnostics"].size();
@@ -155,8 +160,8 @@ int main(int argc, char** argv) {
   size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   size_t line = lines / 2, at = 0;
   for (size_t i = 0; i < line; ++i) at = text.find('\n', at) + 1;
-  while (text[at] == '#' || text[at] == '*' || text[at] == '+' || text[at] == '-' || text[at] == '\r' ||
-         text[at] == '\n') {
+  while (text[at] == '#' || text[at] == '*' || text[at] == '+' || text[at] == '-' ||
+         text[at] == '\r' || text[at] == '\n') {
     at = text.find('\n', at) + 1;
     ++line;
   }
@@ -167,8 +172,9 @@ int main(int argc, char** argv) {
     Clock::time_point t = Clock::now();
     Write(s, {{"jsonrpc", "2.0"},
               {"method", "textDocument/didChange"},
-              {"params", {{"textDocument", {{"uri", uri}, {"version", e + 2}}},
-                          {"contentChanges", {{{"range", range}, {"text", e % 2 == 0 ? "x" : ""}}}}}}});
+              {"params",
+               {{"textDocument", {{"uri", uri}, {"version", e + 2}}},
+                {"contentChanges", {{{"range", range}, {"text", e % 2 == 0 ? "x" : ""}}}}}}});
     WaitForDiagnostics(s, e + 2);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
   }
@@ -183,9 +189,10 @@ int main(int argc, char** argv) {
   double median = times.empty() ? 0 : times[times.size() / 2];
   double worst = times.empty() ? 0 : times.back();
   double doc_mib = static_cast<double>(text.size()) / (1 << 20);
-  std::printf("%s: %.2f MiB of UTF-8 (%zu lines), %zu diagnostics; open %.1f ms; keystroke median "
-              "%.2f ms, slowest %.2f ms (%d); peak %.1f MiB = %.1fx the document\n",
-              argv[2], doc_mib, lines, diagnostics, open_ms, median, worst, edits, peak / 1024.0,
-              peak / 1024.0 / doc_mib);
+  std::printf(
+      "%s: %.2f MiB of UTF-8 (%zu lines), %zu diagnostics; open %.1f ms; keystroke median "
+      "%.2f ms, slowest %.2f ms (%d); peak %.1f MiB = %.1fx the document\n",
+      argv[2], doc_mib, lines, diagnostics, open_ms, median, worst, edits, peak / 1024.0,
+      peak / 1024.0 / doc_mib);
   return 0;
 }

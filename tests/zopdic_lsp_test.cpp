@@ -77,7 +77,8 @@ struct Client {
   }
   void Open(const std::string& text, const std::string& uri = "file:///t/a.dic") {
     Notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}});
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}});
   }
   json At(const std::string& method, int line, int character, json extra = json::object(),
           const std::string& uri = "file:///t/a.dic") {
@@ -112,12 +113,12 @@ TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
   };
   const Case kCases[] = {
       {"$Gone", "reference to $Gone", {0, 5}, {0, 5}},
-      {"表 $Gone", "reference to $Gone", {2, 7}, {4, 9}},      // 表 ends in the byte 0x5C
+      {"表 $Gone", "reference to $Gone", {2, 7}, {4, 9}},       // 表 ends in the byte 0x5C
       {"ソ表\\n$Gone", "reference to $Gone", {4, 9}, {8, 13}},  // and an escape after it
       {"a😀b $Gone", "reference to $Gone", {5, 10}, {7, 12}},  // no Shift_JIS form, outside the BMP
       {"a😀b $Gone", "U+1F600 (😀) has no Shift_JIS form", {1, 3}, {1, 5}},
       {"ｶﾀｶﾅ $Gone", "reference to $Gone", {5, 10}, {13, 18}},  // one byte each in Shift_JIS
-      {"ⅰ $Gone", "reference to $Gone", {2, 7}, {4, 9}},       // 0xFA 0x40, read apart
+      {"ⅰ $Gone", "reference to $Gone", {2, 7}, {4, 9}},        // 0xFA 0x40, read apart
       {"ⅰ $Gone", "U+2170 (ⅰ) is 0xFA 0x40 in Shift_JIS", {0, 1}, {0, 3}},
   };
   for (bool utf8 : {false, true}) {
@@ -164,29 +165,38 @@ TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
       {h + "*Main\nx\n*Y\ny\n", {{1, 0, 3, 0, "*Main\n$Y\n"}}, h + "*Main\n$Y\n*Y\ny\n"},
       // A CR and an LF joined into one line end, and parted again.
       {h + "*Main\r$Q\n", {{2, 0, 2, 0, "\n"}}, h + "*Main\r\n$Q\n"},
-      {h + "*Main\r\n$Q\n", {{1, 5, 2, 0, ""}, {1, 5, 1, 5, "\n*Q\nq\n"}}, h + "*Main\n*Q\nq\n$Q\n"},
+      {h + "*Main\r\n$Q\n",
+       {{1, 5, 2, 0, ""}, {1, 5, 1, 5, "\n*Q\nq\n"}},
+       h + "*Main\n*Q\nq\n$Q\n"},
       // Out of range: a line past the end is the end, a character past the line its end.
       {h + "*Main\nx\n", {{9, 0, 9, 0, "$Z\n"}, {2, 99, 2, 99, "!"}}, h + "*Main\nx!\n$Z\n"},
       // Ten thousand edits in a burst.
-      {h + "*Main\n", std::vector<Edit>(10000, Edit{2, 0, 2, 0, "$A\n"}), h + "*Main\n" + [] {
-         std::string s;
-         for (int i = 0; i < 10000; ++i) s += "$A\n";
-         return s;
-       }()},
+      {h + "*Main\n", std::vector<Edit>(10000, Edit{2, 0, 2, 0, "$A\n"}),
+       h + "*Main\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 10000; ++i) s += "$A\n";
+             return s;
+           }()},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.after);
     Client c;
     c.Open(k.before);
     json changes = json::array();
-    for (const Edit& e : k.edits) changes.push_back({{"range", Range(e.l1, e.c1, e.l2, e.c2)}, {"text", e.text}});
+    for (const Edit& e : k.edits) {
+      changes.push_back({{"range", Range(e.l1, e.c1, e.l2, e.c2)}, {"text", e.text}});
+    }
     c.Notify("textDocument/didChange",
-             {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 2}}}, {"contentChanges", changes}});
+             {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 2}}},
+              {"contentChanges", changes}});
     json incremental = c.Diagnostics();
-    json symbols = c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/a.dic"}}}});
+    json symbols =
+        c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/a.dic"}}}});
     c.Open(k.after, "file:///t/b.dic");
     EXPECT_EQ(c.Diagnostics("file:///t/b.dic"), incremental);
-    json full = c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/b.dic"}}}});
+    json full =
+        c.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t/b.dic"}}}});
     EXPECT_EQ(full["result"], symbols["result"]);
   }
 }
@@ -204,22 +214,30 @@ TEST(ZopdicLsp, ChangesInTheTypingPauseGetOneAnalysisOfTheLast) {
       },
       nullptr);
   auto send = [&](const json& m) { zopdic::HandleLspMessage(*server, m.dump()); };
-  send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+  send({{"jsonrpc", "2.0"},
+        {"id", 1},
+        {"method", "initialize"},
+        {"params", {{"capabilities", json::object()}}}});
   send({{"jsonrpc", "2.0"},
         {"method", "textDocument/didOpen"},
-        {"params", {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 1}, {"text", kHead}}}}}});
+        {"params",
+         {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 1}, {"text", kHead}}}}}});
   zopdic::WaitForLspIdle(*server);
   for (int v = 2; v <= 6; ++v) {
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/didChange"},
-          {"params", {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", v}}},
-                      {"contentChanges", {{{"text", std::string(kHead) + "$V" + std::to_string(v) + "\n"}}}}}}});
+          {"params",
+           {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", v}}},
+            {"contentChanges",
+             {{{"text", std::string(kHead) + "$V" + std::to_string(v) + "\n"}}}}}}});
   }
   zopdic::WaitForLspIdle(*server);
   std::lock_guard<std::mutex> lock(mutex);
   std::vector<int> versions;
   for (const json& m : sent) {
-    if (m.value("method", "") == "textDocument/publishDiagnostics") versions.push_back(m["params"]["version"]);
+    if (m.value("method", "") == "textDocument/publishDiagnostics") {
+      versions.push_back(m["params"]["version"]);
+    }
   }
   EXPECT_EQ(std::vector<int>({1, 6}), versions);
   EXPECT_EQ("reference to $V6, which no tag line declares",
@@ -292,9 +310,10 @@ TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
   Client c;
   c.Open("#ZopDic 1.00\n*Main\n$Thnig\n-5 apples\n*Thing\nx");
   auto actions = [&](int line) {
-    return c.Request("textDocument/codeAction", {{"textDocument", {{"uri", "file:///t/a.dic"}}},
-                                                 {"range", Range(line, 0, line, 1)},
-                                                 {"context", {{"diagnostics", json::array()}}}})["result"];
+    return c.Request("textDocument/codeAction",
+                     {{"textDocument", {{"uri", "file:///t/a.dic"}}},
+                      {"range", Range(line, 0, line, 1)},
+                      {"context", {{"diagnostics", json::array()}}}})["result"];
   };
   auto edit = [](const json& action) { return action["edit"]["changes"]["file:///t/a.dic"][0]; };
   json on_ref = actions(2);
@@ -315,7 +334,8 @@ TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
 TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
   Client c;
   c.Open("#ZopDic 1.00\n*Main\n$A\n*A\n表\n");
-  json lens = c.Request("textDocument/codeLens", {{"textDocument", {{"uri", "file:///t/a.dic"}}}})["result"];
+  json lens = c.Request("textDocument/codeLens",
+                        {{"textDocument", {{"uri", "file:///t/a.dic"}}}})["result"];
   ASSERT_EQ(1u, lens.size());
   EXPECT_EQ(Range(1, 1, 1, 5), lens[0]["range"]);
   json r = c.Request("workspace/executeCommand", lens[0]["command"]);
@@ -342,8 +362,9 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
   // The file holds a CR inside a line; the editor shows two lines.
   std::string path = zop_test::WriteTempFile(zop_test::Sjis("#ZopDic 1.00\n*Main\n表\rx\n"));
   c.Open("#ZopDic 1.00\n*Main\n表\nx\n", "file://" + path);
-  json d = Find(c.Diagnostics("file://" + path), "saving from the editor will change the file: the file "
-                                                 "holds a carriage return inside a line");
+  json d = Find(c.Diagnostics("file://" + path),
+                "saving from the editor will change the file: the file "
+                "holds a carriage return inside a line");
   EXPECT_EQ(2, d["range"]["start"]["line"]);
   // The same text as the file: nothing to say.
   c.Open("#ZopDic 1.00\n*Main\n表\rx\n", "file://" + path);
@@ -354,7 +375,10 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
 
 TEST(ZopdicLsp, TheProtocolsOwnRules) {
   Client fresh(false, false);
-  fresh.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "textDocument/hover"}, {"params", json::object()}});
+  fresh.Send({{"jsonrpc", "2.0"},
+              {"id", 1},
+              {"method", "textDocument/hover"},
+              {"params", json::object()}});
   EXPECT_EQ(-32002, fresh.sent.back()["error"]["code"]);
   Client c;
   EXPECT_EQ(-32601, c.Request("textDocument/formatting", json::object())["error"]["code"]);
@@ -378,10 +402,16 @@ TEST(ZopdicLsp, TheProgramWritesOnlyMessagesAndExitsAsAsked) {
     std::string c = m.dump();
     return "Content-Length: " + std::to_string(c.size()) + "\r\n\r\n" + c;
   };
-  const std::string init = framed({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+  const std::string init = framed({{"jsonrpc", "2.0"},
+                                   {"id", 1},
+                                   {"method", "initialize"},
                                    {"params", {{"capabilities", json::object()}}}});
-  const std::string open = framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-      {"params", {{"textDocument", {{"uri", "untitled:x"}, {"version", 1}, {"text", "#ZopDic 1.00\n$X\n"}}}}}});
+  const std::string open =
+      framed({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params",
+               {{"textDocument",
+                 {{"uri", "untitled:x"}, {"version", 1}, {"text", "#ZopDic 1.00\n$X\n"}}}}}});
   const std::string shutdown = framed({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
   const std::string exit = framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
   struct Case {
@@ -395,8 +425,8 @@ TEST(ZopdicLsp, TheProgramWritesOnlyMessagesAndExitsAsAsked) {
   };
   for (const Case& c : kCases) {
     std::string in = zop_test::WriteTempFile(c.input);
-    zop_test::ChildResult r =
-        zop_test::RunCommand(".", std::string("'") + ZOPDIC_PATH + "' lsp --pause 0 < '" + in + "'");
+    zop_test::ChildResult r = zop_test::RunCommand(
+        ".", std::string("'") + ZOPDIC_PATH + "' lsp --pause 0 < '" + in + "'");
     EXPECT_EQ(c.status, r.exit_code) << r.err;
     // Standard output holds whole messages and nothing else.
     std::string out = r.out;

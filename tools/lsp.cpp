@@ -90,8 +90,8 @@ struct Document {
   LineIndex lines;
   uint64_t generation = 0;
   std::shared_ptr<const Analysis> analysis;
-  uint64_t published = 0;      // the generation whose diagnostics were sent last
-  std::vector<Note> notes;     // from the comparison with the file, until the first change
+  uint64_t published = 0;   // the generation whose diagnostics were sent last
+  std::vector<Note> notes;  // from the comparison with the file, until the first change
 };
 
 struct Task {
@@ -182,7 +182,9 @@ void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
   const int64_t delta = static_cast<int64_t>(piece.size()) - static_cast<int64_t>(end - begin);
   auto kept = std::lower_bound(starts.begin(), starts.end(), std::max<uint64_t>(begin, 1));
   auto after = std::upper_bound(kept, starts.end(), end + 1);
-  for (auto i = after; i != starts.end(); ++i) *i = static_cast<uint64_t>(static_cast<int64_t>(*i) + delta);
+  for (auto i = after; i != starts.end(); ++i) {
+    *i = static_cast<uint64_t>(static_cast<int64_t>(*i) + delta);
+  }
   std::vector<uint64_t> fresh;
   const std::string& t = *d.text;
   uint64_t from = begin > 0 ? begin - 1 : 0;
@@ -279,20 +281,21 @@ void AppendDiagnostic(std::string& out, const LspServer& s, const Analysis& a, u
   TextPosition b = PositionOf(*a.text, a.lines, begin, s.encoding);
   TextPosition e = PositionOf(*a.text, a.lines, end, s.encoding);
   if (out.back() != '[') out += ',';
-  out += "{\"range\":{\"start\":{\"line\":" + std::to_string(b.line) + ",\"character\":" +
-         std::to_string(b.character) + "},\"end\":{\"line\":" + std::to_string(e.line) +
-         ",\"character\":" + std::to_string(e.character) + "}},\"severity\":" +
-         std::to_string(severity) + ",\"source\":\"zopdic\",\"message\":";
+  out += "{\"range\":{\"start\":{\"line\":" + std::to_string(b.line) +
+         ",\"character\":" + std::to_string(b.character) +
+         "},\"end\":{\"line\":" + std::to_string(e.line) +
+         ",\"character\":" + std::to_string(e.character) +
+         "}},\"severity\":" + std::to_string(severity) + ",\"source\":\"zopdic\",\"message\":";
   out += json(message).dump(-1, ' ', false, json::error_handler_t::replace);
   out += '}';
 }
 
 void Publish(LspServer& s, Document& d, const Analysis& a) {
   d.published = a.generation;
-  std::string out = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
-                    "\"params\":{\"uri\":" +
-                    json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) +
-                    ",\"diagnostics\":[";
+  std::string out =
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+      "\"params\":{\"uri\":" +
+      json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"diagnostics\":[";
   uint64_t at = 0;
   std::string_view text = *a.text;
   if (LooksMisdecoded(text, at)) {
@@ -436,7 +439,8 @@ void CompareWithFile(Document& d) {
   std::string why;
   size_t cr = what_file.find('\r');
   if (cr != std::string_view::npos && (cr + 1 >= what_file.size() || what_file[cr + 1] != '\n')) {
-    why = "the file holds a carriage return inside a line here, which the editor took for a line end";
+    why =
+        "the file holds a carriage return inside a line here, which the editor took for a line end";
   } else {
     why = std::string("the editor's characters here do not convert back to the file's bytes (") +
           (utf8 ? "UTF-8" : "Shift_JIS") + ")";
@@ -445,7 +449,8 @@ void CompareWithFile(Document& d) {
   uint64_t end = std::max(begin, TextOffsetOf(map, saved->size() - tail));
   uint64_t line_end = text.find('\n', begin);
   if (line_end == std::string::npos) line_end = text.size();
-  end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin), std::max(line_end, begin));
+  end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
+                 std::max(line_end, begin));
   d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
 }
 
@@ -486,7 +491,8 @@ Spot SpotAt(const Analysis& a, uint64_t byte) {
 }
 
 // The text offset at a request's position, and the byte of the dictionary there.
-uint64_t ByteAt(LspServer& s, const Analysis& a, const json& params, uint64_t* text_offset = nullptr) {
+uint64_t ByteAt(LspServer& s, const Analysis& a, const json& params,
+                uint64_t* text_offset = nullptr) {
   TextPosition pos = ReadPosition(params.at("position"));
   uint64_t t = OffsetOf(*a.text, a.lines, pos, s.encoding);
   if (text_offset) *text_offset = t;
@@ -558,7 +564,8 @@ std::string Words(uint64_t n) { return std::to_string(n) + (n == 1 ? " word" : "
 json Capabilities(LspServer& s) {
   return json{
       {"positionEncoding", s.encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-      {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
       {"hoverProvider", true},
@@ -584,14 +591,15 @@ json Initialize(LspServer& s, const json& params) {
     }
   }
   s.initialized = true;
-  return json{{"capabilities", Capabilities(s)},
-              {"serverInfo", {{"name", "zopdic"}}}};
+  return json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}};
 }
 
 Document* FindDocument(LspServer& s, const json& params) {
   const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
   auto it = s.documents.find(uri);
-  if (it == s.documents.end()) throw Refusal{kInvalidParams, "the document " + uri + " is not open"};
+  if (it == s.documents.end()) {
+    throw Refusal{kInvalidParams, "the document " + uri + " is not open"};
+  }
   return &it->second;
 }
 
@@ -600,7 +608,9 @@ void DidOpen(LspServer& s, json& params) {
   std::string uri = td.at("uri").get<std::string>();
   Document& d = s.documents[uri];
   d.uri = uri;
-  d.version = td.contains("version") && td["version"].is_number_integer() ? td["version"].get<int64_t>() : 0;
+  d.version = td.contains("version") && td["version"].is_number_integer()
+                  ? td["version"].get<int64_t>()
+                  : 0;
   d.text = std::make_shared<std::string>(std::move(td.at("text").get_ref<std::string&>()));
   d.lines = IndexLines(*d.text);
   d.generation += 1;
@@ -613,7 +623,9 @@ void DidOpen(LspServer& s, json& params) {
 void DidChange(LspServer& s, json& params) {
   Document& d = *FindDocument(s, params);
   const json& td = params.at("textDocument");
-  if (td.contains("version") && td["version"].is_number_integer()) d.version = td["version"].get<int64_t>();
+  if (td.contains("version") && td["version"].is_number_integer()) {
+    d.version = td["version"].get<int64_t>();
+  }
   for (json& change : params.at("contentChanges")) {
     std::string& piece = change.at("text").get_ref<std::string&>();
     if (!change.contains("range")) {
@@ -627,8 +639,9 @@ void DidChange(LspServer& s, json& params) {
     uint64_t b = OffsetOf(*d.text, d.lines, start, s.encoding);
     uint64_t e = OffsetOf(*d.text, d.lines, end, s.encoding);
     if (start.line >= d.lines.starts.size() || end.line >= d.lines.starts.size()) {
-      Log(s, "zopdic lsp: " + d.uri + ": a change reaches past the document's last line; "
-             "it is applied at the end");
+      Log(s, "zopdic lsp: " + d.uri +
+                 ": a change reaches past the document's last line; "
+                 "it is applied at the end");
     }
     if (e < b) std::swap(b, e);
     d.analysis.reset();  // older than the text from here on; and the text is edited in place
@@ -668,7 +681,9 @@ json References(LspServer& s, const json& params) {
   if (params.contains("context") && params["context"].contains("includeDeclaration")) {
     declaration = params["context"]["includeDeclaration"].get<bool>();
   }
-  if (declaration && a->scan.tags[t].offset != kNone) out.push_back(Location(d, TagNameRange(s, *a, t)));
+  if (declaration && a->scan.tags[t].offset != kNone) {
+    out.push_back(Location(d, TagNameRange(s, *a, t)));
+  }
   for (uint32_t r : RefsTo(m, t)) out.push_back(Location(d, RefRange(s, *a, r, true)));
   return out;
 }
@@ -687,7 +702,9 @@ json Hover(LspServer& s, const json& params) {
     md = "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
     NameSuggester sug = MakeSuggester(m);
     uint32_t near = NearestName(sug, name);
-    if (near != kNone) md += " (the nearest name is `$" + std::string(NameOf(a->scan.names, near)) + "`)";
+    if (near != kNone) {
+      md += " (the nearest name is `$" + std::string(NameOf(a->scan.names, near)) + "`)";
+    }
   } else {
     const Tag& tag = a->scan.tags[t];
     std::string name(NameOf(a->scan.names, tag.name));
@@ -707,8 +724,9 @@ json Hover(LspServer& s, const json& params) {
     }
     if (m.effective[t] && m.main != kNone) {
       std::vector<uint8_t> reached = Reach(ReferenceGraph(m), m.main);
-      md += t == m.main ? "\n\nevery maxim begins here"
-                        : reached[t] ? "\n\nreached from Main" : "\n\nnot reached from Main";
+      md += t == m.main  ? "\n\nevery maxim begins here"
+            : reached[t] ? "\n\nreached from Main"
+                         : "\n\nnot reached from Main";
     }
   }
   return json{{"contents", {{"kind", "markdown"}, {"value", md}}}, {"range", range}};
@@ -731,10 +749,11 @@ json Completion(LspServer& s, const json& params) {
     const Tag& tag = a->scan.tags[i];
     std::string name(NameOf(a->scan.names, tag.name));
     if (name.empty()) continue;
-    items.push_back({{"label", name},
-                     {"kind", 6},
-                     {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
-                     {"textEdit", {{"range", range}, {"newText", name}}}});
+    items.push_back(
+        {{"label", name},
+         {"kind", 6},
+         {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
+         {"textEdit", {{"range", range}, {"newText", name}}}});
   }
   return items;
 }
@@ -766,11 +785,14 @@ json Symbols(LspServer& s, const json& params) {
     std::string name(NameOf(a->scan.names, tag.name));
     uint64_t b = 0, e = 0;
     TagSpan(*a, t, b, e);
-    out.push_back({{"name", name.empty() ? std::string(1, tag.kind) : name},
-                   {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
-                   {"kind", tag.kind == '+' ? 14 : tag.kind == '-' ? 5 : 12},
-                   {"range", RangeJson(*a, b, e, s.encoding)},
-                   {"selectionRange", TagNameRange(s, *a, t)}});
+    out.push_back(
+        {{"name", name.empty() ? std::string(1, tag.kind) : name},
+         {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
+         {"kind", tag.kind == '+'   ? 14
+                  : tag.kind == '-' ? 5
+                                    : 12},
+         {"range", RangeJson(*a, b, e, s.encoding)},
+         {"selectionRange", TagNameRange(s, *a, t)}});
   }
   return out;
 }
@@ -797,11 +819,15 @@ uint32_t RenamedTag(LspServer& s, const Analysis& a, const Model& m, const json&
   }
   uint32_t t = TagOfSpot(m, spot);
   if (t == kNone) {
-    throw Refusal{kRequestFailed, "no tag line declares " +
-                                      RefText(m, a.scan.refs[spot.ref].name) + ", so there is no tag to rename"};
+    throw Refusal{kRequestFailed, "no tag line declares " + RefText(m, a.scan.refs[spot.ref].name) +
+                                      ", so there is no tag to rename"};
   }
-  if (!a.scan.tags[t].valid) throw Refusal{kRequestFailed, "this tag line is invalid: mend its name first"};
-  if (t == m.main) throw Refusal{kRequestFailed, "Main cannot be renamed: every maxim begins with it"};
+  if (!a.scan.tags[t].valid) {
+    throw Refusal{kRequestFailed, "this tag line is invalid: mend its name first"};
+  }
+  if (t == m.main) {
+    throw Refusal{kRequestFailed, "Main cannot be renamed: every maxim begins with it"};
+  }
   return t;
 }
 
@@ -822,8 +848,9 @@ json Rename(LspServer& s, const json& params) {
   uint32_t t = RenamedTag(s, *a, m, params);
   std::string name = params.at("newName").get<std::string>();
   if (!IsTagName(name)) {
-    throw Refusal{kRequestFailed, "\"" + name + "\" is not a tag name: a tag name holds only ASCII "
-                                  "letters, digits and underscores"};
+    throw Refusal{kRequestFailed, "\"" + name +
+                                      "\" is not a tag name: a tag name holds only ASCII "
+                                      "letters, digits and underscores"};
   }
   if (name == "Main") throw Refusal{kRequestFailed, "the name Main is where every maxim begins"};
   uint32_t id = FindName(a->scan.names, name);
@@ -837,7 +864,9 @@ json Rename(LspServer& s, const json& params) {
   }
   json edits = json::array();
   edits.push_back({{"range", TagNameRange(s, *a, t)}, {"newText", name}});
-  for (uint32_t r : RefsTo(m, t)) edits.push_back({{"range", RefRange(s, *a, r, false)}, {"newText", name}});
+  for (uint32_t r : RefsTo(m, t)) {
+    edits.push_back({{"range", RefRange(s, *a, r, false)}, {"newText", name}});
+  }
   return json{{"changes", {{d.uri, edits}}}};
 }
 
@@ -846,7 +875,8 @@ bool Meets(const json& range, const json& other) {
   auto key = [](const json& p) {
     return std::make_pair(p.at("line").get<int64_t>(), p.at("character").get<int64_t>());
   };
-  return !(key(other.at("end")) < key(range.at("start")) || key(range.at("end")) < key(other.at("start")));
+  return !(key(other.at("end")) < key(range.at("start")) ||
+           key(range.at("end")) < key(other.at("start")));
 }
 
 json CodeActions(LspServer& s, const json& params) {
@@ -856,7 +886,9 @@ json CodeActions(LspServer& s, const json& params) {
   Model m = BuildModel(a->scan);
   json actions = json::array();
   auto edit = [&](json range, std::string text) {
-    return json{{"changes", {{d.uri, json::array({{{"range", std::move(range)}, {"newText", std::move(text)}}})}}}};
+    return json{
+        {"changes",
+         {{d.uri, json::array({{{"range", std::move(range)}, {"newText", std::move(text)}}})}}}};
   };
   // References to undeclared names: the near name, and a new tag at the end.
   NameSuggester sug;
@@ -879,7 +911,8 @@ json CodeActions(LspServer& s, const json& params) {
     }
     if (added.insert(ref.name).second) {
       std::string_view text = *a->text;
-      std::string add = (text.empty() || text.back() == '\n' ? "" : "\n") + std::string("*") + name + "\n";
+      std::string add =
+          (text.empty() || text.back() == '\n' ? "" : "\n") + std::string("*") + name + "\n";
       json end = RangeJson(*a, text.size(), text.size(), s.encoding);
       actions.push_back({{"title", "Add the tag " + name + " at the end"},
                          {"kind", "quickfix"},
@@ -895,7 +928,8 @@ json CodeActions(LspServer& s, const json& params) {
     json line = TagNameRange(s, *a, t);
     line["start"] = at["start"];
     if (!Meets(line, asked)) continue;
-    actions.push_back({{"title", "Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")"},
+    actions.push_back({{"title", "Escape the line as a word of the tag above (\\" +
+                                     std::string(1, tag.kind) + ")"},
                        {"kind", "quickfix"},
                        {"edit", edit(at, "\\")}});
   }
@@ -908,14 +942,16 @@ json CodeLens(LspServer& s, const json& params) {
   Model m = BuildModel(a->scan);
   json out = json::array();
   if (m.main == kNone || a->scan.tags[m.main].offset == kNone) return out;
-  out.push_back({{"range", TagNameRange(s, *a, m.main)},
-                 {"command", {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {d.uri}}}}});
+  out.push_back(
+      {{"range", TagNameRange(s, *a, m.main)},
+       {"command", {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {d.uri}}}}});
   return out;
 }
 
 // Runs `program sample FILE -n 3 --seed SEED` on bytes in a child process, bounded in time
 // and memory. Returns its exit status (or -1 when it could not run), with its output.
-int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& out, std::string& err) {
+int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& out,
+                   std::string& err) {
   if (o.program.empty()) {
     err = "there is no zopdic program to make samples with";
     return -1;
@@ -987,7 +1023,8 @@ int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& o
   int open_fds = 2;
   constexpr size_t kKept = 1 << 16;  // of each stream
   while (open_fds > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;
@@ -1083,9 +1120,13 @@ void Dispatch(LspServer& s, json& message) {
   try {
     std::unique_lock<std::mutex> lock(s.mutex);
     if (!request) {
-      if (method == "textDocument/didOpen") DidOpen(s, params);
-      else if (method == "textDocument/didChange") DidChange(s, params);
-      else if (method == "textDocument/didClose") DidClose(s, params);
+      if (method == "textDocument/didOpen") {
+        DidOpen(s, params);
+      } else if (method == "textDocument/didChange") {
+        DidChange(s, params);
+      } else if (method == "textDocument/didClose") {
+        DidClose(s, params);
+      }
       return;  // didSave, initialized, $/ and the rest need nothing
     }
     json result;
@@ -1123,14 +1164,23 @@ void Dispatch(LspServer& s, json& message) {
     lock.unlock();
     Reply(s, id, std::move(result));
   } catch (const Refusal& r) {
-    if (request) ReplyError(s, id, r.code, r.message);
-    else Log(s, "zopdic lsp: " + method + ": " + r.message);
+    if (request) {
+      ReplyError(s, id, r.code, r.message);
+    } else {
+      Log(s, "zopdic lsp: " + method + ": " + r.message);
+    }
   } catch (const json::exception& e) {
-    if (request) ReplyError(s, id, kInvalidParams, std::string("invalid params: ") + e.what());
-    else Log(s, "zopdic lsp: " + method + ": invalid params: " + e.what());
+    if (request) {
+      ReplyError(s, id, kInvalidParams, std::string("invalid params: ") + e.what());
+    } else {
+      Log(s, "zopdic lsp: " + method + ": invalid params: " + e.what());
+    }
   } catch (const std::bad_alloc&) {
-    if (request) ReplyError(s, id, kInternalError, "out of memory");
-    else Log(s, "zopdic lsp: " + method + ": out of memory");
+    if (request) {
+      ReplyError(s, id, kInternalError, "out of memory");
+    } else {
+      Log(s, "zopdic lsp: " + method + ": out of memory");
+    }
   }
 }
 
@@ -1193,8 +1243,9 @@ void HandleParsed(LspServer& s, json message) {
     return;
   }
   if (!message.is_object()) {
-    ReplyError(s, nullptr, kInvalidRequest,
-               message.is_array() ? "batches of messages are not taken" : "a message is a JSON object");
+    ReplyError(
+        s, nullptr, kInvalidRequest,
+        message.is_array() ? "batches of messages are not taken" : "a message is a JSON object");
     return;
   }
   try {
@@ -1253,8 +1304,8 @@ void FeedLsp(LspServer& s, std::string_view bytes) {
     s.header.clear();
     if (s.header_too_long) {
       s.header_too_long = false;
-      Log(s, "zopdic lsp: a message header of more than " + std::to_string(s.options.longest_header) +
-                 " bytes was skipped with its message");
+      Log(s, "zopdic lsp: a message header of more than " +
+                 std::to_string(s.options.longest_header) + " bytes was skipped with its message");
       continue;
     }
     int64_t length = ContentLength(header);

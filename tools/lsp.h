@@ -16,7 +16,7 @@
 namespace zopdic {
 
 struct LspOptions {
-  int pause_ms = 200;   // typing pause before a changed document is analysed
+  int pause_ms = 200;    // typing pause before a changed document is analysed
   bool threaded = true;  // analyse in a worker thread; false: at once, in the caller's
   std::string program;   // the zopdic program that makes samples in a child process
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content

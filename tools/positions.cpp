@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace zopdic {
 namespace {
 
@@ -13,12 +12,15 @@ bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // A lead byte of code page 932, as the conversion wrote it (the library reads 0xF0-0xFC
 // as characters of their own, but the conversion writes them as lead bytes).
-bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The line of offset in a list of line starts that begins with 0.
 size_t LineAt(const std::vector<uint64_t>& starts, uint64_t offset) {
   return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                             starts.begin()) - 1;
+                             starts.begin()) -
+         1;
 }
 
 // The end of line i of text, before its line end.
@@ -76,10 +78,8 @@ struct Walker {
     if (c < 0x80) return {1, 1};
     Utf8Char u = DecodeUtf8(reinterpret_cast<const unsigned char*>(map.text.data() + t),
                             map.text.size() - t);
-    uint64_t width = b < map.bytes.size() &&
-                             IsCp932LeadByte(static_cast<unsigned char>(map.bytes[b]))
-                         ? 2
-                         : 1;
+    uint64_t width =
+        b < map.bytes.size() && IsCp932LeadByte(static_cast<unsigned char>(map.bytes[b])) ? 2 : 1;
     return {u.length, width};
   }
 };

@@ -54,8 +54,8 @@ uint64_t OffsetOf(std::string_view text, const LineIndex& lines, TextPosition po
 // The map between the bytes converted from a text and the text. It keeps views of both
 // and of the snags, which must outlive it.
 struct ByteMap {
-  std::string_view text;             // UTF-8, as the editor holds it
-  std::string_view bytes;            // Convert(text, kToSjis).bytes
+  std::string_view text;                        // UTF-8, as the editor holds it
+  std::string_view bytes;                       // Convert(text, kToSjis).bytes
   const std::vector<Snagged>* snags = nullptr;  // Convert(text, kToSjis).snags
   bool substituted = false;          // error snags stand as one double-byte character each
   std::vector<uint64_t> text_lines;  // offset in text of each line after a line feed
@@ -86,8 +86,8 @@ std::vector<size_t> SnagsOfProblems(const std::vector<Problem>& problems,
 // The range [begin, end) in the map's text of a problem of check: the place of its snag
 // (snag, from SnagsOfProblems, or null), else the bytes it is about, else its whole line.
 // Never fails.
-void ProblemRange(const ByteMap& map, const Problem& problem, const Snagged* snag,
-                  uint64_t& begin, uint64_t& end);
+void ProblemRange(const ByteMap& map, const Problem& problem, const Snagged* snag, uint64_t& begin,
+                  uint64_t& end);
 
 }  // namespace zopdic
 
