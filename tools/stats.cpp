@@ -175,15 +175,6 @@ std::string Counted(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Thousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string EstimateText(const Estimate& e) {
   constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
   if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
@@ -250,6 +241,15 @@ std::vector<StatsLine> DescribeStats(const Stats& s) {
   }
   lines.push_back(Line("different maxims", EstimateText(s.maxims)));
   return lines;
+}
+
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace zopdic

@@ -299,18 +299,6 @@ std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings)
          Count(warnings, "warning", "warnings") + "\n";
 }
 
-// With from_utf8, reads and converts the file as convert does, with a substitute for each
-// character or byte that does not convert: convert's errors stand at their places, and the
-// rest is checked. Returns true when the file has an error.
-std::string Thousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // Problems shown of one kind in a file before the rest of that kind are only counted.
 constexpr uint64_t kShownOfAKind = 20;
 
@@ -346,6 +334,10 @@ std::string ProblemKind(const Problem& p) {
   return kind;
 }
 
+// With from_utf8, reads and converts the file as convert does, with a substitute for each
+// character or byte that does not convert: convert's errors stand at their places, and the
+// rest is checked. Without all, counts the problems of a kind past the first 20 in one
+// line. Returns true when the file has an error.
 bool CheckFile(const std::string& path, bool from_utf8, bool all, Writer& w) {
   zopdic::DictionaryFile file =
       zopdic::ReadDictionaryFile(path, from_utf8, zopdic::Unconverted::kSubstituted);
@@ -391,7 +383,7 @@ bool CheckFile(const std::string& path, bool from_utf8, bool all, Writer& w) {
       --cut;  // not inside a UTF-8 character
     }
     std::string like = text.substr(0, cut) + (cut < text.size() ? "..." : "");
-    w.Put(path + ": " + (error ? "error: " : "warning: ") + Thousands(k.seen - kShownOfAKind) +
+    w.Put(path + ": " + (error ? "error: " : "warning: ") + zopdic::Thousands(k.seen - kShownOfAKind) +
           " more " + (error ? "errors" : "warnings") + " like \"" + like +
           "\" are not shown (--all lists them)\n");
   }
