@@ -18,6 +18,8 @@
 #include "dict.h"
 #include "display.h"
 #include "engine.h"
+#include "fewest.h"
+#include "model.h"
 #include "platform.h"
 #include "sample.h"
 #include "scan.h"
@@ -323,11 +325,11 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
         "can go round the cycle Main → Again → Again; such a maxim is not made",
         "passes_cycle.dic: 1 warning"}},
       {"passes_deep.dic",
-       0,
-       {"passes_deep.dic:33: warning: maxims can need 17 replacing passes, past the pass limit of "
-        "16: Main → T1 → T2 → T3 → T4 → T5 → T6 → T7 → T8 → T9 → T10 → T11 → T12 → T13 → T14 → "
-        "T15 → T16; such a maxim is not made",
-        "passes_deep.dic: 1 warning"}},
+       1,
+       {"passes_deep.dic:33: error: every maxim runs past the pass limit of 16 passes: even the "
+        "fewest passes that any choice of words takes are 17 (Main → T1 → T2 → T3 → T4 → T5 → T6 "
+        "→ T7 → T8 → T9 → T10 → T11 → T12 → T13 → T14 → T15 → T16); no maxim is made",
+        "passes_deep.dic: 1 error, 0 warnings"}},
       {"run_together.dic",
        0,
        {"run_together.dic:3: warning: the prepared text of the fixed tag Hero can end in the "
@@ -338,10 +340,11 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
         "maxims then refer to $Namekun or a longer name, which no tag line declares",
         "run_together.dic: 2 warnings"}},
       {"maxim_size.dic",
-       0,
-       {"maxim_size.dic:2: warning: maxims can grow longer than 256 MiB within the pass limit; the "
-        "library would then end the process",
-        "maxim_size.dic: 1 warning"}},
+       1,
+       {"maxim_size.dic:2: error: every maxim grows longer than 256 MiB (unless it runs past the "
+        "pass limit first): the shortest text that any choice of words makes is at least 2084 MiB "
+        "(Main → L1 → L2 → L3 → L4 → L5 → L6 → L7 → L8 → L9); the library would end the process",
+        "maxim_size.dic: 1 error, 0 warnings"}},
       {"run_together_more.dic",
        0,
        {"run_together_more.dic:5: warning: the reference $Name (a fixed tag) is followed directly "
@@ -917,6 +920,80 @@ TEST(ZopdicAgreement, ChainsFailExactlyWhenTheCheckSaysSo) {
       EXPECT_EQ(!fixed && passes > 16 ? 3 : 0, failed);
     }
   }
+}
+
+TEST(ZopdicAgreement, AnErrorWhenEveryChoiceOfWordsFails) {
+  struct Case {
+    const char* label;
+    const char* body;
+    const char* error;  // the start of the error after "every maxim ", or null for none
+  };
+  const Case kCases[] = {
+      {"a fixed tag whose text holds itself", "*Main\nsay $Fixed\n+Fixed\nF$Fixed\n",
+       "runs past the pass limit of 16 passes: whatever words are chosen, references go round a "
+       "cycle, such as Main → Fixed → Fixed; no maxim is made"},
+      {"the same with a word that ends it", "*Main\nsay $Fixed\n+Fixed\nF$Fixed\ndone\n", nullptr},
+      {"a loop that a missing tag does not end", "*Main\n$A\n*A\n$Nobody $A\n-B\n$A\n",
+       "runs past the pass limit of 16 passes: whatever words are chosen, references go round a "
+       "cycle, such as Main → A → A; no maxim is made"},
+      {"a tag without words ends it", "*Main\n$A\n*A\n$Empty\n*Empty\n", nullptr},
+      {"a loop through a preparation", "*Main\n$F $F\n+F\n$P\n*P\n$G\n+G\n$F.\n",
+       "runs past the pass limit of 16 passes: whatever words are chosen, references go round a "
+       "cycle, such as Main → F → P → G → F; no maxim is made"},
+      {"a name that runs together may lead nowhere", "*Main\n$A$B\n+A\n$C\n+C\nc$C\n*B\nrun\n",
+       nullptr},
+      {"the same name kept apart", "*Main\n$A,$B\n+A\n$C\n+C\nc$C\n*B\nrun\n",
+       "runs past the pass limit of 16 passes: whatever words are chosen, references go round a "
+       "cycle, such as Main → A → C → C; no maxim is made"},
+      {"text that multiplies at every pass",
+       "*Main\n$A$A$A$A$A$A$A$A\n*A\n$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C\n*C\n"
+       "$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E\n*E\n$F$F$F$F$F$F$F$F\n*F\n$G$G$G$G$G$G$G$G\n*G\n"
+       "$H$H$H$H$H$H$H$H\n*H\n$I$I$I$I$I$I$I$I\n*I\nxx\n",
+       "grows longer than 256 MiB (unless it runs past the pass limit first): the shortest text "
+       "that any choice of words makes is at least 292 MiB (Main → A → B → C → D → E → F → G → "
+       "H → I); the library would end the process"},
+      {"the same with a short way out",
+       "*Main\n$A$A$A$A$A$A$A$A\n*A\n$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C\n*C\n"
+       "$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E\n*E\n$F$F$F$F$F$F$F$F\n*F\n$G$G$G$G$G$G$G$G\n*G\n"
+       "$H$H$H$H$H$H$H$H\n-H\n$I$I$I$I$I$I$I$I\nshort\n*I\nxx\n",
+       nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n" + std::string(c.body));
+    zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+    std::vector<zopdic::Problem> problems;
+    zopdic::CheckDictionary(scan, problems);
+    auto every = std::find_if(problems.begin(), problems.end(), [](const zopdic::Problem& p) {
+      return p.text.rfind("every maxim ", 0) == 0;
+    });
+    if (!c.error) {
+      EXPECT_EQ(problems.end(), every) << every->text;
+      EXPECT_FALSE(HasError(problems));
+    } else {
+      ASSERT_NE(problems.end(), every);
+      EXPECT_EQ(zopdic::Severity::kError, every->severity);
+      EXPECT_EQ(std::string("every maxim ") + c.error, every->text);
+    }
+    if (std::string(c.body).find("$I$I") != std::string::npos) continue;  // too long to make
+    int failed = 0;
+    EXPECT_EQ(EngineRun::kMadeMaxims, RunEngine(path, 40, failed));
+    if (c.error) {
+      EXPECT_EQ(40, failed);
+    } else {
+      EXPECT_LT(failed, 40);
+    }
+  }
+  // The program exits 1, and stats agrees.
+  std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n" + std::string(kCases[0].body));
+  ChildResult r = Zopdic({"check", path});
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ(path + ": 1 error, 0 warnings", Lines(r.out).back());
+  r = Zopdic({"stats", path});
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(7u, lines.size()) << r.out;
+  EXPECT_EQ("passes a maxim needs: unbounded for every choice of words (the limit is 16)", lines[5]);
+  EXPECT_EQ("different maxims: none (every maxim runs past the pass limit)", lines[6]);
 }
 
 TEST(ZopdicAgreement, HiddenFixedTagsArePreparedFromTheNewestTagOfTheirName) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display.h"
+#include "fewest.h"
 #include "graph.h"
 #include "bounds.h"
 #include "model.h"
@@ -311,9 +312,12 @@ void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
 
   Graph maxim = MaximGraph(m);
   Paths maxim_paths = LivePaths(m, maxim);
-  CheckPasses(m, maxim, maxim_paths, problems);
+  EveryMaxim every = CheckEveryMaxim(m, preparation_fails, problems);
+  if (every != EveryMaxim::kPassesFail) CheckPasses(m, maxim, maxim_paths, problems);
   // A preparation that fails ends the process before any maxim grows.
-  if (!preparation_fails) CheckMaximSize(m, prep, maxim_paths, problems);
+  if (!preparation_fails && every == EveryMaxim::kMayWork) {
+    CheckMaximSize(m, prep, maxim_paths, problems);
+  }
 
   // A file that the library refuses never gets as far as these errors: they become
   // warnings about what happens once it loads.

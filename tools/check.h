@@ -12,9 +12,9 @@ namespace zopdic {
 // Adds to problems what only the whole dictionary shows: a missing Main, fixed tags whose
 // preparation can fail, references to undeclared tags, tags without words, tags that
 // Main does not reach, names declared twice, references that run together in prepared
-// texts, and maxims that can need more than 16 passes. In a file that the library
-// refuses (load_result 2 or 4) the errors found here are reported as warnings, since the
-// library stops before it meets them. Never fails.
+// texts, maxims that can need more than 16 passes, and maxims that fail whatever words are
+// chosen. In a file that the library refuses (load_result 2 or 4) the errors found here
+// are reported as warnings, since the library stops before it meets them. Never fails.
 void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems);
 
 }  // namespace zopdic

@@ -107,6 +107,7 @@ Stats ComputeStats(const DicScan& scan) {
   Paths passes = LivePaths(m, maxim);
   s.passes = m.live[m.main] ? passes.value[m.main] : 0;
   s.passes_unbounded = s.passes == kUnbounded;
+  s.every = EveryMaximFails(m, s.fewest_passes);
 
   // Ways of choosing words within the pass limit: level d counts the expansions of a tag
   // whose references go at most d - 1 levels deeper. A reference that gives nothing
@@ -232,14 +233,25 @@ std::vector<StatsLine> DescribeStats(const Stats& s) {
   lines.push_back(NumberLine("tags reached from Main", s.reached,
                              std::to_string(s.reached) + " of " + std::to_string(s.in_use)));
   lines.back().details = {{"tags in use", s.in_use}};
-  if (s.passes_unbounded) {
+  if (s.fewest_passes == kUnbounded) {
+    lines.push_back(Line("passes a maxim needs", "unbounded for every choice of words (the limit is 16)"));
+  } else if (s.fewest_passes > kPassLimit) {
+    lines.push_back(Line("passes a maxim needs",
+                         "at least " + std::to_string(s.fewest_passes) + " (the limit is 16)"));
+  } else if (s.passes_unbounded) {
     lines.push_back(Line("passes a maxim needs", "unbounded (the limit is 16)"));
   } else {
     uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
     lines.push_back(NumberLine("passes a maxim needs", passes,
                                "at most " + std::to_string(passes) + " (the limit is 16)"));
   }
-  lines.push_back(Line("different maxims", EstimateText(s.maxims)));
+  if (s.every == EveryMaxim::kPassesFail) {
+    lines.push_back(Line("different maxims", "none (every maxim runs past the pass limit)"));
+  } else if (s.every == EveryMaxim::kTooLong) {
+    lines.push_back(Line("different maxims", "none (every maxim grows longer than 256 MiB)"));
+  } else {
+    lines.push_back(Line("different maxims", EstimateText(s.maxims)));
+  }
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fewest.h"
 #include "scan.h"
 
 namespace zopdic {
@@ -38,6 +39,8 @@ struct Stats {
   uint32_t in_use = 0;           // tags that lookups can find (the newest of each name)
   int64_t passes = 0;            // passes that a maxim can need at most
   bool passes_unbounded = false;
+  int64_t fewest_passes = 0;     // passes that a maxim needs at least, or kUnbounded
+  EveryMaxim every = EveryMaxim::kMayWork;
   Estimate maxims;
 };
 
