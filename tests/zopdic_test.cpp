@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -994,6 +995,237 @@ TEST(ZopdicAgreement, AnErrorWhenEveryChoiceOfWordsFails) {
   ASSERT_EQ(7u, lines.size()) << r.out;
   EXPECT_EQ("passes a maxim needs: unbounded for every choice of words (the limit is 16)", lines[5]);
   EXPECT_EQ("different maxims: none (every maxim runs past the pass limit)", lines[6]);
+}
+
+// What the engine made of seeded maxims: whether the load returned, and the first seed
+// whose maxim was made (`last` when none was). A maxim that ends the process counts as
+// failed, and the seeds go on in a fresh process.
+struct Tries {
+  bool loaded = true;
+  int made_at = 0;
+};
+
+Tries TryMaxims(const std::string& path, int first, int last, int32_t ceiling) {
+  static int current = -1;  // in the child: the seed being tried, -1 while loading
+  Tries t;
+  t.made_at = last;
+  while (first < last) {
+    ChildResult r = zop_test::RunInChild([&]() -> int {
+      static const zop::ClockReading kNoon{12, 0, 0, 0};  // the load mixes the time in
+      zop::SetClockOverride(&kNoon);
+      zop::SetTextCeiling(ceiling);
+      zop::SetExitHandler([](int) {
+        dprintf(1, "ended %d\n", current);
+        _exit(0);
+      });
+      current = -1;
+      zop::EngineState state;
+      zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
+      if (zop::LoadDic(state, path.c_str()) != ZOP_DIC_OK) return 3;
+      for (current = first; current < last; ++current) {
+        state.seed = static_cast<uint32_t>(current) * 2654435761u;
+        if (zop::MakeKakugen(state)) break;
+      }
+      dprintf(1, "made %d\n", current);
+      return 0;
+    });
+    int seed = 0;
+    if (r.exit_code != 0 || std::sscanf(r.out.c_str(), "ended %d", &seed) == 1) {
+      if (r.exit_code != 0 || seed < 0) {
+        t.loaded = false;
+        return t;
+      }
+      first = seed + 1;
+      continue;
+    }
+    EXPECT_EQ(1, std::sscanf(r.out.c_str(), "made %d", &t.made_at)) << r.out;
+    return t;
+  }
+  return t;
+}
+
+// Small dictionaries of few names, many references and few words, most of them loops,
+// so that many of them fail on every choice: by the pass limit, through fixed tags, or by
+// the length of the text.
+std::string TangledDictionary(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  static const char* const kNames[] = {"Main", "A", "B", "C", "D"};
+  static const char kKinds[] = "**+-";
+  std::string out = "#ZopDic 1.00\n";
+  int tags = 2 + pick(5);
+  for (int t = 0; t < tags; ++t) {
+    out += kKinds[pick(4)];
+    out += kNames[t == 0 ? 0 : pick(5)];
+    out += '\n';
+    int words = 1 + pick(3);
+    for (int w = 0; w < words; ++w) {
+      std::string word = pick(4) == 0 ? std::string(static_cast<size_t>(pick(400)), 'y') : "w";
+      int refs = pick(5);
+      for (int r = 0; r < refs; ++r) {
+        int n = pick(7);
+        word += n < 5 ? std::string("$") + kNames[n] : n == 5 ? "$Nobody" : "x";
+        if (pick(10) == 0) word += "\\@";
+        if (pick(12) == 0) word += "ab";
+        if (pick(3) == 0) word += ' ';
+      }
+      out += word + "\n";
+    }
+  }
+  return out;
+}
+
+// Layers of tags whose words refer several times to the next layer's tag, so that the
+// text multiplies at every pass; some words take a shorter way, some loop back.
+std::string GrowingDictionary(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  static const char kKinds[] = "***+-";
+  int layers = 3 + pick(6);
+  std::string out = "#ZopDic 1.00\n";
+  for (int t = 0; t < layers; ++t) {
+    out += t == 0 ? std::string("*Main") : kKinds[pick(5)] + ("L" + std::to_string(t));
+    out += '\n';
+    for (int w = 1 + pick(2); w > 0; --w) {
+      std::string word(static_cast<size_t>(pick(300)), 'y');
+      if (t + 1 < layers) {
+        for (int r = 1 + pick(5); r > 0; --r) {
+          int n = pick(20);
+          word += n == 0 ? "$Main" : n == 1 ? "$Nobody" : "$L" + std::to_string(t + 1);
+          if (pick(4) == 0) word += ' ';
+        }
+      }
+      out += word.empty() ? "w\n" : word + "\n";
+    }
+  }
+  return out;
+}
+
+// The dictionary with every tag line of kind `from` made of kind `to`.
+std::string Retyped(std::string bytes, char from, char to) {
+  const char line[] = {'\n', from, '\0'};
+  for (size_t i = bytes.find(line); i != std::string::npos; i = bytes.find(line, i + 1)) {
+    bytes[i + 1] = to;
+  }
+  return bytes;
+}
+
+// The dictionary at path with only the words that the fewest passes (or the shortest
+// text) take, in the tags that take one; each word is written on one line as the loader
+// stored it, without its end marker.
+std::string OnlyFewestWords(const std::string& path, bool shortest_text) {
+  zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), true);
+  zopdic::Model m = zopdic::BuildModel(scan);
+  std::vector<uint32_t> words = zopdic::FewestWords(m, shortest_text);
+  std::vector<uint8_t> keep(scan.words.size(), 0);
+  for (uint32_t w : words) keep[w] = 1;
+  std::string out = "#ZopDic 1.00\n";
+  for (const zopdic::Tag& tag : scan.tags) {
+    out += tag.kind + std::string(zopdic::NameOf(scan.names, tag.name)) + "\n";
+    bool any = std::any_of(keep.begin() + tag.word_begin, keep.begin() + tag.word_end,
+                           [](uint8_t k) { return k != 0; });
+    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+      if (any && !keep[w]) continue;
+      std::string text = scan.texts[w];
+      // The loader puts the end marker back where it belongs.
+      if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\@") == 0) text.resize(text.size() - 2);
+      out += text.empty() ? std::string(1, '\0') : text;
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+TEST(ZopdicAgreement, EveryMaximFailsOnlyWhereNoSeedMakesOne) {
+  // A low ceiling makes texts that outgrow it cheap to reach; the check measures against
+  // the same ceiling.
+  constexpr int32_t kCeiling = 64 * 1024;
+  constexpr int kSeeds = 1000;
+  constexpr int kExplaining = 200;  // seeds for a dictionary changed to show why
+  int dictionaries = 0, all_failed = 0, caught = 0, by_size = 0, run_together = 0;
+  int unlikely = 0, prepared_bytes = 0;
+  int load_ended = 0, prep_error = 0;
+  // Dictionaries whose maxims end the process cost a process for each seed: the test
+  // measures a share of them, ZOPDIC_MEASURE=N measures N.
+#ifdef __SANITIZE_ADDRESS__
+  uint32_t count = 30;
+#else
+  uint32_t count = 150;
+#endif
+  if (const char* n = std::getenv("ZOPDIC_MEASURE")) count = static_cast<uint32_t>(std::atoi(n));
+  for (uint32_t seed = 1; seed <= count; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::string bytes = seed % 3 == 0   ? Generator(seed).Dictionary()
+                        : seed % 3 == 1 ? TangledDictionary(seed)
+                                        : GrowingDictionary(seed);
+    std::string path = zop_test::WriteTempFile(bytes);
+    zopdic::DicScan scan = zopdic::ScanDictionary(path.c_str(), false);
+    if (scan.load_result != 0) continue;
+    ++dictionaries;
+    std::vector<zopdic::Problem> problems;
+    zopdic::CheckDictionary(scan, problems);
+    // A fixed tag whose preparation can fail may end the process in any maxim, which the
+    // check reports already.
+    if (std::any_of(problems.begin(), problems.end(), [](const zopdic::Problem& p) {
+          return p.severity == zopdic::Severity::kError && p.text.rfind("preparing", 0) == 0;
+        })) {
+      ++prep_error;
+      continue;
+    }
+    zopdic::Model m = zopdic::BuildModel(scan);
+    int64_t fewest = 0;
+    zopdic::EveryMaxim every = zopdic::EveryMaximFails(m, fewest, kCeiling);
+    Tries t = TryMaxims(path, 0, kSeeds, kCeiling);
+    if (!t.loaded) {  // a preparation failed, which the check reports as an error
+      ++load_ended;
+      continue;
+    }
+    if (every != zopdic::EveryMaxim::kMayWork) {
+      EXPECT_EQ(kSeeds, t.made_at) << "the check says no maxim is made\n" << bytes;
+    }
+    if (t.made_at < kSeeds) continue;
+    ++all_failed;
+    if (every != zopdic::EveryMaxim::kMayWork) {
+      ++caught;
+      by_size += every == zopdic::EveryMaxim::kTooLong;
+      continue;
+    }
+    if (HasText(problems, "runs together") || HasText(problems, "runs into") ||
+        HasText(problems, "can end in the reference")) {
+      ++run_together;
+      continue;
+    }
+    // The bytes of a prepared text count for nothing in the length, since finishing can
+    // remove any of them: the same dictionary with its fixed tags plain is judged too long.
+    std::string plain = Retyped(bytes, '+', '*');
+    zopdic::DicScan plain_scan = zopdic::ScanDictionary(plain.data(), plain.size(), false);
+    if (zopdic::EveryMaximFails(zopdic::BuildModel(plain_scan), fewest, kCeiling) ==
+        zopdic::EveryMaxim::kTooLong) {
+      ++prepared_bytes;
+      continue;
+    }
+    // Repeat avoidance refuses a word given before in the same maxim, and the choice that
+    // the check finds can be too unlikely for any seed to take: with every plain tag
+    // repeatable and only the words of that choice left (the shortest text's, its fixed
+    // tags plain, or the fewest passes'), a seed must make a maxim.
+    auto makes_one = [&](const std::string& dictionary) {
+      std::string file = zop_test::WriteTempFile(Retyped(dictionary, '*', '-'));
+      return TryMaxims(file, 0, kExplaining, kCeiling).made_at < kExplaining;
+    };
+    if (makes_one(OnlyFewestWords(zop_test::WriteTempFile(plain), true)) ||
+        makes_one(OnlyFewestWords(path, false)) || makes_one(bytes)) {
+      ++unlikely;
+      continue;
+    }
+    ADD_FAILURE() << "no seed made a maxim, and the check did not say so (fewest passes "
+                  << fewest << ")\n" << bytes;
+  }
+  std::printf("%d generated dictionaries that load, %d of them with a preparation that can "
+              "fail (an error already); of the others, %d fail on all %d seeds: %d caught (%d by "
+              "the text's length); %d explained by names that run together, %d by the bytes of "
+              "prepared texts, %d by a choice too unlikely for the seeds\n",
+              dictionaries, prep_error, all_failed, kSeeds, caught, by_size, run_together,
+              prepared_bytes, unlikely);
 }
 
 TEST(ZopdicAgreement, HiddenFixedTagsArePreparedFromTheNewestTagOfTheirName) {

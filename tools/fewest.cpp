@@ -336,11 +336,11 @@ EveryMaxim EveryMaximFails(const Model& m, int64_t& fewest_passes, uint64_t ceil
   return v.every;
 }
 
-std::vector<uint32_t> FewestPassWords(const Model& m) {
+std::vector<uint32_t> FewestWords(const Model& m, bool shortest_text) {
   std::vector<uint32_t> words;
   if (m.main == kNone || !m.live[m.main]) return words;
   Choices c = BuildChoices(m);
-  Least l = Settle(c, m.tag_count, true);
+  Least l = Settle(c, m.tag_count, !shortest_text);
   if (l.choice[m.main] == kNone) return words;
   std::vector<uint8_t> seen(c.nodes, 0);
   std::vector<uint32_t> queue{m.main};

@@ -27,9 +27,10 @@ enum class EveryMaxim : uint8_t {
 // A text of ceiling bytes or more fails. Never fails (std::bad_alloc aside).
 EveryMaxim EveryMaximFails(const Model& m, int64_t& fewest_passes, uint64_t ceiling = kCeiling);
 
-// The words (indexes into scan.words) that a choice of the fewest passes takes, each once;
-// none when no choice stays within finite passes. Never fails (std::bad_alloc aside).
-std::vector<uint32_t> FewestPassWords(const Model& m);
+// The words (indexes into scan.words) that a choice of the fewest passes (or with
+// shortest_text, of the shortest text) takes, each once; none when no choice ends. Never
+// fails (std::bad_alloc aside).
+std::vector<uint32_t> FewestWords(const Model& m, bool shortest_text);
 
 // Adds an error when every maxim from Main runs past the pass limit or the ceiling, with
 // the chain that even the fewest passes or the shortest text take, unless a fixed tag's
