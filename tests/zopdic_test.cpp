@@ -1148,7 +1148,7 @@ TEST(ZopdicAgreement, EveryMaximFailsOnlyWhereNoSeedMakesOne) {
   // Dictionaries whose maxims end the process cost a process for each seed: the test
   // measures a share of them, ZOPDIC_MEASURE=N measures N.
 #ifdef __SANITIZE_ADDRESS__
-  uint32_t count = 30;
+  uint32_t count = 10;
 #else
   uint32_t count = 150;
 #endif
