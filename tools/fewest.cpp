@@ -23,8 +23,8 @@ namespace {
 
 // The choices, over the nodes of MaximGraph: node x is a reference to tag x replaced in a
 // final pass, node T + y the words of y (not fixed) expanded while a fixed tag is
-// prepared (and each of them once more below, as BuildChoices tells). Each node takes one
-// of its choices (a word); a choice needs every node that its references lead to.
+// prepared, and node v + 2T the same as v in an open place (see NeedOf). Each node takes
+// one of its choices (a word); a choice needs every node that its references lead to.
 struct Choices {
   uint32_t nodes = 0;
   std::vector<uint32_t> first;   // per node: its choices are [first[v], first[v + 1])
