@@ -953,6 +953,18 @@ TEST(ZopdicAgreement, AnErrorWhenEveryChoiceOfWordsFails) {
        "grows longer than 256 MiB (unless it runs past the pass limit first): the shortest text "
        "that any choice of words makes is at least 292 MiB (Main → A → B → C → D → E → F → G → "
        "H → I); the library would end the process"},
+      {"the same through a fixed tag",
+       "*Main\n$A$A$A$A$A$A$A$A\n*A\n$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C\n*C\n"
+       "$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E\n*E\n$F$F$F$F$F$F$F$F\n*F\n$G$G$G$G$G$G$G$G\n*G\n"
+       "$H$H$H$H$H$H$H$H\n*H\n$I$I$I$I$I$I$I$I\n+I\nxxxx\n",
+       "grows longer than 256 MiB (unless it runs past the pass limit first): the shortest text "
+       "that any choice of words makes is at least 420 MiB (Main → A → B → C → D → E → F → G → "
+       "H → I); the library would end the process"},
+      {"a fixed tag whose bytes finishing takes away",
+       "*Main\n$A$A$A$A$A$A$A$A\n*A\n$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C\n*C\n"
+       "$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E\n*E\n$F$F$F$F$F$F$F$F\n*F\n$G$G$G$G$G$G$G$G\n*G\n"
+       "$H$H$H$H$H$H$H$H\n*H\n$I$I$I$I$I$I$I$I\n+I\n\\@\\@\\@x\n",
+       nullptr},
       {"the same with a short way out",
        "*Main\n$A$A$A$A$A$A$A$A\n*A\n$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C\n*C\n"
        "$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E\n*E\n$F$F$F$F$F$F$F$F\n*F\n$G$G$G$G$G$G$G$G\n*G\n"

@@ -145,8 +145,8 @@ Choices BuildChoices(const Model& m) {
         c.line.push_back(m.scan.refs[r].line);
         c.of.push_back(choice);
       }
-      // A prepared text is finished, which can shorten any of its bytes to nothing.
-      c.base.push_back(final_pass ? base : 0);
+      // A prepared text is finished, which keeps only some of its bytes for certain.
+      c.base.push_back(final_pass ? base : m.scan.words[w].kept);
     }
   }
   c.first[c.nodes] = static_cast<uint32_t>(c.node.size());

@@ -304,6 +304,28 @@ void AddRefs(Scanner& s) {
   }
 }
 
+// The bytes of a word's text that finishing keeps wherever the word is put: a byte that
+// is not a backslash (nor 0x5C as a second byte), not right after one, not the first
+// (a backslash before the word can escape it), and not in a reference or right after one
+// (what the reference gives can end in a backslash).
+uint32_t KeptBytes(std::string_view text) {
+  uint32_t kept = 0;
+  bool exposed = true;  // the byte can be escaped by what comes before it
+  for (size_t i = 0; i < text.size();) {
+    char b = text[i++];
+    if (b == '$') {
+      while (i < text.size() && zop::IsTagNameChar(text[i])) ++i;
+      exposed = true;
+    } else if (b == '\\') {
+      exposed = true;
+    } else {
+      kept += exposed ? 0 : 1;
+      exposed = false;
+    }
+  }
+  return kept;
+}
+
 // Reads a word line and its continuation lines, as the loader does.
 void AddWord(Scanner& s, Piece& p) {
   std::string_view last = WithoutLineBreak(p);
@@ -353,6 +375,7 @@ void AddWord(Scanner& s, Piece& p) {
   word.ref_end = static_cast<uint32_t>(s.scan.refs.size());
   word.length = static_cast<uint32_t>(s.text.size());
   word.first_byte = s.text.empty() ? 0 : static_cast<uint8_t>(s.text[0]);
+  word.kept = KeptBytes(s.text);
   s.scan.words.push_back(word);
   s.scan.tags[static_cast<size_t>(s.current)].word_end = static_cast<uint32_t>(s.scan.words.size());
   if (s.keep_texts) s.scan.texts.push_back(s.text);

@@ -88,6 +88,8 @@ struct Word {
   uint32_t ref_end = 0;     // its references are refs[ref_end of the word before, ref_end)
   uint32_t length = 0;      // bytes of the stored text (joins and end marker included)
   uint8_t first_byte = 0;   // first byte of the stored text, 0 for an empty one
+  uint32_t kept = 0;        // bytes that finishing keeps wherever the word is put, whatever
+                            // its references become (a lower bound)
 };
 
 struct Tag {
