@@ -520,6 +520,22 @@ TEST(ZopdicCheck, BinaryDataIsOneErrorInEitherEncoding) {
   }
 }
 
+TEST(ZopdicCheck, MaximsThatAllRunPastThePassLimitMayStillOutgrowTheCeilingFirst) {
+  // Main multiplies itself eightfold at every pass: no maxim is ever made, and the text
+  // passes 256 MiB long before the pass limit, which ends the process.
+  ChildResult r = Zopdic({"check", "multiply.dic"}, kEngineData);
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_EQ((std::vector<std::string>{
+                "multiply.dic:4: warning: maxims can grow longer than 256 MiB within the pass "
+                "limit; the library would then end the process",
+                "multiply.dic:5: error: every maxim runs past the pass limit of 16 passes: "
+                "whatever words are chosen, references go round a cycle, such as Main → Main; "
+                "no maxim is made",
+                "multiply.dic: 1 error, 1 warning",
+            }),
+            Lines(r.out));
+}
+
 TEST(ZopdicCheck, CrLfLineEndsGiveTheSameReport) {
   for (const char* name : {"bad_name.dic", "swallowed.dic", "long_line.dic", "passes_deep.dic"}) {
     SCOPED_TRACE(name);

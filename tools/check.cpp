@@ -314,8 +314,10 @@ void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
   Paths maxim_paths = LivePaths(m, maxim);
   EveryMaxim every = CheckEveryMaxim(m, preparation_fails, problems);
   if (every != EveryMaxim::kPassesFail) CheckPasses(m, maxim, maxim_paths, problems);
-  // A preparation that fails ends the process before any maxim grows.
-  if (!preparation_fails && every == EveryMaxim::kMayWork) {
+  // A preparation that fails ends the process before any maxim grows. Maxims that all
+  // run past the pass limit may still outgrow the ceiling on their way there, which ends
+  // the process instead: that stays a warning beside the error.
+  if (!preparation_fails && every != EveryMaxim::kTooLong) {
     CheckMaximSize(m, prep, maxim_paths, problems);
   }
 
