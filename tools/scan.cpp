@@ -210,8 +210,10 @@ std::string DescribeByte(std::string_view text, size_t i) {
 std::string WordHint(std::string_view line, size_t bad) {
   size_t end = line.find_last_not_of(" \t\r");
   if (line.size() > 1 && (end == std::string_view::npos || end < bad)) return "";
-  return "; as a word it is written with a backslash first, " +
-         Quote("\\" + std::string(line)) + " (the maxim shows " + Quote(line) + ")";
+  std::string escaped(1, '\\');  // appended to, which GCC's -O3 does not take for an overlap
+  escaped += line;
+  return "; as a word it is written with a backslash first, " + Quote(escaped) +
+         " (the maxim shows " + Quote(line) + ")";
 }
 
 void StopLoading(Scanner& s, uint32_t line, int32_t result) {
