@@ -13,22 +13,36 @@ the package freely, but a ``load`` in one thread can come between another thread
 Two conditions end the whole process from inside the library, with exit status 1 and a
 line on standard error, and no Python code can catch them: memory for text running out,
 and a fixed tag that cannot be prepared within the pass limit (during ``load`` or
-``make``). ``zopdic check`` tells beforehand whether a dictionary can do either.
+``make``). ``zopdic check`` tells beforehand whether a dictionary can do either; a
+program that loads dictionaries it does not trust uses ``Isolated``, which loads and
+makes maxims in a child process and turns its end into ``EngineEnded``.
+
+The library seeds itself from the clock at every load, so maxims cannot be repeated
+from Python; ``zopdic sample --seed`` (or the npm package's ``sample`` with a seed)
+makes a repeatable series.
 """
 
 from __future__ import annotations
 
-import ctypes
-import os
-import sys
-import threading
-from typing import Optional, Union
+import ctypes as _ctypes
+import errno as _errno
+import os as _os
+import sys as _sys
+import sysconfig as _sysconfig
+import threading as _threading
+from typing import Optional as _Optional
+from typing import Union as _Union
 
 __all__ = [
     "BadHeader",
     "BadTag",
+    "EngineEnded",
+    "IsADirectory",
+    "Isolated",
     "LoadError",
     "NoMemory",
+    "NoPermission",
+    "NotFound",
     "OpenFailed",
     "load",
     "make",
@@ -42,26 +56,73 @@ ERRMODE_DIALOG = 0
 ERRMODE_STDERR = 1
 ERRMODE_SILENT = 2
 
+# What a caller may pass as a dictionary's path.
+_Path = _Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
+
 
 class LoadError(Exception):
     """A dictionary did not load; ``result`` is the library's load result (1 to 4)."""
 
     result: int = 0
 
-    def __init__(self, path: Union[str, bytes], result: Optional[int] = None) -> None:
+    def __init__(self, path: _Path, result: _Optional[int] = None) -> None:
         if result is not None:
             self.result = result
         self.path = path
-        super().__init__(f"{path!r}: {self._what} (load result {self.result})")
+        super().__init__(self._message())
 
     _what = "cannot be loaded"
 
+    def _message(self) -> str:
+        return f"{self.path!r}: {self._what} (load result {self.result})"
 
-class OpenFailed(LoadError):
-    """The file cannot be opened for reading (load result 1)."""
+    def __reduce__(self) -> tuple[type[LoadError], tuple[object, ...]]:
+        return (type(self), (self.path, self.result))
+
+
+class OpenFailed(LoadError, OSError):
+    """The file cannot be opened for reading (load result 1).
+
+    It is an ``OSError`` too, with the ``errno``, ``strerror`` and ``filename`` of the
+    failed open where the package can tell them; ``NotFound``, ``IsADirectory`` and
+    ``NoPermission`` are the common causes, which are also ``FileNotFoundError``,
+    ``IsADirectoryError`` and ``PermissionError``.
+    """
 
     result = 1
     _what = "cannot be opened"
+
+    def __init__(self, path: _Path, result: _Optional[int] = None,
+                 errno: _Optional[int] = None, strerror: _Optional[str] = None) -> None:
+        self.path = path
+        if result is not None:
+            self.result = result
+        if errno is None:
+            OSError.__init__(self, self._message())
+        else:
+            OSError.__init__(self, errno, strerror, path)
+
+    def _message(self) -> str:
+        reason = f"{self.strerror}; " if getattr(self, "strerror", None) else ""
+        return f"{self.path!r}: {self._what} ({reason}load result {self.result})"
+
+    def __str__(self) -> str:
+        return self._message()
+
+    def __reduce__(self) -> tuple[type[LoadError], tuple[object, ...]]:
+        return (type(self), (self.path, self.result, self.errno, self.strerror))
+
+
+class NotFound(OpenFailed, FileNotFoundError):
+    """The file does not exist (load result 1, ``ENOENT``)."""
+
+
+class IsADirectory(OpenFailed, IsADirectoryError):
+    """The path names a directory (load result 1, ``EISDIR``)."""
+
+
+class NoPermission(OpenFailed, PermissionError):
+    """The file may not be read (load result 1, ``EACCES`` or ``EPERM``)."""
 
 
 class BadHeader(LoadError):
@@ -92,42 +153,105 @@ _ERRORS: dict[int, type[LoadError]] = {
     4: BadTag,
 }
 
+_OPEN_ERRORS: dict[int, type[OpenFailed]] = {
+    _errno.ENOENT: NotFound,
+    _errno.EISDIR: IsADirectory,
+    _errno.EACCES: NoPermission,
+    _errno.EPERM: NoPermission,
+}
+
+
+def _load_error(path: _Path, result: int) -> LoadError:
+    """The exception for a failed load; for an open that failed, with the reason why."""
+    if result != 1:
+        return _ERRORS.get(result, LoadError)(path, result)
+    # The library says only that it could not open the file; opening it here again
+    # tells why. A directory opens on POSIX, so it is told apart by its type.
+    try:
+        if _os.path.isdir(path):
+            raise IsADirectoryError(_errno.EISDIR, _os.strerror(_errno.EISDIR))
+        with open(path, "rb"):
+            pass
+    except OSError as error:
+        if error.errno is not None:
+            cls = _OPEN_ERRORS.get(error.errno, OpenFailed)
+            return cls(path, 1, error.errno, _os.strerror(error.errno))
+    return OpenFailed(path, 1)
+
+
+class EngineEnded(RuntimeError):
+    """The library ended the child process of an ``Isolated`` dictionary.
+
+    ``message`` is what the library wrote on standard error before it ended (its
+    ``realloc: Cannot allocate memory`` line, say), ``status`` the child's exit status
+    (negative: the signal that ended it).
+    """
+
+    def __init__(self, message: str, status: int) -> None:
+        self.message = message
+        self.status = status
+        super().__init__(message or f"the maxim process ended with status {status}")
+
+    def __reduce__(self) -> tuple[type[EngineEnded], tuple[object, ...]]:
+        return (type(self), (self.message, self.status))
+
+
+def _library_dirs() -> list[str]:
+    """Where ``cmake --install`` puts the library under the usual prefixes.
+
+    The system's loader finds a library in /usr/local/lib only once ldconfig has run
+    after the install, so the package looks there itself.
+    """
+    multiarch = _sysconfig.get_config_var("MULTIARCH") or ""
+    dirs = []
+    for prefix in ("/usr/local", "/usr"):
+        if multiarch:
+            dirs.append(f"{prefix}/lib/{multiarch}")
+        dirs += [f"{prefix}/lib64", f"{prefix}/lib"]
+    return dirs
+
 
 def _candidates() -> list[str]:
-    """The libraries to try, in order: ZOP_LIBRARY, then the name the loader resolves."""
+    """The libraries to try, in order: ZOP_LIBRARY, the name the loader resolves, then
+    the library under the usual install prefixes."""
     names = []
-    override = os.environ.get("ZOP_LIBRARY")
+    override = _os.environ.get("ZOP_LIBRARY")
     if override:
         names.append(override)
-    names.append("zop.dll" if sys.platform == "win32" else "libzop.so.1")
+    if _sys.platform == "win32":
+        names.append("zop.dll")
+    else:
+        names.append("libzop.so.1")
+        names += [_os.path.join(d, "libzop.so.1") for d in _library_dirs()
+                  if _os.path.exists(_os.path.join(d, "libzop.so.1"))]
     return names
 
 
-def _bind() -> ctypes.CDLL:
+def _bind() -> _ctypes.CDLL:
     tried = []
     for name in _candidates():
         try:
-            lib = ctypes.CDLL(name)
+            lib = _ctypes.CDLL(name)
         except OSError as error:
             tried.append(f"{name} ({error})")
             continue
-        lib.ZOP_SetErrorMode.argtypes = [ctypes.c_int32]
-        lib.ZOP_SetErrorMode.restype = ctypes.c_int32
-        lib.ZOP_LoadDic.argtypes = [ctypes.c_char_p]
-        lib.ZOP_LoadDic.restype = ctypes.c_int32
+        lib.ZOP_SetErrorMode.argtypes = [_ctypes.c_int32]
+        lib.ZOP_SetErrorMode.restype = _ctypes.c_int32
+        lib.ZOP_LoadDic.argtypes = [_ctypes.c_char_p]
+        lib.ZOP_LoadDic.restype = _ctypes.c_int32
         # A plain pointer, not c_char_p: the text is copied while the lock is held.
         lib.ZOP_MakeKakugen.argtypes = []
-        lib.ZOP_MakeKakugen.restype = ctypes.c_void_p
+        lib.ZOP_MakeKakugen.restype = _ctypes.c_void_p
         return lib
     raise ImportError(
         "zop: cannot load the zop library; tried " + ", ".join(tried)
-        + ". Install libzop1 (or the library with 'cmake --install'), or set ZOP_LIBRARY"
-        " to the path of libzop.so.1"
+        + ". Install the Debian package libzop1, or the library with 'cmake --install"
+        " build' (under /usr/local or /usr), or set ZOP_LIBRARY to the path of libzop.so.1"
     )
 
 
 _lib = _bind()
-_lock = threading.Lock()
+_lock = _threading.Lock()
 
 with _lock:
     # A notice that waits for a key (the library's default) has nobody to answer it in
@@ -153,7 +277,14 @@ def set_error_mode(mode: int, *, dialog: bool = False) -> int:
         return int(_lib.ZOP_SetErrorMode(mode))
 
 
-def load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> None:
+def _encode_path(path: _Path) -> bytes:
+    encoded = _os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte in the path")  # as open() says
+    return encoded
+
+
+def load(path: _Path) -> None:
     """Loads the dictionary at path, replacing the loaded one.
 
     A str path is encoded with the file system's encoding. Returns None when the whole
@@ -161,16 +292,14 @@ def load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> N
     BadHeader, NoMemory or BadTag), after which nothing is loaded and ``make`` returns
     None. May end the process (see the package's documentation).
     """
-    encoded = os.fsencode(path)
-    if b"\0" in encoded:
-        raise ValueError("embedded null byte in the path")  # as open() says
+    encoded = _encode_path(path)
     with _lock:
         result = int(_lib.ZOP_LoadDic(encoded))
     if result != 0:
-        raise _ERRORS.get(result, LoadError)(path, result)
+        raise _load_error(path, result)
 
 
-def make_bytes() -> Optional[bytes]:
+def make_bytes() -> _Optional[bytes]:
     """The next maxim as the library's Shift_JIS bytes.
 
     Returns None when no dictionary is loaded or the expansion ran past its pass limit.
@@ -178,13 +307,21 @@ def make_bytes() -> Optional[bytes]:
     """
     with _lock:
         text = _lib.ZOP_MakeKakugen()
-        return None if text is None else ctypes.string_at(text)
+        return None if text is None else _ctypes.string_at(text)
 
 
-def make() -> Optional[str]:
+def make() -> _Optional[str]:
     """The next maxim decoded from Shift_JIS (code page 932), or None as ``make_bytes``.
 
     A byte sequence that is no character of code page 932 becomes U+FFFD.
     """
     text = make_bytes()
     return None if text is None else text.decode("cp932", errors="replace")
+
+
+from ._isolated import Isolated  # noqa: E402  (it uses the names above)
+
+
+def __dir__() -> list[str]:
+    return sorted(__all__ + ["ERRMODE_DIALOG", "ERRMODE_STDERR", "ERRMODE_SILENT",
+                             "__version__"])

@@ -1,0 +1,180 @@
+"""_isolated.py -- Isolated: a dictionary loaded, and its maxims made, in a child process.
+
+The library ends its process when text memory runs out or a fixed tag cannot be
+prepared; in the child that end becomes EngineEnded in the caller, and the next call
+starts a new child. The parent and the child speak in frames: one byte, a 4-byte
+big-endian length, then that many bytes.
+"""
+
+from __future__ import annotations
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import weakref
+from typing import IO, Optional
+
+import zop
+
+_LOAD = b"L"     # parent: the path to load; child: b"R" and the load result
+_MAKE = b"M"     # parent: make a maxim; child: b"T" and its bytes, or b"N" for none
+_HEADER = struct.Struct(">cI")
+
+
+def _write_frame(stream: IO[bytes], kind: bytes, payload: bytes = b"") -> None:
+    stream.write(_HEADER.pack(kind, len(payload)) + payload)
+    stream.flush()
+
+
+def _read_exactly(stream: IO[bytes], size: int) -> Optional[bytes]:
+    data = b""
+    while len(data) < size:
+        piece = stream.read(size - len(data))
+        if not piece:
+            return None
+        data += piece
+    return data
+
+
+def _read_frame(stream: IO[bytes]) -> Optional[tuple[bytes, bytes]]:
+    """The next frame, or None where the stream ended (the other side is gone)."""
+    header = _read_exactly(stream, _HEADER.size)
+    if header is None:
+        return None
+    kind, size = _HEADER.unpack(header)
+    payload = _read_exactly(stream, size)
+    return None if payload is None else (kind, payload)
+
+
+def serve() -> None:
+    """The child's loop: answers the parent's frames on standard input and output until
+    standard input ends. The library's messages go to standard error."""
+    lib = zop._lib
+    requests, replies = sys.stdin.buffer, sys.stdout.buffer
+    while (frame := _read_frame(requests)) is not None:
+        kind, payload = frame
+        if kind == _LOAD:
+            _write_frame(replies, b"R", struct.pack(">i", int(lib.ZOP_LoadDic(payload))))
+        elif kind == _MAKE:
+            text = lib.ZOP_MakeKakugen()
+            if text is None:
+                _write_frame(replies, b"N")
+            else:
+                _write_frame(replies, b"T", zop._ctypes.string_at(text))
+
+
+def _stop(process: subprocess.Popen[bytes], log: IO[bytes]) -> None:
+    if process.stdin:
+        process.stdin.close()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    if process.stdout:
+        process.stdout.close()
+    log.close()
+
+
+class Isolated:
+    """A dictionary loaded in a child process of its own, for dictionaries that may end
+    the process: memory for text running out, a fixed tag that cannot be prepared.
+
+    ``Isolated(path)`` loads the dictionary, raising the same ``LoadError`` subclasses
+    as ``load``; ``make()`` and ``make_bytes()`` give its maxims as ``make`` and
+    ``make_bytes`` do. Where the library ends the child, the call raises
+    ``EngineEnded`` with the library's message, and the next call starts a new child
+    that loads the dictionary again. The library's other messages are written to
+    ``sys.stderr`` as text. Each instance has its own dictionary and its own lock; it
+    costs a Python process, so use it for dictionaries you do not control, and the
+    module's functions for your own. ``close()`` (or a ``with`` block) ends the child.
+    """
+
+    def __init__(self, path: zop._Path) -> None:
+        self.path = path
+        self._encoded = zop._encode_path(path)
+        self._lock = threading.Lock()
+        self._process: Optional[subprocess.Popen[bytes]] = None
+        self._log: Optional[IO[bytes]] = None
+        self._read_to = 0
+        with self._lock:
+            self._start()
+
+    def _start(self) -> None:
+        """Starts a child, binding the library this process bound, and loads the file."""
+        self._log = tempfile.TemporaryFile()
+        self._read_to = 0
+        package_parent = os.path.dirname(os.path.dirname(os.path.abspath(zop.__file__)))
+        env = {**os.environ, "ZOP_LIBRARY": zop._lib._name}
+        code = ("import sys; sys.path.insert(0, sys.argv[1]); "
+                "from zop._isolated import serve; serve()")
+        self._process = subprocess.Popen(
+            [sys.executable, "-c", code, package_parent], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=self._log, env=env)
+        self._finalizer = weakref.finalize(self, _stop, self._process, self._log)
+        kind, payload = self._ask(_LOAD, self._encoded)
+        result = struct.unpack(">i", payload)[0]
+        if result != 0:
+            self._end()
+            raise zop._load_error(self.path, result)
+
+    def _messages(self) -> bytes:
+        assert self._log is not None
+        self._log.seek(self._read_to)
+        text = self._log.read()
+        self._read_to += len(text)
+        return text
+
+    def _end(self) -> int:
+        self._finalizer()
+        status = self._process.returncode if self._process else 0
+        self._process = None
+        return status
+
+    def _ask(self, kind: bytes, payload: bytes = b"") -> tuple[bytes, bytes]:
+        """Sends one request and reads its answer; the library's messages so far go to
+        sys.stderr. Raises EngineEnded where the child ended first."""
+        assert self._process and self._process.stdin and self._process.stdout
+        try:
+            _write_frame(self._process.stdin, kind, payload)
+            reply = _read_frame(self._process.stdout)
+        except BrokenPipeError:
+            reply = None
+        if reply is None:
+            self._process.wait()
+            message = self._messages().decode("cp932", errors="replace").rstrip("\n")
+            status = self._end()
+            raise zop.EngineEnded(message, status)
+        messages = self._messages()
+        if messages and sys.stderr is not None:
+            sys.stderr.write(messages.decode("cp932", errors="replace"))
+        return reply
+
+    def make_bytes(self) -> Optional[bytes]:
+        """The next maxim as the library's Shift_JIS bytes, or None as ``make_bytes``.
+        Raises EngineEnded where the library ended the child."""
+        with self._lock:
+            if self._process is None:
+                self._start()
+            kind, payload = self._ask(_MAKE)
+            return payload if kind == b"T" else None
+
+    def make(self) -> Optional[str]:
+        """The next maxim decoded from code page 932, or None as ``make``."""
+        text = self.make_bytes()
+        return None if text is None else text.decode("cp932", errors="replace")
+
+    def close(self) -> None:
+        """Ends the child; a later call starts a new one."""
+        with self._lock:
+            if self._process is not None:
+                self._end()
+
+    def __enter__(self) -> Isolated:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
