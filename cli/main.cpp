@@ -2,60 +2,15 @@
 // Usage: kakugen [dictionary]; the dictionary is kakugen.dic when none is named.
 // A terminal under a UTF-8 locale is shown the Shift_JIS text in UTF-8; pipes get bytes.
 #include <cstdio>
-#include <cstring>
 
 #ifndef _WIN32
-#include <iconv.h>
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #endif
 
+#include "terminal.h"
 #include "zop.h"
-
-namespace {
-
-#ifdef _WIN32
-// The console shows the system's code page, which is the dictionaries' own.
-bool IsUtf8Terminal(std::FILE*) { return false; }
-void WriteText(std::FILE* out, const char* text, bool) { std::fputs(text, out); }
-#else
-bool IsUtf8Terminal(std::FILE* out) {
-  return isatty(fileno(out)) == 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-// Writes Shift_JIS text, converted to UTF-8 when utf8; a byte that does not convert
-// becomes U+FFFD and the rest still comes out.
-void WriteText(std::FILE* out, const char* text, bool utf8) {
-  const iconv_t none = reinterpret_cast<iconv_t>(-1);
-  iconv_t cd = utf8 ? iconv_open("UTF-8", "CP932") : none;
-  if (cd == none) {
-    std::fputs(text, out);
-    return;
-  }
-  char* in = const_cast<char*>(text);
-  size_t in_left = std::strlen(text);
-  while (in_left > 0) {
-    char converted[4096];
-    char* dst = converted;
-    size_t room = sizeof converted;
-    // EILSEQ: a byte that does not convert; EINVAL: a character cut off at the end.
-    const bool stuck = iconv(cd, &in, &in_left, &dst, &room) == static_cast<size_t>(-1) &&
-                       errno != E2BIG;
-    std::fwrite(converted, 1, sizeof converted - room, out);
-    if (stuck) {
-      std::fputs("\xEF\xBF\xBD", out);  // U+FFFD
-      ++in;
-      --in_left;
-    }
-  }
-  iconv_close(cd);
-}
-#endif
-
-}  // namespace
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
@@ -63,27 +18,33 @@ int main(int argc, char** argv) {
   // what a terminal is shown, so output that all goes to pipes and files skips it.
   if (isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1) std::setlocale(LC_CTYPE, "");
 #endif
-  const bool utf8_errors = IsUtf8Terminal(stderr);
+  const bool utf8_errors = zop::IsUtf8Terminal(stderr);
   if (argc > 2) {
-    WriteText(stderr, "\x88\xf8\x90\x94\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\n",
-              utf8_errors);  // 引数が多すぎます\n
+    zop::WriteText(stderr,
+                   "\x88\xf8\x90\x94\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\n",
+                   utf8_errors);  // 引数が多すぎます\n
     return 1;
   }
   const char* path = argc == 2 ? argv[1] : "kakugen.dic";
   ZOP_SetErrorMode(ZOP_ERRMODE_STDERR);
   if (ZOP_LoadDic(path) != ZOP_DIC_OK) {
     std::fputs(path, stderr);  // the user's own bytes, already in the terminal's encoding
-    WriteText(stderr, ": \x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5"
-              "\x82\xdc\x82\xb5\x82\xbd\n", utf8_errors);  // : 読み込みに失敗しました\n
+    zop::WriteText(stderr,
+                   ": \x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5"
+                   "\x82\xdc\x82\xb5\x82\xbd\n",
+                   utf8_errors);  // : 読み込みに失敗しました\n
     return 1;
   }
-  if (const char* text = ZOP_MakeKakugen()) WriteText(stdout, text, IsUtf8Terminal(stdout));
+  if (const char* text = ZOP_MakeKakugen()) {
+    zop::WriteText(stdout, text, zop::IsUtf8Terminal(stdout));
+  }
   // A maxim that did not arrive is a failure (a closed pipe ends the program by SIGPIPE
   // before this).
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    WriteText(stderr, "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
-              "\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n",
-              utf8_errors);  // 標準出力に書き込めませんでした\n
+    zop::WriteText(stderr,
+                   "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
+                   "\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n",
+                   utf8_errors);  // 標準出力に書き込めませんでした\n
     return 1;
   }
   return 0;
