@@ -27,9 +27,12 @@ ensure_packages() {
     return 1
   fi
   echo "installing: ${missing[*]}"
+  # A fresh machine often runs its own updates first: wait for their lock.
+  local wait=(-o DPkg::Lock::Timeout=600)
   if [ -z "${ZOP_APT_UPDATED:-}" ]; then
-    "${as_root[@]}" apt-get update -qq || return 1
+    "${as_root[@]}" apt-get "${wait[@]}" update -qq || return 1
     export ZOP_APT_UPDATED=1
   fi
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get "${wait[@]}" install -y -qq "${missing[@]}" </dev/null
 }
