@@ -36,14 +36,17 @@ int32_t LoadDic(EngineState& state, const void* data, size_t size) {
                   [&] { return LoadDictionary(data, size, state.tag_list, state.error_mode); });
 }
 
-const char* MakeKakugen(EngineState& state) {
+const char* MakeFrom(EngineState& state, std::string_view tag) {
   if (!state.loaded) return nullptr;
   state.result.reset();
   TextBuffer text = NewTextBuffer();
   PrepareFixedTags(state);
-  AppendText(text, "$Main");
+  AppendChar(text, '$');
+  AppendBytes(text, tag);
   state.result = ExpandAll(state, std::move(text), true);
   return state.result ? state.result->text.get() : nullptr;
 }
+
+const char* MakeKakugen(EngineState& state) { return MakeFrom(state, "Main"); }
 
 }  // namespace zop

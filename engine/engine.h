@@ -62,8 +62,12 @@ int32_t LoadDic(EngineState& state, const char* path);
 // holds them would be.
 int32_t LoadDic(EngineState& state, const void* data, size_t size);
 
-// Makes a maxim into state.result and returns its text, or null when nothing is loaded
-// or the expansion ran past its pass limit. Ends the process as LoadDic does.
+// Makes a maxim from "$" followed by tag into state.result: fresh fixed texts, then the
+// passes and finishing. Returns its text, or null when nothing is loaded or the
+// expansion ran past its pass limit. Ends the process as LoadDic does.
+const char* MakeFrom(EngineState& state, std::string_view tag);
+
+// MakeFrom the tag Main: the maxim of the library's export.
 const char* MakeKakugen(EngineState& state);
 
 }  // namespace zop

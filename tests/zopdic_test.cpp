@@ -1307,7 +1307,7 @@ std::string EngineMaxims(const std::string& path, uint32_t seed, int count, cons
   state.seed = seed;
   std::string out;
   for (int i = 0; i < count; ++i) {
-    const char* text = start.empty() ? zop::MakeKakugen(state) : zopdic::MakeFrom(state, start);
+    const char* text = start.empty() ? zop::MakeKakugen(state) : zop::MakeFrom(state, start);
     EXPECT_NE(nullptr, text);
     if (!text) break;
     std::string maxim = text;

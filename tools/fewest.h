@@ -9,11 +9,12 @@
 
 #include "model.h"
 #include "scan.h"
+#include "text.h"
 
 namespace zopdic {
 
 // A text of this length no longer fits in a TextBuffer, whose capacity holds its NUL too.
-constexpr uint64_t kCeiling = 256ull * 1024 * 1024;
+constexpr uint64_t kCeiling = zop::kTextCeiling;
 
 // What every maxim of a dictionary does, whatever words are chosen.
 enum class EveryMaxim : uint8_t {

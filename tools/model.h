@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "expand.h"
 #include "graph.h"
 #include "scan.h"
 
 namespace zopdic {
 
 // The pass limit of an expansion: a 17th pass that still replaces a reference fails.
-constexpr int64_t kPassLimit = 16;
+constexpr int64_t kPassLimit = zop::kMaxReplacingPasses;
 
 struct Model {
   const DicScan& scan;

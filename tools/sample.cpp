@@ -91,17 +91,6 @@ bool Flush(Output& o) {
 
 }  // namespace
 
-const char* MakeFrom(zop::EngineState& state, std::string_view tag) {
-  if (!state.loaded) return nullptr;
-  state.result.reset();
-  zop::TextBuffer text = zop::NewTextBuffer();
-  zop::PrepareFixedTags(state);
-  zop::AppendChar(text, '$');
-  zop::AppendBytes(text, tag);
-  state.result = zop::ExpandAll(state, std::move(text), true);
-  return state.result ? state.result->text.get() : nullptr;
-}
-
 int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOptions& options) {
   int32_t result;
   {
@@ -115,7 +104,7 @@ int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOpt
 }
 
 const char* NextMaxim(zop::EngineState& state, const SampleOptions& options) {
-  return options.start.empty() ? zop::MakeKakugen(state) : MakeFrom(state, options.start);
+  return options.start.empty() ? zop::MakeKakugen(state) : zop::MakeFrom(state, options.start);
 }
 
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err) {

@@ -23,19 +23,13 @@ struct SampleOptions {
   bool trace = false;  // how each maxim was made, on err before the maxim (see trace.h)
 };
 
-// Makes a maxim from "$" followed by tag exactly as MakeKakugen makes one from "$Main":
-// fresh fixed texts, then final passes. Returns its text (owned by state), or null when
-// nothing is loaded or the expansion ran past its pass limit. Ends the process as
-// MakeKakugen does.
-const char* MakeFrom(zop::EngineState& state, std::string_view tag);
-
 // Loads the dictionary at path (or options.dictionary, when options.in_memory) into
 // state as a sample loads it: with a seed, as if at 00:00:00.000 UTC, and the seed then
 // replaces the engine's seed; without one, the load stirs the clock into the seed as the
 // library does. Returns the load result. Ends the process as LoadDic does.
 int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOptions& options);
 
-// The next maxim of a sample: MakeFrom options.start, or MakeKakugen when it is empty.
+// The next maxim of a sample: zop::MakeFrom options.start, or MakeKakugen when it is empty.
 const char* NextMaxim(zop::EngineState& state, const SampleOptions& options);
 
 // Loads the dictionary at path and writes options.count maxims to out, each followed by
