@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How well `zopdic check` tells UTF-8 from Shift_JIS over real Japanese text.
 
-Run by hand:  python3 tools/measure_utf8_detection.py build/tools/zopdic
+Run by hand:  python3 bench/measure_utf8_detection.py build/tools/zopdic
 
 The text comes from the Japanese message catalogues of the installed Debian packages
 (/usr/share/locale/ja/LC_MESSAGES/*.mo, read with msgunfmt from gettext) and from the
