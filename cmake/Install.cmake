@@ -48,15 +48,13 @@ install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT run
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
 # The Vim runtime folder for dictionaries (editors/vim: file type detection, syntax, a
-# file type plugin), where the tree has it: under Vim's system runtime directory and the
-# same files under Neovim's (Neovim reads share/nvim/site of every data directory, and
-# Vim's folder is not among them).
-if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/editors/vim)
-  foreach(ZOP_VIM_DIR vim/vimfiles nvim/site)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/vim/
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZOP_VIM_DIR} COMPONENT editors)
-  endforeach()
-endif()
+# file type plugin): under Vim's system runtime directory and the same files under
+# Neovim's (Neovim reads share/nvim/site of every data directory, and Vim's folder is not
+# among them).
+foreach(ZOP_VIM_DIR vim/vimfiles nvim/site)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/vim/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZOP_VIM_DIR} COMPONENT editors)
+endforeach()
 
 set(CPACK_PACKAGE_NAME zop)
 set(CPACK_PACKAGE_VENDOR "the zop authors")
