@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The editor support's tests with what they need: Vim, Neovim, and the VS Code
-# extension's npm packages from its lockfile. Runs them in the build of the test
-# workflow, where they were skipped while the npm packages were missing.
+# The editor support's tests with what they need: Vim, Neovim, and the npm packages of
+# the VS Code extension and of the playground (whose CodeMirror language is tested here)
+# from their lockfiles. Runs them in the build of the test workflow, where they were
+# skipped while the npm packages were missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -9,5 +10,6 @@ source .ci/lib.sh
 ensure_packages vim neovim
 command -v npm >/dev/null || ensure_packages nodejs npm
 (cd editors/vscode && npm ci --no-audit --no-fund)
+(cd playground && npm ci --no-audit --no-fund)
 cmake --preset default >/dev/null
 ctest --preset default -L editors --no-tests=error

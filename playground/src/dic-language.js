@@ -1,75 +1,72 @@
 // Highlighting of the dictionary format, line by line as the loader reads it: the header,
-// comments, tag lines (*Name, +Name, -Name) with their names, and word lines with their
-// $Name references, escapes and a continuing backslash at the end. A line after one that
-// continues is word text whatever it begins with, unless it is a comment or empty.
+// comments, tag lines (*Name, +Name, -Name), each kind a class of its own, and word lines
+// with their $Name references, escapes and a continuing backslash at the end. A line
+// after one that continues is word text whatever it begins with, unless it is a comment
+// or empty. It gives the parts of a line the meanings that the Vim syntax and the
+// TextMate grammar give them, over the same fixtures.
 import { StreamLanguage, HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { tags as t } from "@lezer/highlight";
 
 const nameChar = /[A-Za-z0-9_]/;
+const validTag = /^[*+-][A-Za-z0-9_]+$/;
+const tagKinds = { "*": "tagPlain", "+": "tagFixed", "-": "tagRepeatable" };
 
 function startState() {
-  return { line: 0, continued: false, seenTag: false, tagLine: false };
+  return { line: 0, continued: false, seenTag: false, loose: false };
 }
 
 function copyState(s) {
   return { ...s };
 }
 
-// A word line goes on into the next line when it ends in a backslash.
-function endsInBackslash(stream) {
-  return stream.string.endsWith("\\");
+// The first token of a line classifies it: the header, a comment, a tag line (all of it
+// one token, of its kind or invalid), or a word line, whose tokens follow.
+function lineStart(stream, state) {
+  state.line += 1;
+  const continuing = state.continued;
+  state.continued = false;
+  const first = stream.peek();
+  if (state.line === 1) {
+    stream.skipToEnd();
+    return stream.string.startsWith("#ZopDic 1.00") ? "header" : "invalid";
+  }
+  if (first === "#") {
+    stream.skipToEnd();
+    return "comment";
+  }
+  if (!continuing && first in tagKinds) {
+    state.seenTag = true;
+    stream.skipToEnd();
+    return validTag.test(stream.string) ? tagKinds[first] : "invalid";
+  }
+  // A word line before the first tag line belongs to no tag: it is read and left out,
+  // and never goes on into the next line.
+  state.loose = !state.seenTag;
+  state.continued = !state.loose && stream.string.endsWith("\\");
+  return null;
 }
 
+// Word text, with its references ($ and the name characters after it, a lone $ too),
+// escapes (a backslash and the character after it; before a $ the backslash alone, as
+// references are replaced before escapes are read) and the backslash that continues it.
 function token(stream, state) {
   if (stream.sol()) {
-    state.line += 1;
-    const continuing = state.continued;
-    state.continued = false;
-    state.tagLine = false;
-    const first = stream.peek();
-    if (state.line === 1) {
-      stream.skipToEnd();
-      return stream.string.startsWith("#ZopDic 1.00") ? "header" : "invalid";
-    }
-    if (first === "#") {
-      stream.skipToEnd();
-      return "comment";
-    }
-    if (!continuing && (first === "*" || first === "+" || first === "-")) {
-      state.seenTag = true;
-      state.tagLine = true;
-      stream.next();
-      return "sigil";
-    }
-    state.continued = endsInBackslash(stream);
-    if (!state.seenTag && !continuing) {
-      stream.skipToEnd();
-      return "ignored";
-    }
+    const kind = lineStart(stream, state);
+    if (kind) return kind;
   }
-  if (state.tagLine) {
-    if (stream.match(/^[A-Za-z0-9_]+$/)) return "tagName";
-    stream.skipToEnd();
-    return "invalid";
-  }
+  const word = state.loose ? "ignored" : "word";
   const c = stream.next();
   if (c === "$") {
-    if (stream.eatWhile(nameChar)) return "reference";
-    return null;
+    stream.eatWhile(nameChar);
+    return `${word} reference`;
   }
   if (c === "\\") {
-    if (stream.eol()) return "continuation";
-    // Any other backslash takes the next character; a pair that ends the line also
-    // continues it.
-    stream.next();
-    return stream.eol() && state.continued ? "continuation" : "escape";
+    if (stream.eol()) return state.loose ? word : `${word} continuation`;
+    if (stream.peek() !== "$") stream.next();
+    return `${word} escape`;
   }
-  while (!stream.eol()) {
-    const n = stream.peek();
-    if (n === "$" || n === "\\") break;
-    stream.next();
-  }
-  return null;
+  while (!stream.eol() && stream.peek() !== "$" && stream.peek() !== "\\") stream.next();
+  return word;
 }
 
 function blankLine(state) {
@@ -77,7 +74,8 @@ function blankLine(state) {
   state.continued = false;
 }
 
-export const dicLanguage = StreamLanguage.define({
+// The stream parser itself, for tests that run it over text without an editor.
+export const dicParser = {
   name: "zopdic",
   startState,
   copyState,
@@ -87,22 +85,27 @@ export const dicLanguage = StreamLanguage.define({
     header: t.processingInstruction,
     comment: t.lineComment,
     ignored: t.comment,
-    sigil: t.keyword,
-    tagName: t.definition(t.variableName),
+    tagPlain: t.definition(t.variableName),
+    tagFixed: t.definition(t.constant(t.variableName)),
+    tagRepeatable: t.definition(t.special(t.variableName)),
+    word: t.content,
     reference: t.variableName,
     escape: t.escape,
     continuation: t.special(t.escape),
     invalid: t.invalid,
   },
-});
+};
+
+export const dicLanguage = StreamLanguage.define(dicParser);
 
 export const dicHighlight = syntaxHighlighting(
   HighlightStyle.define([
     { tag: t.processingInstruction, color: "#6a3d9a", fontWeight: "bold" },
     { tag: t.lineComment, color: "#6b7280", fontStyle: "italic" },
     { tag: t.comment, color: "#9ca3af", textDecoration: "line-through" },
-    { tag: t.keyword, color: "#b45309", fontWeight: "bold" },
     { tag: t.definition(t.variableName), color: "#b45309", fontWeight: "bold" },
+    { tag: t.definition(t.constant(t.variableName)), color: "#7c3aed", fontWeight: "bold" },
+    { tag: t.definition(t.special(t.variableName)), color: "#0e7490", fontWeight: "bold" },
     { tag: t.variableName, color: "#1d4ed8" },
     { tag: t.escape, color: "#047857", fontWeight: "bold" },
     { tag: t.special(t.escape), color: "#dc2626", fontWeight: "bold" },
