@@ -2,8 +2,9 @@
 // bundled extension and its language client under node. It has what they use while a
 // server starts, opens a document and reports its problems: documents, settings,
 // events, the types the client converts positions and diagnostics to, and diagnostic
-// collections. Whatever else they register or listen to is taken, kept in `standin`
-// and never called; a name the stand-in does not know is noted in `standin.unknown`.
+// collections. Whatever else they register is kept in `standin.registered` and never
+// called, the events the stand-in does not fire itself never come, and a name it does
+// not know is noted in `standin.unknown`.
 'use strict';
 const url = require('node:url');
 
