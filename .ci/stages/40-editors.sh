@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editor support's tests with what they need: Vim, Neovim, and the VS Code
 # extension's npm packages from its lockfile. Runs them in the build of the test
-# workflow, where they were skipped while the npm packages were missing.
+# workflow, where they were skipped while the npm packages were missing, with the
+# zopdic that the VS Code client starts built there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -10,4 +11,5 @@ ensure_packages vim neovim
 command -v npm >/dev/null || ensure_packages nodejs npm
 (cd editors/vscode && npm ci --no-audit --no-fund)
 cmake --preset default >/dev/null
+cmake --build --preset default --target zopdic >/dev/null
 ctest --preset default -L editors --no-tests=error
