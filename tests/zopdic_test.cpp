@@ -64,7 +64,7 @@ TEST(ZopdicProgram, HelpAndVersionOnTheProgramAndEveryCommand) {
       {{"check", "x.dic", "-h"}, "Usage: zopdic check FILE..."},
       {{"sample", "--help"}, "Usage: zopdic sample FILE"},
       {{"stats", "--help"}, "Usage: zopdic stats FILE"},
-      {{"lsp", "--help"}, "Usage: zopdic lsp [--pause MS]"},
+      {{"lsp", "--help"}, "Usage: zopdic lsp [--pause MS] [--stdio] [--clientProcessId=PID]"},
       {{"--version"}, version},
       {{"check", "--version"}, version},
       {{"sample", "--version"}, version},
@@ -121,6 +121,22 @@ TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
        "Try 'zopdic lsp --help'."},
       {{"lsp", "a.dic"}, "zopdic: lsp: the server takes no file: the editor sends them",
        "Try 'zopdic lsp --help'."},
+      {{"lsp", "--stdio=yes"}, "zopdic: lsp: option '--stdio' takes no value",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "--clientProcessId"}, "zopdic: lsp: option '--clientProcessId' needs a value",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "--clientProcessId=me"},
+       "zopdic: lsp: a process id is a number from 0 to 2147483647, not 'me'",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "--clientProcessId", "2147483648"},
+       "zopdic: lsp: a process id is a number from 0 to 2147483647, not '2147483648'",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "--socket=5007"},
+       "zopdic: lsp: the server talks over standard input and output only, not '--socket'",
+       "Try 'zopdic lsp --help'."},
+      {{"lsp", "--pipe", "/tmp/p"},
+       "zopdic: lsp: the server talks over standard input and output only, not '--pipe'",
+       "Try 'zopdic lsp --help'."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -128,6 +144,33 @@ TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
     EXPECT_EQ(2, r.exit_code);
     EXPECT_EQ("", r.out);
     EXPECT_EQ(c.message + "\n" + c.hint + "\n", r.err);
+  }
+}
+
+// Language clients start a server of standard input and output with --stdio and
+// --clientProcessId; the server takes them and answers as without them.
+TEST(ZopdicProgram, LspTakesTheOptionsLanguageClientsPass) {
+  auto framed = [](const std::string& content) {
+    return "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
+  };
+  const std::string in = zop_test::WriteTempFile(
+      framed(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      framed(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+      framed(R"({"jsonrpc":"2.0","method":"exit"})"));
+  const std::vector<std::string> kCases[] = {
+      {"--stdio"},
+      {"--clientProcessId=4242"},
+      {"--clientProcessId", "4242"},
+      {"--stdio", "--clientProcessId=1", "--pause", "0"},  // as vscode-languageclient sends them
+  };
+  for (const std::vector<std::string>& args : kCases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::string command = zop_test::ShellQuote(ZOPDIC_PATH) + " lsp";
+    for (const std::string& a : args) command += " " + zop_test::ShellQuote(a);
+    ChildResult r = zop_test::RunCommand(".", command + " < " + zop_test::ShellQuote(in));
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(R"("id":1,"jsonrpc":"2.0","result":{"capabilities")"))
+        << r.out;
   }
 }
 

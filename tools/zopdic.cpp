@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -133,7 +134,7 @@ const char kConvertHelp[] =
     "or cannot be read or written; 2 on a usage error.\n";
 
 const char kLspHelp[] =
-    "Usage: zopdic lsp [--pause MS]\n"
+    "Usage: zopdic lsp [--pause MS] [--stdio] [--clientProcessId=PID]\n"
     "Serve an editor as a language server (LSP 3.17, JSON-RPC over standard input and\n"
     "output): the problems of 'zopdic check' as the author types, go to definition,\n"
     "references, hover, completion after '$', outline, folding, rename, quick fixes and\n"
@@ -141,10 +142,15 @@ const char kLspHelp[] =
     "convert' converts it. Logs go to standard error.\n"
     "\n"
     "Options:\n"
-    "      --pause MS  milliseconds of quiet after a change before it is analysed\n"
-    "                  (default 200; 0 analyses every change at once)\n"
-    "  -h, --help      show this help and exit\n"
-    "      --version   show the version and exit\n"
+    "      --pause MS     milliseconds of quiet after a change before it is analysed\n"
+    "                     (default 200; 0 analyses every change at once)\n"
+    "      --stdio        talk over standard input and output, the only way there is;\n"
+    "                     for clients that ask for it\n"
+    "      --clientProcessId=PID\n"
+    "                     the editor's process, as clients pass it; the server ends\n"
+    "                     when its input ends, which it does when the editor ends\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 after the client's shutdown and exit; 1 when the input ends or\n"
     "exit comes without shutdown; 2 on a usage error.\n";
@@ -564,9 +570,25 @@ int Convert(int argc, char** argv) {
 int Lsp(int argc, char** argv) {
   Args args;
   zopdic::LspOptions options;
-  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool, auto& value) {
-    if (name != "--pause") return NoOptions("lsp", name, false, value);
+  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
     std::string v;
+    if (name == "--stdio") {
+      if (has) return Usage("lsp", "option '--stdio' takes no value");
+      return 0;
+    }
+    if (name == "--pipe" || name == "--socket" || name == "--node-ipc") {
+      return Usage("lsp", "the server talks over standard input and output only, not '" +
+                              name + "'");
+    }
+    if (name == "--clientProcessId") {
+      uint64_t pid = 0;
+      if (!value(v)) return Usage("lsp", "option '--clientProcessId' needs a value");
+      if (!ParseNumber(v, INT32_MAX, pid) || v.rfind("0x", 0) == 0) {
+        return Usage("lsp", "a process id is a number from 0 to 2147483647, not '" + v + "'");
+      }
+      return 0;
+    }
+    if (name != "--pause") return NoOptions("lsp", name, false, value);
     uint64_t ms = 0;
     if (!value(v)) return Usage("lsp", "option '--pause' needs a value");
     if (!ParseNumber(v, 60000, ms) || v.rfind("0x", 0) == 0) {

@@ -2,7 +2,8 @@
 # The editor support's tests with what they need: Vim, Neovim, and the npm packages of
 # the VS Code extension and of the playground (whose CodeMirror language is tested here)
 # from their lockfiles. Runs them in the build of the test workflow, where they were
-# skipped while the npm packages were missing.
+# skipped while the npm packages were missing, with the zopdic that the VS Code client
+# starts built there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -12,4 +13,5 @@ command -v npm >/dev/null || ensure_packages nodejs npm
 (cd editors/vscode && npm ci --no-audit --no-fund)
 (cd playground && npm ci --no-audit --no-fund)
 cmake --preset default >/dev/null
+cmake --build --preset default --target zopdic >/dev/null
 ctest --preset default -L editors --no-tests=error

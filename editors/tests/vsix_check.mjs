@@ -1,7 +1,8 @@
 // Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES
-// The .vsix must hold the manifest, the grammar and the licence, and its one bundled
-// script must load on its own (with a stand-in for the vscode module, which only VS
-// Code provides) and export activate and deactivate.
+// The .vsix must hold the manifest, the grammar and the licence; the manifest must
+// give dictionaries Shift_JIS as their encoding; and its one bundled script must load
+// on its own (with a stand-in for the vscode module, which only VS Code provides) and
+// export activate and deactivate.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -44,6 +45,9 @@ assert.ok(![...entries.keys()].some((n) => n.includes('node_modules/')),
   'the bundle is the whole client: no node_modules in the package');
 const manifest = JSON.parse(entries.get('extension/package.json'));
 assert.equal(manifest.license, 'MIT');
+// Files known as dictionaries by their names are read and written as Shift_JIS.
+assert.deepEqual(manifest.contributes.configurationDefaults,
+  { '[zopdic]': { 'files.encoding': 'shiftjis' } });
 assert.match(entries.get('extension/LICENSE.txt').toString(), /^MIT License/);
 
 const unpacked = fs.mkdtempSync(path.join(path.dirname(vsix), 'unpacked-'));

@@ -1,0 +1,279 @@
+// A stand-in for the vscode module, which only VS Code provides, for running the
+// bundled extension and its language client under node. It has what they use while a
+// server starts, opens a document and reports its problems: documents, settings,
+// events, the types the client converts positions and diagnostics to, and diagnostic
+// collections. Whatever else they register is kept in `standin.registered` and never
+// called, the events the stand-in does not fire itself never come, and a name it does
+// not know is noted in `standin.unknown`.
+'use strict';
+const url = require('node:url');
+
+const standin = {
+  settings: {},          // 'section.key' -> value, for workspace.getConfiguration
+  documents: [],         // the open documents, as workspace.textDocuments
+  collections: [],       // the diagnostic collections made
+  registered: [],        // [namespace.function, document selector] of each registration
+  messages: [],          // [severity, text] of what window.show*Message was asked to show
+  output: [],            // the text written to output channels
+  unknown: new Set(),    // names asked for that the stand-in does not have
+  diagnosticsChanged: null,  // set below: an EventEmitter fired with a collection's uri
+};
+
+class Disposable {
+  constructor(callOnDispose) { this._callOnDispose = callOnDispose; }
+  static from(...disposables) {
+    return new Disposable(() => disposables.forEach((d) => d && d.dispose && d.dispose()));
+  }
+  dispose() {
+    const f = this._callOnDispose;
+    this._callOnDispose = undefined;
+    if (f) f();
+  }
+}
+
+class EventEmitter {
+  constructor() {
+    this._listeners = new Set();
+    this.event = (listener, thisArgs, disposables) => {
+      const entry = { listener, thisArgs };
+      this._listeners.add(entry);
+      const d = new Disposable(() => this._listeners.delete(entry));
+      if (Array.isArray(disposables)) disposables.push(d);
+      return d;
+    };
+  }
+  fire(value) {
+    for (const { listener, thisArgs } of [...this._listeners]) listener.call(thisArgs, value);
+  }
+  dispose() { this._listeners.clear(); }
+}
+standin.diagnosticsChanged = new EventEmitter();
+
+// A URI keeps the text it was made from, which is what the client sends and the
+// server answers with.
+class Uri {
+  constructor(text) {
+    const m = /^([A-Za-z][A-Za-z0-9+.-]*):(?:\/\/([^/?#]*))?([^?#]*)(?:\?([^#]*))?(?:#(.*))?$/.exec(text);
+    if (!m) throw new Error(`not a URI: ${text}`);
+    this._text = text;
+    this.scheme = m[1];
+    this.authority = m[2] || '';
+    this.path = decodeURIComponent(m[3]);
+    this.query = m[4] || '';
+    this.fragment = m[5] || '';
+  }
+  static parse(text) { return new Uri(text); }
+  static file(path) { return new Uri(url.pathToFileURL(path).href); }
+  get fsPath() { return this.scheme === 'file' ? url.fileURLToPath(this._text) : this.path; }
+  toString() { return this._text; }
+  toJSON() { return this._text; }
+}
+
+class Position {
+  constructor(line, character) { this.line = line; this.character = character; }
+  isEqual(other) { return this.line === other.line && this.character === other.character; }
+  isBefore(other) {
+    return this.line < other.line || (this.line === other.line && this.character < other.character);
+  }
+}
+
+class Range {
+  constructor(a, b, c, d) {
+    if (typeof a === 'number') {
+      a = new Position(a, b);
+      b = new Position(c, d);
+    }
+    [this.start, this.end] = b.isBefore(a) ? [b, a] : [a, b];
+  }
+  get isEmpty() { return this.start.isEqual(this.end); }
+}
+
+class Location {
+  constructor(uri, rangeOrPosition) {
+    this.uri = uri;
+    this.range = rangeOrPosition instanceof Position
+      ? new Range(rangeOrPosition, rangeOrPosition) : rangeOrPosition;
+  }
+}
+
+const DiagnosticSeverity = { Error: 0, Warning: 1, Information: 2, Hint: 3 };
+const DiagnosticTag = { Unnecessary: 1, Deprecated: 2 };
+
+class Diagnostic {
+  constructor(range, message, severity = DiagnosticSeverity.Error) {
+    this.range = range;
+    this.message = message;
+    this.severity = severity;
+  }
+}
+
+class DiagnosticRelatedInformation {
+  constructor(location, message) { this.location = location; this.message = message; }
+}
+
+class DiagnosticCollection {
+  constructor(name) {
+    this.name = name;
+    this._entries = new Map();  // uri text -> [uri, diagnostics]
+  }
+  set(uriOrEntries, diagnostics) {
+    const entries = Array.isArray(uriOrEntries) ? uriOrEntries : [[uriOrEntries, diagnostics]];
+    for (const [uri, list] of entries) {
+      if (list === undefined || list === null) this._entries.delete(uri.toString());
+      else this._entries.set(uri.toString(), [uri, [...list]]);
+      standin.diagnosticsChanged.fire(uri);
+    }
+  }
+  delete(uri) {
+    this._entries.delete(uri.toString());
+    standin.diagnosticsChanged.fire(uri);
+  }
+  clear() {
+    const uris = [...this._entries.values()].map(([uri]) => uri);
+    this._entries.clear();
+    uris.forEach((uri) => standin.diagnosticsChanged.fire(uri));
+  }
+  get(uri) {
+    const entry = this._entries.get(uri.toString());
+    return entry ? entry[1] : [];
+  }
+  has(uri) { return this._entries.has(uri.toString()); }
+  forEach(callback) { for (const [uri, list] of this._entries.values()) callback(uri, list, this); }
+  dispose() { this._entries.clear(); }
+}
+
+// How well a document selector fits a document, as VS Code scores it: 0 when no
+// filter fits, more the more a filter names.
+function match(selector, document) {
+  if (Array.isArray(selector)) return Math.max(0, ...selector.map((s) => match(s, document)));
+  if (typeof selector === 'string') return selector === document.languageId ? 10 : 0;
+  if (!selector) return 0;
+  if (selector.notebookType !== undefined || selector.pattern !== undefined) return 0;
+  if (selector.language !== undefined && selector.language !== document.languageId) return 0;
+  if (selector.scheme !== undefined && selector.scheme !== document.uri.scheme) return 0;
+  return selector.language !== undefined ? 10 : 5;
+}
+
+// A namespace that takes any registration or listener it does not have.
+function namespace(name, members) {
+  return new Proxy(members, {
+    get(target, key) {
+      if (key in target || typeof key !== 'string') return target[key];
+      if (/^register/.test(key)) {
+        return (selector, ...rest) => {
+          standin.registered.push([`${name}.${key}`, selector, ...rest]);
+          return new Disposable();
+        };
+      }
+      if (/^on[A-Z]/.test(key)) return new EventEmitter().event;
+      standin.unknown.add(`${name}.${key}`);
+      return undefined;
+    },
+  });
+}
+
+const workspaceEvents = {};
+for (const e of ['onDidOpenTextDocument', 'onDidCloseTextDocument', 'onDidChangeTextDocument',
+  'onWillSaveTextDocument', 'onDidSaveTextDocument', 'onDidChangeConfiguration']) {
+  workspaceEvents[e] = new EventEmitter();
+}
+standin.workspaceEvents = workspaceEvents;
+
+const workspace = namespace('workspace', {
+  get textDocuments() { return [...standin.documents]; },
+  notebookDocuments: [],
+  workspaceFolders: undefined,
+  getConfiguration(section) {
+    const full = (key) => (section ? `${section}.${key}` : key);
+    return {
+      get: (key, fallback) => (full(key) in standin.settings ? standin.settings[full(key)] : fallback),
+      has: (key) => full(key) in standin.settings,
+      inspect: (key) => ({ key: full(key), globalValue: standin.settings[full(key)] }),
+      update: () => Promise.resolve(),
+    };
+  },
+  createFileSystemWatcher() {
+    const none = new EventEmitter().event;
+    return { onDidCreate: none, onDidChange: none, onDidDelete: none, dispose() {} };
+  },
+  applyEdit: () => Promise.resolve(false),
+  ...Object.fromEntries(Object.entries(workspaceEvents).map(([k, v]) => [k, v.event])),
+});
+
+function show(severity) {
+  return (text) => {
+    standin.messages.push([severity, text]);
+    return Promise.resolve(undefined);
+  };
+}
+
+const window = namespace('window', {
+  activeTextEditor: undefined,
+  visibleTextEditors: [],
+  tabGroups: { all: [], onDidChangeTabs: new EventEmitter().event,
+    onDidChangeTabGroups: new EventEmitter().event },
+  createOutputChannel(name) {
+    const write = (text) => standin.output.push(`[${name}] ${text}`);
+    return { name, append: write, appendLine: (t) => write(`${t}\n`), replace: write,
+      clear() {}, show() {}, hide() {}, dispose() {} };
+  },
+  showErrorMessage: show('error'),
+  showWarningMessage: show('warning'),
+  showInformationMessage: show('information'),
+  withProgress: (options, task) => task({ report() {} }, new CancellationTokenSource().token),
+});
+
+const languages = namespace('languages', {
+  match,
+  createDiagnosticCollection(name) {
+    const c = new DiagnosticCollection(name);
+    standin.collections.push(c);
+    return c;
+  },
+});
+
+const commands = namespace('commands', {
+  executeCommand: () => Promise.resolve(undefined),
+});
+
+class CancellationTokenSource {
+  constructor() {
+    const emitter = new EventEmitter();
+    this.token = { isCancellationRequested: false, onCancellationRequested: emitter.event };
+    this._emitter = emitter;
+  }
+  cancel() {
+    if (this.token.isCancellationRequested) return;
+    this.token.isCancellationRequested = true;
+    this._emitter.fire();
+  }
+  dispose() { this._emitter.dispose(); }
+}
+
+class CancellationError extends Error {}
+
+const known = {
+  standin,
+  version: '1.82.0',
+  env: { appName: 'Visual Studio Code', language: 'en', openExternal: () => Promise.resolve(false) },
+  workspace, window, languages, commands,
+  Disposable, EventEmitter, Uri, Position, Range, Location,
+  Diagnostic, DiagnosticSeverity, DiagnosticTag, DiagnosticRelatedInformation,
+  CancellationTokenSource, CancellationError,
+};
+
+// The client names more types than a start uses (the classes of completion items,
+// code lenses and the like, and enumerations); each such name is a function of its
+// own, noted as unknown, which can be extended, called or looked into and gives itself.
+module.exports = new Proxy(known, {
+  get(target, key) {
+    if (key in target || typeof key !== 'string') return target[key];
+    standin.unknown.add(key);
+    const generic = new Proxy(function Unknown() {}, {
+      get: (t, k) => (k in t ? t[k] : generic),
+      apply: () => generic,
+    });
+    target[key] = generic;
+    return generic;
+  },
+});
