@@ -22,7 +22,7 @@ function! zopdic#IsTagLine(lnum) abort
       return 1
     endif
     if l:text !~# '^[*+-]'
-      return l:line > s:FirstTagLine()
+      return l:line < s:FirstTagLine()
     endif
     let l:line -= 1
   endwhile
