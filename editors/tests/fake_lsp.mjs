@@ -1,6 +1,7 @@
 // A stand-in language server for the tests of the editor plugins: answers initialize
-// and shutdown, and writes the method of every message it gets, with the document's
-// URI where there is one, as a line of the file that its one argument names.
+// and shutdown, gives a lens on the first line of every document with a command of
+// its own, and writes the method of every message it gets, with the document's URI
+// or the command where there is one, as a line of the file that its one argument names.
 import fs from 'node:fs';
 
 const log = process.argv[2];
@@ -13,10 +14,24 @@ function send(message) {
 }
 
 function handle(message) {
-  const uri = message.params?.textDocument?.uri;
-  fs.appendFileSync(log, `${message.method}${uri ? ` ${uri}` : ''}\n`);
+  const about = message.params?.textDocument?.uri ?? message.params?.command;
+  fs.appendFileSync(log, `${message.method}${about ? ` ${about}` : ''}\n`);
   if (message.method === 'initialize') {
-    send({ id: message.id, result: { capabilities: { textDocumentSync: 1 } } });
+    send({
+      id: message.id,
+      result: {
+        capabilities: {
+          textDocumentSync: 1,
+          codeLensProvider: {},
+          executeCommandProvider: { commands: ['fake.lens'] },
+        },
+      },
+    });
+  } else if (message.method === 'textDocument/codeLens') {
+    const range = { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } };
+    send({ id: message.id, result: [{ range, command: { title: 'lens', command: 'fake.lens' } }] });
+  } else if (message.method === 'workspace/executeCommand') {
+    send({ id: message.id, result: null });
   } else if (message.method === 'shutdown') {
     send({ id: message.id, result: null });
   } else if (message.method === 'exit') {
