@@ -1,11 +1,13 @@
 // A stand-in language server for the tests of the editor plugins: answers initialize
 // and shutdown, gives a lens on the first line of every document with a command of
-// its own, and writes the method of every message it gets, with the document's URI
+// its own (titled with the number of times the document's lenses were asked for), and
+// writes the method of every message it gets, with the document's URI
 // or the command where there is one, as a line of the file that its one argument names.
 import fs from 'node:fs';
 
 const log = process.argv[2];
 let input = Buffer.alloc(0);
+const lensesAsked = new Map();
 
 function send(message) {
   const body = Buffer.from(JSON.stringify({ jsonrpc: '2.0', ...message }));
@@ -28,8 +30,11 @@ function handle(message) {
       },
     });
   } else if (message.method === 'textDocument/codeLens') {
+    const asked = (lensesAsked.get(about) ?? 0) + 1;
+    lensesAsked.set(about, asked);
     const range = { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } };
-    send({ id: message.id, result: [{ range, command: { title: 'lens', command: 'fake.lens' } }] });
+    const command = { title: `lens ${asked}`, command: 'fake.lens' };
+    send({ id: message.id, result: [{ range, command }] });
   } else if (message.method === 'workspace/executeCommand') {
     send({ id: message.id, result: null });
   } else if (message.method === 'shutdown') {

@@ -56,12 +56,18 @@ execute 'edit' fnameescape(g:workdir . '/mine.txt')
 call s:Check('didOpen of mine.txt', s:ServerGot('^textDocument/didOpen .*mine\.txt$'), 1)
 call s:Check('servers for two dictionaries', s:Clients(), 1)
 
-" The lenses of first.dic, asked for again on each of these in its buffer.
+" The lenses of first.dic, asked for again on each of these in its buffer. Neovim 0.7
+" asks for a buffer's lenses only once the answer before has come, so each answer is
+" waited for: the stand-in server's lens is titled with the times it was asked for.
 let s:first = bufnr(g:workdir . '/first.dic')
 let s:mine = bufnr('%')
 execute 'buffer' s:first
 let s:lenses = '^textDocument/codeLens .*first\.dic$'
-call s:Check('lenses of first.dic asked for', s:ServerGot(s:lenses), 1)
+function! s:Shown() abort
+  return luaeval('(vim.lsp.codelens.get(' . s:first . ')[1] or {command = {title = ""}}).command.title')
+endfunction
+call s:Check('the lens shown', s:WaitFor({-> s:Count(s:lenses) > 0
+      \ && s:Shown() ==# 'lens ' . s:Count(s:lenses)}), 1)
 let s:events = [
       \ ['entering the buffer', 'buffer ' . s:mine . ' | buffer ' . s:first],
       \ ['the cursor resting', 'doautocmd CursorHold'],
@@ -70,10 +76,9 @@ let s:events = [
 for [s:what, s:command] in s:events
   let s:asked = s:Count(s:lenses)
   execute s:command
-  call s:Check('lenses asked for on ' . s:what, s:WaitFor({-> s:Count(s:lenses) > s:asked}), 1)
+  call s:Check('the lens asked for on ' . s:what,
+        \ s:WaitFor({-> s:Shown() ==# 'lens ' . (s:asked + 1)}), 1)
 endfor
-call s:Check('the lens shown',
-      \ s:WaitFor({-> luaeval('#vim.lsp.codelens.get(' . s:first . ')') > 0}), 1)
 call cursor(1, 1)
 execute "normal \\l"
 call s:Check('the lens run by its key', s:ServerGot('^workspace/executeCommand fake\.lens$'), 1)
