@@ -32,20 +32,23 @@ local function set_maps(bufnr)
   end
   local keys = { '<LocalLeader>l' }
   local actions = { vim.lsp.codelens.run }
+  local undo = {}
   if vim.fn.has('nvim-0.11') == 0 then
     vim.list_extend(keys, { 'K', 'gd', 'gr', '<LocalLeader>r', '<LocalLeader>a' })
     vim.list_extend(actions, { vim.lsp.buf.hover, vim.lsp.buf.definition,
       vim.lsp.buf.references, vim.lsp.buf.rename, vim.lsp.buf.code_action })
     vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
     vim.bo[bufnr].tagfunc = 'v:lua.vim.lsp.tagfunc'
+    table.insert(undo, 'setlocal omnifunc< tagfunc<')
   end
-  local undo = { 'setlocal omnifunc< tagfunc<' }
   for i, lhs in ipairs(keys) do
     vim.keymap.set('n', lhs, actions[i], { buffer = bufnr, silent = true })
     table.insert(undo, "execute 'silent! nunmap <buffer> " .. lhs .. "'")
   end
   local before = vim.b[bufnr].undo_ftplugin
-  table.insert(undo, 1, before ~= nil and before ~= '' and before or nil)
+  if before ~= nil and before ~= '' then
+    table.insert(undo, 1, before)
+  end
   vim.b[bufnr].undo_ftplugin = table.concat(undo, ' | ')
 end
 
