@@ -13,7 +13,8 @@ set fileencodings=ucs-bom,utf-8,latin1
 
 let s:dictionary = ['#ZopDic 1.00', '*Main', 'ソ表\n', '$Who\']
 let s:ascii = ['#ZopDic 1.00', '*Main', 'a word']
-" name, what :edit is given before it, lines (UTF-8), the encoding they are written in
+" name, what :edit is given before it (:enew for a buffer without a name, written to
+" the name), lines (UTF-8), the encoding they are written in
 " (none for no file), the lines added before :w, the file type and encoding the buffer
 " gets from the read, and those it has after the write ('' for the encoding: the
 " file is written in UTF-8, the editor's own)
@@ -33,6 +34,8 @@ let s:cases = [
       \ ['new/kakugen.dic', '', [], '', ['#ZopDic 1.00', '語'], 'zopdic', 'cp932', 'zopdic', 'cp932'],
       \ ['mine.dic', '', [], '', ['#ZopDic 1.00', '*Main', '語'], '', '', 'zopdic', 'cp932'],
       \ ['mine_new.txt', '', [], '', ['#ZopDic 1.00', '*Main', '語'], 'text', '', 'zopdic', ''],
+      \ ['unnamed.dic', ':enew', [], '', ['#ZopDic 1.00', '*Main', '語'], '', '', 'zopdic', 'cp932'],
+      \ ['chosen_utf8.dic', '++enc=utf-8', [], '', ['#ZopDic 1.00', '*Main', '語'], '', 'utf-8', 'zopdic', 'utf-8'],
       \ ]
 
 let s:failures = []
@@ -54,7 +57,11 @@ for [s:name, s:how, s:lines, s:written, s:added, s:filetype, s:encoding,
     call writefile(s:Encoded(s:lines, s:written), s:path)
   endif
   let s:before = &fileencodings
-  execute 'edit' s:how fnameescape(s:path)
+  if s:how ==# ':enew'
+    enew
+  else
+    execute 'edit' s:how fnameescape(s:path)
+  endif
   call s:Check(s:name, 'the file type', &filetype, s:filetype)
   call s:Check(s:name, 'the encoding', &fileencoding, s:encoding)
   call s:Check(s:name, "'fileencodings' after the read", &fileencodings, s:before)
@@ -64,7 +71,7 @@ for [s:name, s:how, s:lines, s:written, s:added, s:filetype, s:encoding,
   else
     call append('$', s:added)
   endif
-  silent write
+  execute 'silent write' (s:how ==# ':enew' ? fnameescape(s:path) : '')
   call s:Check(s:name, 'the file type after :w', &filetype, s:filetype_written)
   call s:Check(s:name, 'the encoding after :w', &fileencoding, s:encoding_written)
   call s:Check(s:name, 'the file written', join(readfile(s:path), "\n"),

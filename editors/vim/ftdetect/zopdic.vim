@@ -56,18 +56,22 @@ function! s:ZopdicAfterRead() abort
 endfunction
 
 " A new file becomes a dictionary at its first write when its first line begins with
-" #ZopDic; a new *.dic file is then written as Shift_JIS. Writing a copy to another
-" name leaves the buffer as it is.
+" #ZopDic; a new *.dic file is then written as Shift_JIS, unless an encoding was chosen
+" for it. Writing a copy to another name leaves the buffer as it is; a buffer without
+" a name takes the one written to (and Vim may have found its file type then).
 function! s:ZopdicBeforeWrite() abort
   let l:file = expand('<afile>:p')
-  if &filetype ==# 'zopdic' || getline(1) !~# '^#ZopDic' || filereadable(l:file)
-        \ || l:file !=# fnamemodify(bufname(str2nr(expand('<abuf>'))), ':p')
+  let l:name = bufname(str2nr(expand('<abuf>')))
+  if getline(1) !~# '^#ZopDic' || filereadable(l:file)
+        \ || l:name !=# '' && l:file !=# fnamemodify(l:name, ':p')
     return
   endif
-  if l:file =~# '\.dic$' && v:cmdarg !~# '++enc='
+  if l:file =~# '\.dic$' && &l:fileencoding ==# '' && v:cmdarg !~# '++enc='
     setlocal fileencoding=cp932
   endif
-  set filetype=zopdic
+  if &filetype !=# 'zopdic'
+    set filetype=zopdic
+  endif
 endfunction
 
 augroup zopdic_encoding
