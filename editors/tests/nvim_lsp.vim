@@ -1,6 +1,8 @@
 " The Neovim file type plugin's side of the language server, with a stand-in server:
 " one server for every dictionary buffer, the mappings while a buffer is a dictionary
-" (set again when its file type is), and nothing started without a program to start.
+" (set again when its file type is), the lenses asked for when the buffer is entered,
+" the cursor rests or insert mode ends, a key that runs the lens, and nothing started
+" without a program to start.
 "
 " Set before this script runs: g:args (the stand-in server), g:workdir, g:runtime,
 " g:result.
@@ -37,6 +39,10 @@ function! s:WaitFor(condition) abort
   return 0
 endfunction
 
+function! s:Count(pattern) abort
+  return filereadable(s:log) ? len(filter(readfile(s:log), {_, l -> l =~# a:pattern})) : 0
+endfunction
+
 function! s:ServerGot(pattern) abort
   return s:WaitFor({-> filereadable(s:log)
         \ && !empty(filter(readfile(s:log), {_, l -> l =~# a:pattern}))})
@@ -49,12 +55,45 @@ call s:Check('didOpen of first.dic', s:ServerGot('^textDocument/didOpen .*first\
 execute 'edit' fnameescape(g:workdir . '/mine.txt')
 call s:Check('didOpen of mine.txt', s:ServerGot('^textDocument/didOpen .*mine\.txt$'), 1)
 call s:Check('servers for two dictionaries', s:Clients(), 1)
+
+" The lenses of first.dic, asked for again on each of these in its buffer. Neovim 0.7
+" asks for a buffer's lenses only once the answer before has come, so each answer is
+" waited for: the stand-in server's lens is titled with the times it was asked for.
+let s:first = bufnr(g:workdir . '/first.dic')
+let s:mine = bufnr('%')
+execute 'buffer' s:first
+let s:lenses = '^textDocument/codeLens .*first\.dic$'
+function! s:Shown() abort
+  return luaeval('(vim.lsp.codelens.get(' . s:first . ')[1] or {command = {title = ""}}).command.title')
+endfunction
+call s:Check('the lens shown', s:WaitFor({-> s:Count(s:lenses) > 0
+      \ && s:Shown() ==# 'lens ' . s:Count(s:lenses)}), 1)
+let s:events = [
+      \ ['entering the buffer', 'buffer ' . s:mine . ' | buffer ' . s:first],
+      \ ['the cursor resting', 'doautocmd CursorHold'],
+      \ ['leaving insert mode', "call feedkeys(\"i\\<Esc>\", 'xt')"],
+      \ ]
+for [s:what, s:command] in s:events
+  let s:asked = s:Count(s:lenses)
+  execute s:command
+  call s:Check('the lens asked for on ' . s:what,
+        \ s:WaitFor({-> s:Shown() ==# 'lens ' . (s:asked + 1)}), 1)
+endfor
+call cursor(1, 1)
+execute "normal \\l"
+call s:Check('the lens run by its key', s:ServerGot('^workspace/executeCommand fake\.lens$'), 1)
+execute 'buffer' s:mine
 call s:Check('gd in a dictionary', maparg('gd', 'n') !=# '', 1)
 set filetype=zopdic
 call s:Check('gd once the file type is set again', maparg('gd', 'n') !=# '', 1)
 call s:Check('the tag function', &tagfunc, 'v:lua.vim.lsp.tagfunc')
+call s:Check('the lenses followed once the file type is set again',
+      \ exists('#zopdic_lens#BufEnter#<buffer>'), 1)
 set filetype=text
 call s:Check('gd once the buffer is no dictionary', maparg('gd', 'n'), '')
+call s:Check('the lens key once the buffer is no dictionary', maparg('<LocalLeader>l', 'n'), '')
+call s:Check('the lenses followed once the buffer is no dictionary',
+      \ exists('#zopdic_lens#BufEnter#<buffer>'), 0)
 call s:Check('the tag function once the buffer is no dictionary', &tagfunc, '')
 
 " A program that is not there: a warning, and no server.

@@ -1,4 +1,5 @@
-" Checks the Vim syntax against the assertions of the grammar's test fixtures.
+" Checks the Vim syntax against the assertions of the grammar's test fixtures, and the
+" folds against the syntax: a fold starts at each line the syntax reads as a tag line.
 " Each fixture's first line names the comment token of its assertion lines; the lines
 " that remain once the first line and the assertions are taken out are written as
 " Shift_JIS to a .dic file, which Vim opens through the file type detection. At every
@@ -10,8 +11,8 @@
 let s:groups = {
       \ 'keyword.other.header.zopdic': 'PreProc',
       \ 'comment.line.number-sign.zopdic': 'Comment',
-      \ 'entity.name.tag.plain.zopdic': 'Function',
-      \ 'entity.name.tag.fixed.zopdic': 'Constant',
+      \ 'entity.name.tag.plain.zopdic': 'Statement',
+      \ 'entity.name.tag.fixed.zopdic': 'PreProc',
       \ 'entity.name.tag.repeatable.zopdic': 'Type',
       \ 'invalid.illegal.tag.zopdic': 'Error',
       \ 'variable.other.reference.zopdic': 'Identifier',
@@ -70,6 +71,42 @@ endfunction
 let &runtimepath = g:runtime . ',' . &runtimepath
 filetype plugin on
 syntax on
+
+let s:failures = []
+
+" Parts that must look different in the editor's default colours, light and dark: the
+" groups of the two, as the syntax links them.
+let s:unlike = [
+      \ ['a fixed tag and a word', 'zopdicTagFixed', 'zopdicWord'],
+      \ ['a plain tag and a reference', 'zopdicTagPlain', 'zopdicReference'],
+      \ ['a plain tag and a fixed tag', 'zopdicTagPlain', 'zopdicTagFixed'],
+      \ ['a plain tag and a repeatable tag', 'zopdicTagPlain', 'zopdicTagRepeatable'],
+      \ ['a fixed tag and a repeatable tag', 'zopdicTagFixed', 'zopdicTagRepeatable'],
+      \ ['a repeatable tag and a word', 'zopdicTagRepeatable', 'zopdicWord'],
+      \ ]
+function! s:Looks(group) abort
+  let l:id = synIDtrans(hlID(a:group))
+  let l:looks = []
+  for l:mode in ['cterm', 'gui']
+    for l:what in ['fg', 'bg', 'bold', 'italic', 'underline', 'reverse']
+      call add(l:looks, synIDattr(l:id, l:what, l:mode))
+    endfor
+  endfor
+  return synIDattr(l:id, 'name') . ' ' . string(l:looks)
+endfunction
+call writefile(['#ZopDic 1.00'], g:workdir . '/colours.dic')
+execute 'edit' fnameescape(g:workdir . '/colours.dic')
+for s:background in ['light', 'dark']
+  execute 'set background=' . s:background
+  for [s:what, s:one, s:other] in s:unlike
+    if s:Looks(s:one) ==# s:Looks(s:other)
+      call add(s:failures, printf('%s look alike with a %s background: %s', s:what,
+            \ s:background, s:Looks(s:one)))
+    endif
+  endfor
+endfor
+bwipeout!
+
 " The table's groups get attributes of their own, so that synIDtrans() stops at them
 " instead of following the default links (Function to Identifier, and so on).
 for s:group in uniq(sort(values(s:groups)))
@@ -77,7 +114,6 @@ for s:group in uniq(sort(values(s:groups)))
   execute 'highlight' s:group 'cterm=bold'
 endfor
 
-let s:failures = []
 let s:checked = 0
 for s:fixture in g:args
   let [s:source, s:assertions] = s:ParseFixture(s:fixture)
@@ -105,6 +141,16 @@ for s:fixture in g:args
               \ s:char + 1, s:got, s:want, join(s:scopes), s:text))
       endif
     endfor
+  endfor
+  " The folds start at the lines that the syntax reads as tag lines.
+  setlocal foldminlines=0
+  normal! zM
+  for s:line in range(1, line('$'))
+    let s:tag = synIDattr(synID(s:line, 1, 1), 'name') =~# '^zopdicTag'
+    if s:tag != (foldclosed(s:line) == s:line)
+      call add(s:failures, printf('%s:%d: %s, in: %s', s:name, s:line, s:tag
+            \ ? 'a tag line where no fold starts' : 'a fold starts at no tag line', getline(s:line)))
+    endif
   endfor
   bwipeout!
 endfor

@@ -43,6 +43,14 @@ local function hover_text(bufnr)
   return ''
 end
 
+-- What the server shows with window/showMessage, as Neovim's own handler shows it.
+local shown = {}
+local show = vim.lsp.handlers['window/showMessage']
+vim.lsp.handlers['window/showMessage'] = function(err, result, ctx, config)
+  table.insert(shown, result and result.message or '')
+  return show(err, result, ctx, config)
+end
+
 local function diagnostic(bufnr, prefix)
   for _, d in ipairs(vim.diagnostic.get(bufnr)) do
     if d.message:sub(1, #prefix) == prefix then
@@ -54,7 +62,8 @@ end
 
 -- Checks one dictionary: the buffer, a line to add with a reference that has no tag and
 -- the line (from 0) it goes before, the line (from 1, after it) of a reference to jump
--- from, the tag it leads to, and what the hover on that tag shows.
+-- from, the tag it leads to, what the hover on that tag shows, and what the lens on the
+-- Main tag line shows when its key runs it (none: not tried).
 local function exercise(path, expect)
   vim.cmd('edit ' .. vim.fn.fnameescape(path))
   local bufnr = vim.api.nvim_get_current_buf()
@@ -63,6 +72,25 @@ local function exercise(path, expect)
     path .. ': read as ' .. vim.bo.fileencoding .. ', not ' .. expect.encoding)
   if not wait(path .. ': the server', function() return client_of(bufnr) ~= nil end) then
     return
+  end
+
+  -- The lens on the Main tag line, shown by the plugin's refresh and run by its key.
+  if expect.lens then
+    local main = vim.fn.search('^\\*Main$', 'nw')
+    wait(path .. ': the lens on line ' .. main, function()
+      for _, lens in ipairs(vim.lsp.codelens.get(bufnr)) do
+        if lens.range.start.line == main - 1 then
+          return true
+        end
+      end
+      return false
+    end)
+    vim.api.nvim_win_set_cursor(0, { main, 0 })
+    local before = #shown
+    vim.cmd('normal \\l')
+    wait(path .. ': the maxims of the lens', function() return #shown > before end)
+    local message = shown[#shown] or ''
+    check(message:find(expect.lens, 1, true) ~= nil, path .. ': the lens showed "' .. message .. '"')
   end
 
   -- A diagnostic on the characters of $Gone, after characters of three UTF-8 bytes.
@@ -110,6 +138,7 @@ run(dir .. '/kakugen.dic', {
 })
 run(dir .. '/mine.txt', {
   encoding = 'utf-8', add_at = 2, ref_line = 4, tag = 'Thing', words = '**plain tag** `Thing`: 2 words',
+  lens = '猫と',
 })
 
 vim.cmd(failures == 0 and 'qall!' or 'cquit! 1')

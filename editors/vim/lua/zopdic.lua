@@ -5,6 +5,8 @@
 --   g:zopdic_lsp_cmd      the command as a list, default { 'zopdic', 'lsp' }
 --   g:zopdic_lsp_no_maps  1 sets no mappings
 --
+-- <LocalLeader>l runs the lens of the line (the sample on the Main tag line).
+--
 -- Neovim 0.7 offers the server no position encodings, so positions are UTF-16.
 local M = {}
 
@@ -23,23 +25,30 @@ local function command()
 end
 
 -- Mappings for what the server gives, where Neovim has none of its own (0.11 maps
--- K, grn, grr, gra and Ctrl-] itself).
+-- K, grn, grr, gra and Ctrl-] itself); the key of the lens is mapped in every version.
 local function set_maps(bufnr)
-  if vim.g.zopdic_lsp_no_maps == 1 or vim.fn.has('nvim-0.11') == 1 then
+  if vim.g.zopdic_lsp_no_maps == 1 then
     return
   end
-  local keys = { 'K', 'gd', 'gr', '<LocalLeader>r', '<LocalLeader>a' }
-  local actions = { vim.lsp.buf.hover, vim.lsp.buf.definition, vim.lsp.buf.references,
-    vim.lsp.buf.rename, vim.lsp.buf.code_action }
-  local undo = { 'setlocal omnifunc< tagfunc<' }
+  local keys = { '<LocalLeader>l' }
+  local actions = { vim.lsp.codelens.run }
+  local undo = {}
+  if vim.fn.has('nvim-0.11') == 0 then
+    vim.list_extend(keys, { 'K', 'gd', 'gr', '<LocalLeader>r', '<LocalLeader>a' })
+    vim.list_extend(actions, { vim.lsp.buf.hover, vim.lsp.buf.definition,
+      vim.lsp.buf.references, vim.lsp.buf.rename, vim.lsp.buf.code_action })
+    vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
+    vim.bo[bufnr].tagfunc = 'v:lua.vim.lsp.tagfunc'
+    table.insert(undo, 'setlocal omnifunc< tagfunc<')
+  end
   for i, lhs in ipairs(keys) do
     vim.keymap.set('n', lhs, actions[i], { buffer = bufnr, silent = true })
     table.insert(undo, "execute 'silent! nunmap <buffer> " .. lhs .. "'")
   end
-  vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
-  vim.bo[bufnr].tagfunc = 'v:lua.vim.lsp.tagfunc'
   local before = vim.b[bufnr].undo_ftplugin
-  table.insert(undo, 1, before ~= nil and before ~= '' and before or nil)
+  if before ~= nil and before ~= '' then
+    table.insert(undo, 1, before)
+  end
   vim.b[bufnr].undo_ftplugin = table.concat(undo, ' | ')
 end
 
@@ -54,13 +63,45 @@ local function attached(bufnr)
   return nil
 end
 
+-- The lens ("sample" on the Main tag line). Neovim asks for lenses only when told to,
+-- and 0.7 refreshes only the current buffer: so the buffer's lenses are asked for
+-- when it is entered, when the cursor rests, and when insert mode ends.
+local function refresh_lenses(bufnr)
+  local client = attached(bufnr)
+  if client and client.server_capabilities and client.server_capabilities.codeLensProvider
+      and bufnr == vim.api.nvim_get_current_buf() then
+    vim.lsp.codelens.refresh({ bufnr = bufnr })
+  end
+end
+
+local function watch_lenses(bufnr)
+  local group = vim.api.nvim_create_augroup('zopdic_lens', { clear = false })
+  vim.api.nvim_clear_autocmds({ group = group, buffer = bufnr })
+  vim.api.nvim_create_autocmd({ 'BufEnter', 'CursorHold', 'InsertLeave' }, {
+    group = group,
+    buffer = bufnr,
+    callback = function()
+      refresh_lenses(bufnr)
+    end,
+  })
+  local before = vim.b[bufnr].undo_ftplugin
+  vim.b[bufnr].undo_ftplugin = (before ~= nil and before ~= '' and before .. ' | ' or '')
+    .. 'silent! autocmd! zopdic_lens * <buffer>'
+  refresh_lenses(bufnr)
+end
+
+local function set_buffer(bufnr)
+  set_maps(bufnr)
+  watch_lenses(bufnr)
+end
+
 -- Starts the server when none is running and attaches the buffer to it. Returns the
 -- client's id, or nil when the server cannot be started.
 function M.attach(bufnr)
   -- The file type set again: the buffer is attached, and gets its mappings back.
   local client = attached(bufnr)
   if client then
-    set_maps(bufnr)
+    set_buffer(bufnr)
     return client.id
   end
   local cmd = command()
@@ -77,8 +118,8 @@ function M.attach(bufnr)
     name = 'zopdic',
     cmd = cmd,
     root_dir = name ~= '' and vim.fn.fnamemodify(name, ':p:h') or vim.fn.getcwd(),
-    on_attach = function(_, attached)
-      set_maps(attached)
+    on_attach = function(_, attached_bufnr)
+      set_buffer(attached_bufnr)
     end,
   }
   -- From 0.8 on, vim.lsp.start finds the running server itself.

@@ -44,8 +44,10 @@ syntax sync minlines=100
 
 highlight default link zopdicHeader PreProc
 highlight default link zopdicComment Comment
-highlight default link zopdicTagPlain Function
-highlight default link zopdicTagFixed Constant
+" The tags look different from the words (Constant) and the references (Identifier)
+" in the default colours, and from each other.
+highlight default link zopdicTagPlain Statement
+highlight default link zopdicTagFixed PreProc
 highlight default link zopdicTagRepeatable Type
 highlight default link zopdicTagInvalid Error
 highlight default link zopdicReference Identifier
