@@ -115,7 +115,7 @@ function authorChanged(u) {
     return whole;
   });
   if (replaced) {
-    source = { name: "dictionary.dic", encoding: "utf-8", eol: source.eol, exact: true, problems: [],
+    source = { name: "dictionary.dic", encoding: "utf-8", eol: "\n", exact: true, problems: [],
                bytes: null, label: "pasted text, not saved", changed: false };
   } else {
     source.changed = true;
