@@ -1,7 +1,8 @@
 // One instance of the engine, made when first asked for and made again after it ended:
 // an instance ends where the library would end its process, and whichever call meets
 // an ended instance runs on a new one.
-const ended = (e) => Boolean(e) && (e.status !== undefined || /instance (has ended|failed)/.test(e.message));
+// Whether the error is the end of an instance.
+export const ended = (e) => Boolean(e) && (e.status !== undefined || /instance (has ended|failed)/.test(e.message));
 
 // create: makes an instance (a promise). Returns use(call), which runs call(instance)
 // and gives what it gives.

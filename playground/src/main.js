@@ -42,8 +42,9 @@ let generation = 0;  // of the text: work for an older one is dropped
 // sample), each with its own instance.
 const files = keeper(createZop);
 const workerUrl = new URL("worker.js", import.meta.url);
-const checker = new Lane(workerUrl, sampleLimit);
-const sampler = new Lane(workerUrl, sampleLimit);
+const current = (g) => g === generation;
+const checker = new Lane(workerUrl, sampleLimit, current);
+const sampler = new Lane(workerUrl, sampleLimit, current);
 // What the editor does to its text on the page's behalf, not the author's.
 const loading = Annotation.define();
 const darkness = new Compartment();
@@ -251,8 +252,8 @@ function failure(e) {
   if (e.problems) {
     return `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}`;
   }
-  if (e.status !== undefined) return `The engine stopped: ${e.message}. The next change starts a new one.`;
-  if (e.runaway) return `The engine was stopped: ${e.message}. The next change starts a new one.`;
+  if (e.status !== undefined) return `The engine stopped: ${e.message}. It starts again with the next change.`;
+  if (e.runaway) return `The engine was stopped: ${e.message}. It starts again with the next change.`;
   return e.message;
 }
 
@@ -278,8 +279,8 @@ function showSample(result) {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
     const s = el("summary");
-    const stopped = `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`;
-    const m = el("span", "maxim-text", run.maxim ?? stopped);
+    const m = el("span", "maxim-text", run.maxim
+      ?? `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`);
     m.dataset.testid = "maxim";
     s.append(m);
     d.append(s);

@@ -1,8 +1,9 @@
 // The engine in a worker of its own, so that the page never waits for it. The worker
 // answers one job at a time: { id, kind, data, options } runs kind (check, stats or
-// sample) on its instance and posts { id, value } or { id, error }.
+// sample) on its instance and posts { id, value } or { id, error } (error.ended: the
+// instance ended in this job).
 import { createZop } from "zop-engine";
-import { keeper } from "./instance.js";
+import { keeper, ended } from "./instance.js";
 
 const engine = keeper(createZop);
 
@@ -11,7 +12,8 @@ self.onmessage = async ({ data: job }) => {
     postMessage({ id: job.id, value: await engine((zop) => zop[job.kind](job.data, job.options)) });
   } catch (e) {
     postMessage({ id: job.id,
-                  error: { message: String(e?.message ?? e), status: e?.status, problems: e?.problems } });
+                  error: { message: String(e?.message ?? e), status: e?.status, problems: e?.problems,
+                           ended: ended(e) } });
   }
 };
 

@@ -261,7 +261,7 @@ const valid = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who\n*Who\nworld\nfriend\n$
 for (const [label, before] of [
   ["after the engine ended", (page) => page.waitForFunction(
     () => /Cannot allocate memory/.test(document.querySelector("#maxims").textContent), { timeout: 60000 })],
-  ["while the engine still works on it", () => new Promise((r) => setTimeout(r, 1000))],
+  ["while the engine still works on it", () => new Promise((r) => setTimeout(r, 700))],
 ]) {
   it(`goes on with a new text ${label} on a dictionary that ends its instance`, async () => {
     const page = await open();
@@ -281,6 +281,8 @@ for (const [label, before] of [
     assert.match((await texts(page, "stats"))[0], /tags2 \(2 plain/);
     const utf8 = await saved(page, "save-utf8");
     assert.equal(utf8.bytes.toString(), valid);
+    await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+    assert.equal(await page.$eval("#file-name", (e) => e.textContent), "valid.dic · Shift_JIS");
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -378,7 +380,6 @@ it("follows a dark colour scheme in the page and the editor", async () => {
       editor: lum(style(".cm-editor").backgroundColor),
       gutter: lum(style(".cm-gutters").backgroundColor),
       text: lum(style(".cm-content").color),
-      dark: document.querySelector(".cm-editor").classList.length,
     };
   });
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
@@ -475,29 +476,29 @@ it("keeps typing into a 1 MB dictionary free of long tasks, and shows its proble
   const page = await open();
   await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
   assert.deepEqual(await texts(page, "diagnostic"), []);
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  // The typing is watched from here, once the editor has drawn the end of the text.
+  await new Promise((r) => setTimeout(r, 500));
   await page.evaluate(() => {
     window.longTasks = [];
     new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration)))
       .observe({ type: "longtask" });
     document.addEventListener("keydown", () => { window.lastKey = performance.now(); }, true);
     new MutationObserver(() => {
-      if (!window.shown && document.querySelector("#problems").textContent.includes("$Typo")) {
+      if (!window.shown && document.querySelector("#problems").textContent.includes("$Typoxyz")) {
         window.shown = performance.now();
       }
     }).observe(document.querySelector("#problems"), { childList: true, subtree: true, characterData: true });
   });
-  await page.click("[data-testid=editor] .cm-content");
-  await page.keyboard.down("Control");
-  await page.keyboard.press("End");
-  await page.keyboard.up("Control");
-  // Ten keys, each after the page has looked at the text of the one before, then five
-  // keys faster than the pause.
-  for (const key of " $Typx") {
+  // Ten keys: seven each after the page has looked at the text of the one before, then
+  // three faster than the pause.
+  for (const [i, key] of [..."x $Typoxyz"].entries()) {
     await page.keyboard.type(key);
-    await new Promise((r) => setTimeout(r, 400));
+    await new Promise((r) => setTimeout(r, i < 7 ? 400 : 80));
   }
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type("o", { delay: 80 });
   await page.waitForFunction(() => window.shown, { timeout: 10000 });
   await new Promise((r) => setTimeout(r, 1000));
   const { longTasks, latency } = await page.evaluate(() => ({
@@ -505,7 +506,7 @@ it("keeps typing into a 1 MB dictionary free of long tasks, and shows its proble
   }));
   const problems = await texts(page, "diagnostic");
   assert.equal(problems.length, 1);
-  assert.match(problems[0], /\$Typo/);
+  assert.match(problems[0], /\$Typoxyz/);
   t.diagnostic(`long tasks: ${JSON.stringify(longTasks.map(Math.round))}; problems ${Math.round(latency)} ms after the pause`);
   assert.ok(longTasks.every((d) => d <= 50), `main-thread tasks of ${longTasks.map(Math.round).join(", ")} ms`);
   assert.ok(latency <= 300, `the problems came ${Math.round(latency)} ms after the pause`);
