@@ -21,8 +21,9 @@ const $ = (id) => document.getElementById(id);
 // ms after the last keystroke before the dictionary is looked at again: the engine works
 // in workers, so the editor never waits for it and a short pause costs the typing nothing.
 const pause = 200;
-// A sample that runs longer than this is taken for runaway: its worker is replaced.
-const sampleLimit = 10000;
+// A job that runs longer than this (a sample whose maxims run away, say) has its worker
+// replaced.
+const jobLimit = 10000;
 // A newer text does not wait longer than this for the sample of an older one.
 const patience = 500;
 const placesShown = 8;  // of a notice's places, the first ones; the rest are counted
@@ -43,8 +44,8 @@ let generation = 0;  // of the text: work for an older one is dropped
 const files = keeper(createZop);
 const workerUrl = new URL("worker.js", import.meta.url);
 const current = (g) => g === generation;
-const checker = new Lane(workerUrl, sampleLimit, current);
-const sampler = new Lane(workerUrl, sampleLimit, current);
+const checker = new Lane(workerUrl, jobLimit, current);
+const sampler = new Lane(workerUrl, jobLimit, current);
 // What the editor does to its text on the page's behalf, not the author's.
 const loading = Annotation.define();
 const darkness = new Compartment();
@@ -354,8 +355,10 @@ async function update() {
   // The library reads the file's bytes as they are; what they hold that is no character
   // is named where it is, as open found it.
   if (checked.value) showProblems(data === source.bytes ? [...source.opened, ...checked.value] : checked.value);
-  else showError($("problems"), checked.error);
-  document.body.dataset.checked = String(generation);
+  else {
+    $("problem-count").textContent = "";
+    showError($("problems"), checked.error);
+  }
 
   const stats = await job(sampler, "stats", data, undefined, patience);
   if (!stats) return;
