@@ -1,5 +1,5 @@
-// Builds the playground into one folder: the page, its bundled script (the editor and the
-// page's own code, by esbuild), the engine's module files beside it, and the sample
+// Builds the playground into one folder: the page, its bundled scripts (the editor and the
+// page's own code, and the engine's worker, by esbuild), the engine's module files beside it, and the sample
 // dictionary. Everything comes from node_modules as `npm ci` installed it; nothing is
 // fetched.
 //
@@ -38,14 +38,16 @@ const engineModule = {
   },
 };
 
+// The page's script, and the worker that runs the engine for it (a module worker, which
+// imports the engine from the same folder as the page does).
 await build({
-  entryPoints: [join(here, "src", "main.js")],
+  entryPoints: { playground: join(here, "src", "main.js"), worker: join(here, "src", "worker.js") },
   bundle: true,
   format: "esm",
   target: "es2022",
   minify: true,
   legalComments: "linked",
-  outfile: join(out, "playground.js"),
+  outdir: out,
   plugins: [engineModule],
   logLevel: "warning",
 });

@@ -1,13 +1,19 @@
 // Takes the README's picture of the playground: the built page in headless Chromium at
-// 1280x800, the sample dictionary with a fixed seed, the first maxim opened into its
-// derivation and the editor at the line of its first word.
+// 1280x900 (or --width and --height, in the dark colour scheme with --dark), the sample
+// dictionary with a fixed seed, the first maxim opened into its derivation and the editor
+// at the line of its first word.
 //
-//   node playground/screenshot.mjs --page DIR --out FILE.png
+//   node playground/screenshot.mjs --page DIR --out FILE.png [--width W --height H] [--dark]
 import { parseArgs } from "node:util";
 import { resolve } from "node:path";
 import { serve, launch, missing, openPage } from "./browser.mjs";
 
-const { values } = parseArgs({ options: { page: { type: "string" }, out: { type: "string" } } });
+const { values } = parseArgs({
+  options: {
+    page: { type: "string" }, out: { type: "string" }, dark: { type: "boolean", default: false },
+    width: { type: "string", default: "1280" }, height: { type: "string", default: "900" },
+  },
+});
 if (!values.page || !values.out) {
   console.error("usage: node screenshot.mjs --page DIR --out FILE.png");
   process.exit(2);
@@ -21,7 +27,8 @@ const server = await serve(resolve(values.page));
 const chromium = await launch();
 try {
   const page = await openPage(chromium.browser, server.url);
-  await page.setViewport({ width: 1280, height: 900 });
+  await page.setViewport({ width: Number(values.width), height: Number(values.height) });
+  if (values.dark) await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
   const updated = async (action) => {
     const seen = await page.evaluate(() => Number(document.body.dataset.updates));
     await action();

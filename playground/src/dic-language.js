@@ -98,17 +98,18 @@ export const dicParser = {
 
 export const dicLanguage = StreamLanguage.define(dicParser);
 
+// The colours are the page's, light or dark as the page is.
 export const dicHighlight = syntaxHighlighting(
   HighlightStyle.define([
-    { tag: t.processingInstruction, color: "#6a3d9a", fontWeight: "bold" },
-    { tag: t.lineComment, color: "#6b7280", fontStyle: "italic" },
-    { tag: t.comment, color: "#9ca3af", textDecoration: "line-through" },
-    { tag: t.definition(t.variableName), color: "#b45309", fontWeight: "bold" },
-    { tag: t.definition(t.constant(t.variableName)), color: "#7c3aed", fontWeight: "bold" },
-    { tag: t.definition(t.special(t.variableName)), color: "#0e7490", fontWeight: "bold" },
-    { tag: t.variableName, color: "#1d4ed8" },
-    { tag: t.escape, color: "#047857", fontWeight: "bold" },
-    { tag: t.special(t.escape), color: "#dc2626", fontWeight: "bold" },
-    { tag: t.invalid, color: "#dc2626", textDecoration: "underline wavy" },
+    { tag: t.processingInstruction, color: "var(--hl-header)", fontWeight: "bold" },
+    { tag: t.lineComment, color: "var(--hl-comment)", fontStyle: "italic" },
+    { tag: t.comment, color: "var(--hl-ignored)", textDecoration: "line-through" },
+    { tag: t.definition(t.variableName), color: "var(--hl-tag)", fontWeight: "bold" },
+    { tag: t.definition(t.constant(t.variableName)), color: "var(--hl-fixed)", fontWeight: "bold" },
+    { tag: t.definition(t.special(t.variableName)), color: "var(--hl-repeatable)", fontWeight: "bold" },
+    { tag: t.variableName, color: "var(--hl-reference)" },
+    { tag: t.escape, color: "var(--hl-escape)", fontWeight: "bold" },
+    { tag: t.special(t.escape), color: "var(--hl-continuation)", fontWeight: "bold" },
+    { tag: t.invalid, color: "var(--hl-invalid)", textDecoration: "underline wavy" },
   ]),
 );

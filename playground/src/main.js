@@ -2,7 +2,7 @@
 // (problems, maxims with their derivations, figures), all made in the page by the engine's
 // WebAssembly module. The page sends nothing anywhere; a link to share holds the whole
 // state in its fragment.
-import { EditorState } from "@codemirror/state";
+import { EditorState, Compartment, Annotation } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection,
@@ -14,26 +14,42 @@ import { dicLanguage, dicHighlight } from "./dic-language.js";
 import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
 import { encodeState, decodeState } from "./share.js";
+import { keeper } from "./instance.js";
+import { Lane } from "./lane.js";
 
 const $ = (id) => document.getElementById(id);
-const pause = 350;  // ms after the last keystroke before the dictionary is looked at again
+// ms after the last keystroke before the dictionary is looked at again: the engine works
+// in workers, so the editor never waits for it and a short pause costs the typing nothing.
+const pause = 200;
+// A job that runs longer than this (a sample whose maxims run away, say) has its worker
+// replaced.
+const jobLimit = 10000;
+// A newer text does not wait longer than this for the sample of an older one.
+const patience = 500;
+const placesShown = 8;  // of a notice's places, the first ones; the rest are counted
 
-let zop = null;
 let view = null;
-// The file the text came from: its name, encoding, line end, and what open said of it.
-let source = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [] };
+// The file the text came from: its name, encoding, line end, and what open said of it;
+// bytes, while the author has not changed its text, are the file's own for the engine,
+// where the text holds characters the file did not (bytes that are no character).
+let source = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [],
+               bytes: null, label: "kakugen.dic · Shift_JIS", changed: false };
 let timer = 0;
 let updates = 0;
+let generation = 0;  // of the text: work for an older one is dropped
 
-// An instance ends where the library would end its process; a new one takes its place.
-async function engine(call) {
-  try {
-    return call(zop);
-  } catch (e) {
-    if (e && e.status === 1) zop = await createZop();
-    throw e;
-  }
-}
+// Open and save run in the page on an instance of their own, which nothing else uses;
+// the checks, figures and samples run in two workers (the check never waits for a
+// sample), each with its own instance.
+const files = keeper(createZop);
+const workerUrl = new URL("worker.js", import.meta.url);
+const current = (g) => g === generation;
+const checker = new Lane(workerUrl, jobLimit, current);
+const sampler = new Lane(workerUrl, jobLimit, current);
+// What the editor does to its text on the page's behalf, not the author's.
+const loading = Annotation.define();
+const darkness = new Compartment();
+const dark = window.matchMedia("(prefers-color-scheme: dark)");
 
 function text() {
   return view.state.doc.toJSON().join(source.eol);
@@ -81,8 +97,44 @@ function goToLine(line) {
 }
 
 function setText(t) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t } });
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t },
+                  annotations: loading.of(true) });
 }
+
+function showLabel() {
+  $("file-name").textContent = source.changed ? `${source.label} · edited` : source.label;
+}
+
+// An edit of the author's: the text is no longer the file's, and a paste over the whole
+// text is a new text of no file.
+function authorChanged(u) {
+  const replaced = u.transactions.some((tr) => {
+    if (!tr.isUserEvent("input.paste") || tr.startState.doc.length === 0) return false;
+    let whole = false;
+    tr.changes.iterChangedRanges((fromA, toA) => {
+      if (fromA === 0 && toA === tr.startState.doc.length) whole = true;
+    });
+    return whole;
+  });
+  if (replaced) {
+    source = { name: "dictionary.dic", encoding: "utf-8", eol: "\n", exact: true, problems: [],
+               bytes: null, label: "pasted text, not saved", changed: false };
+  } else {
+    source.changed = true;
+    source.bytes = null;
+  }
+  $("hint").hidden = true;
+  showLabel();
+}
+
+const editorTheme = EditorView.theme({
+  "&": { color: "var(--ink)", backgroundColor: "var(--editor)" },
+  ".cm-gutters": { backgroundColor: "var(--panel)", color: "var(--muted)", borderRightColor: "var(--line)" },
+  ".cm-activeLine, .cm-activeLineGutter": { backgroundColor: "var(--active-line)" },
+  "& .cm-cursor": { borderLeftColor: "var(--ink)" },
+  "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, & .cm-selectionBackground":
+    { backgroundColor: "var(--selection)" },
+});
 
 function makeEditor(parent) {
   return new EditorView({
@@ -99,10 +151,15 @@ function makeEditor(parent) {
         lintGutter(),
         dicLanguage,
         dicHighlight,
+        editorTheme,
+        darkness.of(EditorView.darkTheme.of(dark.matches)),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.lineWrapping,
+        EditorView.contentAttributes.of({ "aria-label": "dictionary text" }),
         EditorView.updateListener.of((u) => {
-          if (u.docChanged) schedule();
+          if (!u.docChanged) return;
+          if (!u.transactions.some((tr) => tr.annotation(loading))) authorChanged(u);
+          schedule();
         }),
       ],
     }),
@@ -129,7 +186,15 @@ function where(p) {
   return c ? `${p.line}:${c}` : `${p.line}`;
 }
 
-function showProblems(problems) {
+// The text holds U+FFFD where the file held bytes that are no character; the author
+// typed none, so a problem of U+FFFD is one of those bytes.
+function explained(p) {
+  if (!/U\+FFFD/.test(p.message)) return p;
+  return { ...p, message: "bytes of the file that are no character (shown as \uFFFD): the library reads the text once they are replaced" };
+}
+
+function showProblems(found) {
+  const problems = found.map(explained);
   const diagnostics = problems.map((p) => ({
     ...span(p), severity: p.severity, message: p.message, source: "zopdic check",
   }));
@@ -158,31 +223,47 @@ function showProblems(problems) {
   });
 }
 
+// A field's whole number from low to high, or null (and the field marked) when it holds
+// anything else: what is made is what the field shows.
+function wholeNumber(id, low, high) {
+  const field = $(id);
+  const v = field.value.trim();
+  const n = /^[0-9]{1,12}$/.test(v) ? Number(v) : NaN;
+  const ok = n >= low && n <= high;
+  field.setAttribute("aria-invalid", String(!ok));
+  return ok ? n : null;
+}
+
+const countBounds = [1, 1000];
+const seedBounds = [0, 0xffffffff];
+
 function options() {
-  const count = Math.min(Math.max(parseInt($("count").value, 10) || 1, 1), 1000);
-  const seed = Number($("seed").value) >>> 0;
+  const count = wholeNumber("count", ...countBounds);
+  const seed = wholeNumber("seed", ...seedBounds);
   const start = $("start").value.trim();
-  return { count, seed, start };
+  const invalid = [];
+  if (count === null) invalid.push(`the count is a whole number from ${countBounds[0]} to ${countBounds[1]}, not "${$("count").value}"`);
+  if (seed === null) invalid.push(`the seed is a whole number from ${seedBounds[0]} to ${seedBounds[1]}, not "${$("seed").value}"`);
+  return { count, seed, start, invalid };
+}
+
+// What a failed job says: the places of a text that does not convert, the library's
+// message where it ended its instance, or the job's own.
+function failure(e) {
+  if (e.problems) {
+    return `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}`;
+  }
+  if (e.status !== undefined) return `The engine stopped: ${e.message}. It starts again with the next change.`;
+  if (e.runaway) return `The engine was stopped: ${e.message}. It starts again with the next change.`;
+  return e.message;
 }
 
 function showError(container, e) {
-  container.replaceChildren();
-  const li = el("li", "failure", e.problems
-    ? `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${p.message}`).join("; ")}`
-    : `${e.message}`);
-  container.append(li);
+  container.replaceChildren(el("li", "failure", failure(e)));
 }
 
-function showSample(t) {
+function showSample(result) {
   const list = $("maxims");
-  const { count, seed, start } = options();
-  let result;
-  try {
-    result = zop.sample(t, { count, seed, start: start || undefined, trace: true });
-  } catch (e) {
-    showError(list, e);
-    return;
-  }
   list.replaceChildren();
   const messages = $("sample-messages");
   // The same message again and again (one for each maxim, say) is one line.
@@ -199,8 +280,8 @@ function showSample(t) {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
     const s = el("summary");
-    const stopped = `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`;
-    const m = el("span", "maxim-text", run.maxim ?? stopped);
+    const m = el("span", "maxim-text", run.maxim
+      ?? `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`);
     m.dataset.testid = "maxim";
     s.append(m);
     d.append(s);
@@ -235,15 +316,11 @@ function statsRows(f) {
   return rows.filter(([, v]) => v !== undefined && !String(v).includes("undefined"));
 }
 
-function showStats(t) {
+function showStats(stats, e) {
   const table = $("stats");
   table.replaceChildren();
-  let rows;
-  try {
-    rows = statsRows(zop.stats(t));
-  } catch (e) {
-    rows = [["", e.problems ? "The text does not convert to Shift_JIS (see the problems)" : e.message]];
-  }
+  const rows = stats ? statsRows(stats)
+    : [["", e.problems ? "The text does not convert to Shift_JIS (see the problems)" : failure(e)]];
   for (const [k, v] of rows) {
     const row = el("tr");
     row.append(el("th", "", k), el("td", "", v));
@@ -251,19 +328,55 @@ function showStats(t) {
   }
 }
 
+// Runs a job for this generation of the text; resolves to { value } or { error }, or to
+// null when a newer text has come meanwhile.
+async function job(lane, kind, data, options, wait) {
+  const g = generation;
+  let answer;
+  try {
+    const value = await lane.run({ kind, data, options, generation: g }, wait);
+    answer = value === Lane.dropped ? null : { value };
+  } catch (error) {
+    answer = { error };
+  }
+  return g === generation ? answer : null;
+}
+
+// The engine looks at the text: the check first, then the figures, then the sample.
+// Each part is shown as it comes; the part of an older text is dropped.
 async function update() {
   clearTimeout(timer);
-  const t = text();
-  try {
-    await engine(() => {
-      showProblems(zop.check(t, { name: source.name }));
-      showStats(t);
-      showSample(t);
-    });
-  } catch (e) {
-    showNotice("error", e && e.status === 1
-      ? `The engine stopped: ${e.message}. A new instance has taken its place.`
-      : `The engine could not look at this dictionary: ${e.message}`);
+  generation += 1;
+  // The file's own bytes while the text is the file's, else the text.
+  const data = source.bytes && !source.changed ? source.bytes : text();
+  const opts = options();
+  const checked = await job(checker, "check", data, { name: source.name });
+  if (!checked) return;
+  // The library reads the file's bytes as they are; what they hold that is no character
+  // is named where it is, as open found it.
+  if (checked.value) showProblems(data === source.bytes ? [...source.opened, ...checked.value] : checked.value);
+  else {
+    $("problem-count").textContent = "";
+    showError($("problems"), checked.error);
+  }
+
+  const stats = await job(sampler, "stats", data, undefined, patience);
+  if (!stats) return;
+  showStats(stats.value, stats.error);
+
+  if (opts.invalid.length) {
+    $("sample-messages").replaceChildren();
+    $("maxims").replaceChildren(...opts.invalid.map((m) => el("li", "failure", `No maxims: ${m}.`)));
+  } else {
+    const sampled = await job(sampler, "sample", data,
+                              { count: opts.count, seed: opts.seed, start: opts.start || undefined, trace: true },
+                              patience);
+    if (!sampled) return;
+    if (sampled.value) showSample(sampled.value);
+    else {
+      $("sample-messages").replaceChildren();
+      showError($("maxims"), sampled.error);
+    }
   }
   updates += 1;
   document.body.dataset.updates = String(updates);
@@ -271,16 +384,27 @@ async function update() {
 
 // ---- notices, opening and saving -----------------------------------------------------
 
+// A notice above the editor: Close first, then its other actions, its title, and the
+// first of its places (a click goes there) with a count of the others. The box is of a
+// bounded height, so that the editor keeps its room.
 function showNotice(kind, title, places = [], actions = [], testid = "notice") {
   const box = $("notice");
   box.replaceChildren();
   box.dataset.testid = testid;
   box.className = `notice ${kind}`;
   box.hidden = false;
-  box.append(el("p", "title", title));
+  const row = el("p", "actions");
+  for (const [label, act, id] of [["Close", () => { box.hidden = true; }, "close-notice"], ...actions]) {
+    const b = el("button", "", label);
+    b.type = "button";
+    b.dataset.testid = id;
+    b.addEventListener("click", act);
+    row.append(b);
+  }
+  box.append(row, el("p", "title", title));
   if (places.length) {
     const ul = el("ul");
-    for (const p of places) {
+    for (const p of places.slice(0, placesShown)) {
       const li = el("li");
       const b = el("button", "problem-link");
       b.type = "button";
@@ -293,16 +417,13 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice") {
       ul.append(li);
     }
     box.append(ul);
+    const rest = places.length - placesShown;
+    if (rest > 0) {
+      const more = el("p", "more", `and ${rest} more place${rest === 1 ? "" : "s"} like these`);
+      more.dataset.testid = "more-places";
+      box.append(more);
+    }
   }
-  const row = el("p", "actions");
-  for (const [label, act, id] of [...actions, ["Close", () => { box.hidden = true; }, "close-notice"]]) {
-    const b = el("button", "", label);
-    b.type = "button";
-    b.dataset.testid = id;
-    b.addEventListener("click", act);
-    row.append(b);
-  }
-  box.append(row);
 }
 
 function lineEnd(t) {
@@ -311,8 +432,8 @@ function lineEnd(t) {
   return { eol: crlf >= lf && crlf > 0 ? "\r\n" : "\n", mixed: crlf > 0 && lf > 0 };
 }
 
-function openBytes(name, bytes) {
-  const opened = zop.open(bytes);
+async function openBytes(name, bytes) {
+  const opened = await files((zop) => zop.open(bytes));
   const { eol, mixed } = lineEnd(opened.text);
   const problems = [...opened.problems];
   // A CR alone is part of its line for the library, and a line end for the editor.
@@ -331,16 +452,19 @@ function openBytes(name, bytes) {
     problems.push({ line: 1, severity: "warning",
                     message: `the file mixes CR LF and LF line ends; a save writes ${eol === "\r\n" ? "CR LF" : "LF"} throughout` });
   }
-  source = { name, encoding: opened.encoding, eol, exact: opened.exact && !mixed, problems };
+  const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";
+  source = { name, encoding: opened.encoding, eol, exact: opened.exact && !mixed, problems,
+             bytes: opened.encoding === "utf-8" || opened.exact ? null : bytes, opened: opened.problems,
+             label: `${name} · ${encoding}`, changed: false };
   setText(opened.text);
+  showLabel();
   if (!source.exact || problems.length) {
     showNotice("warning",
-      `${name} (${opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS"}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
+      `${name} (${encoding}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
       problems);
   } else {
     $("notice").hidden = true;
   }
-  $("file-name").textContent = `${name} · ${opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS"}`;
 }
 
 function download(bytes, name) {
@@ -373,12 +497,12 @@ function withConsent(what, substitute, save) {
 // Shift_JIS's own sign for a character it cannot show.
 const geta = "\u3013";
 
-function saveShiftJis() {
+async function saveShiftJis() {
   let t = text();
   if (source.problems.length) t = t.replaceAll("\uFFFD", geta);
   let output;
   try {
-    output = zop.convert(t).output;
+    output = await files((zop) => zop.convert(t).output);
   } catch (e) {
     if (!e.problems) throw e;
     const places = e.problems.filter((p) => p.severity === "error");
@@ -398,7 +522,7 @@ function saveUtf8() {
 
 async function share() {
   const { count, seed, start } = options();
-  const hash = await encodeState({ dic: text(), seed, count, start });
+  const hash = await encodeState({ dic: text(), seed: seed ?? 0, count: count ?? 10, start });
   window.history.replaceState(null, "", hash);
   const link = $("share-link");
   link.value = location.href;
@@ -418,10 +542,17 @@ async function restore(hash) {
   $("seed").value = String(state.seed);
   $("count").value = String(state.count);
   $("start").value = state.start;
-  source = { name: "shared.dic", encoding: "utf-8", eol: lineEnd(state.dic).eol, exact: true, problems: [] };
-  $("file-name").textContent = "from a shared link";
+  source = { name: "shared.dic", encoding: "utf-8", eol: lineEnd(state.dic).eol, exact: true, problems: [],
+             bytes: null, label: "from a shared link", changed: false };
   setText(state.dic);
+  showLabel();
   return true;
+}
+
+// In words for the person who followed the link: what the fragment held is not used.
+function linkUnread(instead) {
+  showNotice("error", `This link could not be read: it may have been cut short or changed on the way. ${instead}`,
+             [], [], "link-unread");
 }
 
 function newSeed() {
@@ -430,12 +561,19 @@ function newSeed() {
 
 async function start() {
   view = makeEditor($("editor"));
-  zop = await createZop();
+  dark.addEventListener("change", () => {
+    view.dispatch({ effects: darkness.reconfigure(EditorView.darkTheme.of(dark.matches)) });
+  });
   $("open").addEventListener("click", () => $("file").click());
   $("file").addEventListener("change", async () => {
     const f = $("file").files[0];
     if (!f) return;
-    openBytes(f.name, new Uint8Array(await f.arrayBuffer()));
+    try {
+      await openBytes(f.name, new Uint8Array(await f.arrayBuffer()));
+      $("hint").hidden = true;
+    } catch (e) {
+      showNotice("error", `${f.name} could not be opened: ${e.message}`);
+    }
     $("file").value = "";
   });
   $("save-sjis").addEventListener("click", saveShiftJis);
@@ -444,26 +582,30 @@ async function start() {
   $("new-seed").addEventListener("click", () => { newSeed(); update(); });
   for (const id of ["count", "seed", "start"]) $(id).addEventListener("change", update);
   window.addEventListener("hashchange", async () => {
+    let restored = false;
     try {
-      if (await restore(location.hash)) await update();
-    } catch (e) {
-      showNotice("error", `The link could not be read: ${e.message}`);
+      restored = await restore(location.hash);
+    } catch {
+      linkUnread("The page keeps the dictionary it had.");
     }
+    if (restored) await update();
   });
   let restored = false;
+  let unread = false;
   try {
     restored = await restore(location.hash);
-  } catch (e) {
-    showNotice("error", `The link could not be read: ${e.message}; the sample dictionary is shown instead.`);
+  } catch {
+    unread = true;
   }
   if (!restored) {
     newSeed();
     const response = await fetch("kakugen.dic");
-    openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
+    await openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
   }
+  if (unread) linkUnread("The sample dictionary is shown instead.");
   await update();
   // For tests and the screenshot: the dictionary as the page holds it.
-  window.zopPlayground = { text };
+  window.zopPlayground = { text, pause };
   document.body.dataset.ready = "1";
 }
 

@@ -10,6 +10,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { deflateRawSync } from "node:zlib";
 import { serve, launch, missing, openPage } from "../browser.mjs";
 
 const root = resolve(process.env.ZOP_PLAYGROUND ?? "");
@@ -233,5 +234,281 @@ it("names at open each place of a file that the editor cannot hold as it is, and
   // What it said is what it writes: the CR as a line end, the byte as the geta mark.
   const written = await saved(page, "save-anyway");
   assert.deepEqual([...written.bytes.subarray(21)], [...Buffer.from("a\r\nb\r\n\x82\xa0\x81\xac\r\n", "latin1")]);
+  await page.close();
+});
+
+// Replaces the whole text as a paste does (select all, then a paste event with the text).
+async function paste(page, text) {
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyA");
+  await page.keyboard.up("Control");
+  await page.$eval("[data-testid=editor] .cm-content", (e, t) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+function nativeOf(file, seed, count) {
+  return execFileSync(zopdic, ["sample", file, "--seed", String(seed), "-n", String(count)], { encoding: "utf8" });
+}
+
+// Each of its maxims is ten times the last: the instance runs out of memory and ends.
+const growing = "#ZopDic 1.00\n-Main\n$Main$Main$Main$Main$Main$Main$Main$Main$Main$Main\n";
+const valid = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who\n*Who\nworld\nfriend\n$Nobody\n";
+
+for (const [label, before] of [
+  ["after the engine ended", (page) => page.waitForFunction(
+    () => /Cannot allocate memory/.test(document.querySelector("#maxims").textContent), { timeout: 60000 })],
+  ["while the engine still works on it", () => new Promise((r) => setTimeout(r, 700))],
+]) {
+  it(`goes on with a new text ${label} on a dictionary that ends its instance`, async () => {
+    const page = await open();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await setField(page, "count", 4);
+    await setField(page, "seed", 5);
+    await paste(page, growing);
+    await before(page);
+    await andUpdate(page, () => paste(page, valid));
+    const file = join(scratch, "valid.dic");
+    await writeFile(file, valid);
+    assert.equal(asPrinted(await texts(page, "maxim")), nativeOf(file, 5, 4));
+    const problems = await texts(page, "diagnostic");
+    assert.equal(problems.length, 1, problems.join("\n"));
+    assert.match(problems[0], /^line 8.*\$Nobody/);
+    assert.match((await texts(page, "stats"))[0], /tags2 \(2 plain/);
+    const utf8 = await saved(page, "save-utf8");
+    assert.equal(utf8.bytes.toString(), valid);
+    await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+    assert.equal(await page.$eval("#file-name", (e) => e.textContent), "valid.dic · Shift_JIS");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// A link whose fragment is deflated JSON of this value.
+const linkOf = (value) => `#s=${deflateRawSync(Buffer.from(JSON.stringify(value))).toString("base64url")}`;
+const whole = linkOf({ dic: "#ZopDic 1.00\n*Main\nshared\n", seed: 1, count: 2, start: "" });
+
+for (const [label, hash] of [
+  ["cut short", whole.slice(0, whole.length - 6)],
+  ["not base64", "#s=garbage!!"],
+  ["without the dictionary", linkOf({ seed: 1, count: 2 })],
+  ["not JSON", `#s=${deflateRawSync(Buffer.from("{dic:")).toString("base64url")}`],
+]) {
+  it(`says that a link ${label} could not be read, on opening and on an open page`, async () => {
+    const page = await open(hash);
+    const notice = async () => page.$eval("[data-testid=link-unread]", (e) => (e.hidden ? "" : e.textContent));
+    assert.match(await notice(), /This link could not be read.*sample dictionary is shown/);
+    assert.equal(await page.evaluate(() => window.zopPlayground.text()), sampleLines.join("\r\n"));
+    await typeAtEnd(page, "x");
+    assert.match(await notice(), /could not be read/, "the notice stays after the next update");
+    await page.click("[data-testid=close-notice]");
+    await page.evaluate(() => { location.hash = "#elsewhere"; });
+    await page.evaluate((h) => { location.hash = h; }, hash);
+    await page.waitForSelector("[data-testid=link-unread]:not([hidden])");
+    assert.match(await notice(), /This link could not be read.*keeps the dictionary it had/);
+    assert.doesNotMatch(await notice(), /fetch/i);
+    assert.ok((await page.evaluate(() => window.zopPlayground.text())).endsWith("x"));
+    await page.close();
+  });
+}
+
+it("shows the first places of a binary file in a notice of bounded height, Close first", async () => {
+  const junk = Buffer.alloc(5000);
+  let x = 12345;
+  for (let i = 0; i < junk.length; i++) {
+    x = (x * 1103515245 + 12345) >>> 0;
+    junk[i] = x >>> 24;
+  }
+  const file = join(scratch, "junk.dic");
+  await writeFile(file, junk);
+  const page = await open();
+  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  const box = await page.$eval("[data-testid=notice]", (n) => ({
+    height: n.getBoundingClientRect().height,
+    places: n.querySelectorAll("li").length,
+    more: n.querySelector("[data-testid=more-places]")?.textContent ?? "",
+    first: n.querySelector("button")?.dataset.testid,
+    editor: document.querySelector("[data-testid=editor]").getBoundingClientRect().height,
+  }));
+  assert.ok(box.height <= 0.4 * 900, `the notice is ${box.height} px tall`);
+  assert.ok(box.editor >= 400, `the editor is ${box.editor} px tall`);
+  assert.equal(box.places, 8);
+  assert.match(box.more, /^and \d+ more places/);
+  assert.equal(box.first, "close-notice");
+  await page.close();
+});
+
+for (const [label, width, height, columns] of [
+  ["a desktop", 1280, 900, 2],
+  ["a phone", 390, 844, 1],
+]) {
+  it(`lays the page out in ${columns} column${columns === 1 ? "" : "s"} on ${label}`, async () => {
+    const page = await open();
+    await page.setViewport({ width, height });
+    const [editor, aside] = await page.$$eval(".editor-pane, aside", (es) => es.map((e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, bottom: r.bottom, width: r.width };
+    }));
+    if (columns === 1) {
+      assert.ok(aside.top >= editor.bottom - 1, "the panel is below the editor");
+      assert.ok(editor.width >= width - 20 && aside.width >= width - 20, `${editor.width} and ${aside.width} px wide`);
+    } else {
+      assert.ok(aside.left > editor.left && aside.top === editor.top, "the panel is beside the editor");
+    }
+    await page.close();
+  });
+}
+
+it("follows a dark colour scheme in the page and the editor", async () => {
+  const page = await open();
+  // The relative luminance of a computed rgb() colour.
+  const colours = async () => page.evaluate(() => {
+    const lum = (c) => {
+      const [r, g, b] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+        const s = Number(v) / 255;
+        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const style = (sel) => getComputedStyle(document.querySelector(sel));
+    return {
+      page: lum(style("body").backgroundColor) || lum(style("html").backgroundColor),
+      editor: lum(style(".cm-editor").backgroundColor),
+      gutter: lum(style(".cm-gutters").backgroundColor),
+      text: lum(style(".cm-content").color),
+    };
+  });
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  const dark = await colours();
+  for (const part of ["page", "editor", "gutter"]) assert.ok(dark[part] < 0.05, `${part} ${dark[part]}`);
+  assert.ok(dark.text > 0.5, `text ${dark.text}`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  const light = await colours();
+  for (const part of ["editor", "gutter"]) assert.ok(light[part] > 0.8, `${part} ${light[part]}`);
+  await page.close();
+});
+
+for (const [label, id, value, said] of [
+  ["a count above its bound", "count", "5000", /No maxims: the count is a whole number from 1 to 1000, not "5000"/],
+  ["a count of no number", "count", "1e3", /No maxims: the count is a whole number from 1 to 1000/],
+  ["a seed above its bound", "seed", "99999999999", /No maxims: the seed is a whole number from 0 to 4294967295, not "99999999999"/],
+  ["a negative seed", "seed", "-1", /No maxims: the seed is a whole number/],
+]) {
+  it(`makes no maxims for ${label}, and keeps the field as it is`, async () => {
+    const page = await open();
+    await setField(page, id, value);
+    assert.equal(await page.$eval(`[data-testid=${id}]`, (e) => e.value), value);
+    assert.equal(await page.$eval(`[data-testid=${id}]`, (e) => e.getAttribute("aria-invalid")), "true");
+    assert.deepEqual(await texts(page, "maxim"), []);
+    assert.match(await page.$eval("#maxims", (e) => e.textContent), said);
+    await page.close();
+  });
+}
+
+it("shows the bounds of count and seed, and the whole of the largest seed, which it uses", async () => {
+  const page = await open();
+  assert.equal(await page.$eval("#count-bounds", (e) => e.textContent), "1–1000");
+  assert.equal(await page.$eval("#seed-bounds", (e) => e.textContent), "0–4294967295");
+  await setField(page, "count", 1000);
+  await setField(page, "seed", 4294967295);
+  const seed = await page.$eval("[data-testid=seed]", (e) => ({ scroll: e.scrollWidth, client: e.clientWidth }));
+  assert.ok(seed.scroll <= seed.client, `the seed field shows ${seed.client} of ${seed.scroll} px`);
+  const maxims = await texts(page, "maxim");
+  assert.equal(maxims.length, 1000);
+  assert.equal(asPrinted(maxims), native(4294967295, 1000));
+  await page.close();
+});
+
+it("names the editor, hints at what to do, and says when the text is no longer the file's", async () => {
+  const page = await open();
+  assert.equal(await page.$eval(".cm-content", (e) => e.getAttribute("aria-label")), "dictionary text");
+  const label = () => page.$eval("#file-name", (e) => e.textContent);
+  const hint = () => page.$eval("[data-testid=hint]", (e) => (e.hidden ? "" : e.textContent));
+  assert.match(await hint(), /Write a dictionary/);
+  assert.equal(await label(), "kakugen.dic · Shift_JIS");
+  await typeAtEnd(page, "x");
+  assert.equal(await label(), "kakugen.dic · Shift_JIS · edited");
+  assert.equal(await hint(), "");
+  await andUpdate(page, () => paste(page, valid));
+  assert.equal(await label(), "pasted text, not saved");
+  assert.equal((await saved(page, "save-utf8")).name, "dictionary.txt");
+  await page.close();
+});
+
+it("samples a Shift_JIS file's own bytes where some are no character, until the text is changed", async () => {
+  const file = join(scratch, "byte.dic");
+  await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\nab\r\n"),
+                                        Buffer.from([0x82, 0xa0, 0xff]), Buffer.from("x\r\n")]));
+  const page = await open();
+  await setField(page, "count", 6);
+  await setField(page, "seed", 3);
+  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  const problems = () => texts(page, "diagnostic");
+  const opened = await problems();
+  assert.equal(opened.length, 1, opened.join("\n"));
+  assert.match(opened[0], /^line 4:2.*the byte 0xFF is not a Shift_JIS character/);
+  assert.equal(asPrinted(await texts(page, "maxim")), nativeOf(file, 3, 6));
+  await typeAtEnd(page, "y");
+  const changed = await problems();
+  assert.equal(changed.length, 1, changed.join("\n"));
+  assert.match(changed[0], /^line 4:2.*bytes of the file that are no character/);
+  assert.doesNotMatch(changed[0], /has no Shift_JIS form/);
+  await page.close();
+});
+
+it("keeps typing into a 1 MB dictionary free of long tasks, and shows its problems soon after the pause", async (t) => {
+  // Tags of Japanese words, each reached from Main, to 1 MB of UTF-8.
+  const lines = ["#ZopDic 1.00", "*Main"];
+  const tags = [];
+  let size = 0;
+  for (let i = 0; size < 1_000_000; i++) {
+    const tag = [`*T${i}`, `猫が${i}回鳴いた`, `犬は${i}度吠える`, `鳥の歌 その${i}`];
+    tags.push(...tag);
+    lines.push(`$T${i}の話`);
+    size += Buffer.byteLength(tag.join("\n")) + 12;
+  }
+  const file = join(scratch, "big.txt");
+  await writeFile(file, [...lines, ...tags, ""].join("\n"));
+  const page = await open();
+  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  assert.deepEqual(await texts(page, "diagnostic"), []);
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  // The typing is watched from here, once the editor has drawn the end of the text.
+  await new Promise((r) => setTimeout(r, 500));
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration)))
+      .observe({ type: "longtask" });
+    document.addEventListener("keydown", () => { window.lastKey = performance.now(); }, true);
+    new MutationObserver(() => {
+      if (!window.shown && document.querySelector("#problems").textContent.includes("$Typoxyz")) {
+        window.shown = performance.now();
+      }
+    }).observe(document.querySelector("#problems"), { childList: true, subtree: true, characterData: true });
+  });
+  // Ten keys: seven each after the page has looked at the text of the one before, then
+  // three faster than the pause.
+  for (const [i, key] of [..."x $Typoxyz"].entries()) {
+    await page.keyboard.type(key);
+    await new Promise((r) => setTimeout(r, i < 7 ? 400 : 80));
+  }
+  await page.waitForFunction(() => window.shown, { timeout: 10000 });
+  await new Promise((r) => setTimeout(r, 1000));
+  const { longTasks, latency } = await page.evaluate(() => ({
+    longTasks: window.longTasks, latency: window.shown - window.lastKey - window.zopPlayground.pause,
+  }));
+  const problems = await texts(page, "diagnostic");
+  assert.equal(problems.length, 1);
+  assert.match(problems[0], /\$Typoxyz/);
+  t.diagnostic(`long tasks: ${JSON.stringify(longTasks.map(Math.round))}; problems ${Math.round(latency)} ms after the pause`);
+  assert.ok(longTasks.every((d) => d <= 50), `main-thread tasks of ${longTasks.map(Math.round).join(", ")} ms`);
+  assert.ok(latency <= 300, `the problems came ${Math.round(latency)} ms after the pause`);
   await page.close();
 });
