@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@ namespace {
 zop::EngineState g_state;  // the dictionary of load() and make()
 std::string g_json;        // the last call's JSON
 std::string g_bytes;       // the last call's bytes
+std::vector<uint32_t> g_lengths;  // the lengths of a sample's maxims in the bytes
+constexpr uint32_t kNoMaxim = 0xFFFFFFFF;
 
 void JsonString(std::string& out, std::string_view utf8) {
   static const char kHex[] = "0123456789abcdef";
@@ -221,7 +224,7 @@ EMSCRIPTEN_KEEPALIVE int zw_load(const char* data, size_t size, int from_utf8) {
   return zop::LoadDic(g_state, in.bytes.data(), in.bytes.size());
 }
 
-// The next maxim, its length in the bytes... or null.
+// The next maxim (its length by zw_make_size), or null.
 EMSCRIPTEN_KEEPALIVE const char* zw_make() {
   const char* text = zop::MakeKakugen(g_state);
   return text;
@@ -231,8 +234,23 @@ EMSCRIPTEN_KEEPALIVE int zw_make_size() {
   return g_state.result ? g_state.result->length : 0;
 }
 
-// A sample into the JSON {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}. Returns 0,
-// -1 when the text does not convert, or -2 when start names no tag.
+// The UTF-16 code units of UTF-8 text, as a JavaScript string holds it: one for each
+// character, two for a character beyond the Basic Multilingual Plane.
+uint32_t Utf16Length(std::string_view utf8) {
+  uint32_t units = 0;
+  for (char c : utf8) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++units;
+    if (b >= 0xF0) ++units;
+  }
+  return units;
+}
+
+// A sample. Returns the load result, -1 when the text does not convert, or -2 when
+// start names no tag. With trace, the runs go in the JSON
+// {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}; without, the maxims as zopdic
+// sample shows them go one after another into the bytes, and the length of each, in
+// UTF-16 code units (kNoMaxim for a run without one), into the lengths.
 EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8, double count,
                                    int has_seed, uint32_t seed, const char* start, int trace) {
   Input in;
@@ -257,6 +275,8 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   int32_t result = zopdic::LoadForSample(state, "", options);
   zopdic::FlushTrace(t);
   g_json = "{\"result\":" + std::to_string(result) + ",\"runs\":[";
+  g_bytes.clear();
+  g_lengths.clear();
   if (result == ZOP_DIC_OK && !options.start.empty() &&
       !zop::LookupTag(state.tag_list, options.start)) {
     return -2;
@@ -266,6 +286,16 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
     const char* text = zopdic::NextMaxim(state, options);
     size_t length = text ? static_cast<size_t>(state.result->length) : 0;
     zopdic::TraceMade(t, text, length);
+    if (!t) {
+      if (!text) {
+        g_lengths.push_back(kNoMaxim);
+        continue;
+      }
+      size_t at = g_bytes.size();
+      zopdic::AppendUtf8(g_bytes, std::string_view(text, length), false);
+      g_lengths.push_back(Utf16Length(std::string_view(g_bytes).substr(at)));
+      continue;
+    }
     if (i > 0) g_json += ',';
     g_json += "{\"maxim\":";
     if (text) {
@@ -273,23 +303,24 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
     } else {
       g_json += "null";
     }
-    if (t) {
-      g_json += ",\"trace\":[";
-      if (i == 0 && !j.in_load) {
-        g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
-        if (!j.load.empty()) g_json += ',' + j.load;
-        if (!j.events.empty()) g_json += ',';
-      }
-      g_json += j.events;
-      g_json += ']';
-      j.events.clear();
-      j.events_count = 0;
+    g_json += ",\"trace\":[";
+    if (i == 0 && !j.in_load) {
+      g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
+      if (!j.load.empty()) g_json += ',' + j.load;
+      if (!j.events.empty()) g_json += ',';
     }
+    g_json += j.events;
+    g_json += ']';
+    j.events.clear();
+    j.events_count = 0;
     g_json += '}';
   }
   g_json += "]}";
-  return 0;
+  return result;
 }
+
+EMSCRIPTEN_KEEPALIVE const uint32_t* zw_lengths() { return g_lengths.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_lengths_count() { return g_lengths.size(); }
 
 // check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
 // not convert is checked with a substitute in each place that does not, as check does.
