@@ -35,7 +35,9 @@ namespace {
 zop::EngineState g_state;  // the dictionary of load() and make()
 std::string g_json;        // the last call's JSON
 std::string g_bytes;       // the last call's bytes
-std::vector<uint32_t> g_lengths;  // the lengths of a sample's maxims in the bytes
+std::u16string g_units;    // a sample's maxims, as UTF-16
+std::vector<uint32_t> g_lengths;  // the length of each of them in the units
+std::string g_utf8;        // a maxim in UTF-8, on its way to the units
 constexpr uint32_t kNoMaxim = 0xFFFFFFFF;
 
 void JsonString(std::string& out, std::string_view utf8) {
@@ -234,23 +236,40 @@ EMSCRIPTEN_KEEPALIVE int zw_make_size() {
   return g_state.result ? g_state.result->length : 0;
 }
 
-// The UTF-16 code units of UTF-8 text, as a JavaScript string holds it: one for each
-// character, two for a character beyond the Basic Multilingual Plane.
-uint32_t Utf16Length(std::string_view utf8) {
-  uint32_t units = 0;
-  for (char c : utf8) {
-    auto b = static_cast<unsigned char>(c);
-    if ((b & 0xC0) != 0x80) ++units;
-    if (b >= 0xF0) ++units;
+// Appends UTF-8 text to out as UTF-16 code units, as a JavaScript string holds it. A
+// sequence cut off at the end becomes U+FFFD.
+void AppendUtf16(std::u16string& out, std::string_view utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  size_t at = out.size();
+  out.resize(at + n);  // never more units than bytes
+  char16_t* units = out.data();
+  for (size_t i = 0; i < n;) {
+    unsigned b = s[i];
+    size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + length > n) {
+      units[at++] = 0xFFFD;
+      break;
+    }
+    uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+    i += length;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units[at++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      units[at++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      units[at++] = static_cast<char16_t>(cp);
+    }
   }
-  return units;
+  out.resize(at);
 }
 
 // A sample. Returns the load result, -1 when the text does not convert, or -2 when
 // start names no tag. With trace, the runs go in the JSON
 // {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}; without, the maxims as zopdic
-// sample shows them go one after another into the bytes, and the length of each, in
-// UTF-16 code units (kNoMaxim for a run without one), into the lengths.
+// sample shows them go one after another into the units, as UTF-16, and the length of
+// each (kNoMaxim for a run without one) into the lengths.
 EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8, double count,
                                    int has_seed, uint32_t seed, const char* start, int trace) {
   Input in;
@@ -275,7 +294,7 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   int32_t result = zopdic::LoadForSample(state, "", options);
   zopdic::FlushTrace(t);
   g_json = "{\"result\":" + std::to_string(result) + ",\"runs\":[";
-  g_bytes.clear();
+  g_units.clear();
   g_lengths.clear();
   if (result == ZOP_DIC_OK && !options.start.empty() &&
       !zop::LookupTag(state.tag_list, options.start)) {
@@ -291,9 +310,11 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
         g_lengths.push_back(kNoMaxim);
         continue;
       }
-      size_t at = g_bytes.size();
-      zopdic::AppendUtf8(g_bytes, std::string_view(text, length), false);
-      g_lengths.push_back(Utf16Length(std::string_view(g_bytes).substr(at)));
+      g_utf8.clear();
+      zopdic::AppendUtf8(g_utf8, std::string_view(text, length), false);
+      size_t at = g_units.size();
+      AppendUtf16(g_units, g_utf8);
+      g_lengths.push_back(static_cast<uint32_t>(g_units.size() - at));
       continue;
     }
     if (i > 0) g_json += ',';
@@ -319,6 +340,8 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   return result;
 }
 
+EMSCRIPTEN_KEEPALIVE const char16_t* zw_units() { return g_units.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_units_size() { return g_units.size(); }
 EMSCRIPTEN_KEEPALIVE const uint32_t* zw_lengths() { return g_lengths.data(); }
 EMSCRIPTEN_KEEPALIVE size_t zw_lengths_count() { return g_lengths.size(); }
 

@@ -30,6 +30,7 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
 // Text that the module made, where a byte order mark at the start is a character of it.
 const textDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+const utf16 = new TextDecoder('utf-16le', { ignoreBOM: true });
 const none = Object.freeze([]);  // the messages of a call that caused none
 
 // The camelCase of a label of zopdic stats: "tags reached from Main" -> tagsReachedFromMain.
@@ -255,12 +256,13 @@ class Zop {
     return { result: r.result, runs: r.runs, messages: this.messages };
   }
 
-  // The runs of a sample without trace: the maxims' text in one piece, and the length of
-  // each in UTF-16 code units.
+  // The runs of a sample without trace: the maxims' text in one piece, as UTF-16 (which
+  // becomes a string faster than UTF-8 does), and the length of each.
   #runs() {
     const count = this.#m._zw_lengths_count();
     const lengths = new Uint32Array(this.#memory.buffer, this.#m._zw_lengths(), count);
-    const text = this.#text();
+    const p = this.#m._zw_units();
+    const text = utf16.decode(this.#heap().subarray(p, p + 2 * this.#m._zw_units_size()));
     const runs = new Array(count);
     let at = 0;
     for (let i = 0; i < count; i++) {
