@@ -32,7 +32,9 @@ for turn in 1 2 3; do
 done
 
 echo "--- size (gzip -9)"
-for f in zop-module.wasm zop-module.mjs index.js; do
+# What a browser loads: the module, emscripten's loader, the package's entry and its instances.
+files="zop-module.wasm zop-module.mjs index.js zop.js"
+for f in $files; do
   printf '%s: %d bytes, %d gzipped\n' "$f" "$(stat -c %s "$package/$f")" "$(gzip -9c "$package/$f" | wc -c)"
 done
-printf 'together: %d gzipped\n' "$(cat "$package/zop-module.wasm" "$package/zop-module.mjs" "$package/index.js" | gzip -9c | wc -c)"
+printf 'together: %d gzipped\n' "$(cd "$package" && cat $files | gzip -9c | wc -c)"

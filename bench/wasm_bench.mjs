@@ -7,7 +7,7 @@ import { pathToFileURL } from 'node:url';
 
 const [packageDir, ...dictionaries] = process.argv.slice(2);
 const t0 = performance.now();
-const { createZop } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
+const { createZop } = await import(pathToFileURL(join(packageDir, 'node.js')).href);
 const first = await createZop();
 const firstMs = performance.now() - t0;
 const times = [];

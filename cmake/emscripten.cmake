@@ -3,4 +3,6 @@
 set(ZOP_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 if(EXISTS ${ZOP_EMSCRIPTEN_TOOLCHAIN})
   include(${ZOP_EMSCRIPTEN_TOOLCHAIN})
+else()
+  set(ZOP_WASM_WITHOUT_EMSCRIPTEN ON)
 endif()

@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,10 @@ namespace {
 zop::EngineState g_state;  // the dictionary of load() and make()
 std::string g_json;        // the last call's JSON
 std::string g_bytes;       // the last call's bytes
+std::u16string g_units;    // a sample's maxims, as UTF-16
+std::vector<uint32_t> g_lengths;  // the length of each of them in the units
+std::string g_utf8;        // a maxim in UTF-8, on its way to the units
+constexpr uint32_t kNoMaxim = 0xFFFFFFFF;
 
 void JsonString(std::string& out, std::string_view utf8) {
   static const char kHex[] = "0123456789abcdef";
@@ -221,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE int zw_load(const char* data, size_t size, int from_utf8) {
   return zop::LoadDic(g_state, in.bytes.data(), in.bytes.size());
 }
 
-// The next maxim, its length in the bytes... or null.
+// The next maxim (its length by zw_make_size), or null.
 EMSCRIPTEN_KEEPALIVE const char* zw_make() {
   const char* text = zop::MakeKakugen(g_state);
   return text;
@@ -231,8 +236,40 @@ EMSCRIPTEN_KEEPALIVE int zw_make_size() {
   return g_state.result ? g_state.result->length : 0;
 }
 
-// A sample into the JSON {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}. Returns 0,
-// -1 when the text does not convert, or -2 when start names no tag.
+// Appends UTF-8 text to out as UTF-16 code units, as a JavaScript string holds it. A
+// sequence cut off at the end becomes U+FFFD.
+void AppendUtf16(std::u16string& out, std::string_view utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  size_t at = out.size();
+  out.resize(at + n);  // never more units than bytes
+  char16_t* units = out.data();
+  for (size_t i = 0; i < n;) {
+    unsigned b = s[i];
+    size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + length > n) {
+      units[at++] = 0xFFFD;
+      break;
+    }
+    uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+    i += length;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units[at++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      units[at++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      units[at++] = static_cast<char16_t>(cp);
+    }
+  }
+  out.resize(at);
+}
+
+// A sample. Returns the load result, -1 when the text does not convert, or -2 when
+// start names no tag. With trace, the runs go in the JSON
+// {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}; without, the maxims as zopdic
+// sample shows them go one after another into the units, as UTF-16, and the length of
+// each (kNoMaxim for a run without one) into the lengths.
 EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8, double count,
                                    int has_seed, uint32_t seed, const char* start, int trace) {
   Input in;
@@ -257,6 +294,8 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   int32_t result = zopdic::LoadForSample(state, "", options);
   zopdic::FlushTrace(t);
   g_json = "{\"result\":" + std::to_string(result) + ",\"runs\":[";
+  g_units.clear();
+  g_lengths.clear();
   if (result == ZOP_DIC_OK && !options.start.empty() &&
       !zop::LookupTag(state.tag_list, options.start)) {
     return -2;
@@ -266,6 +305,18 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
     const char* text = zopdic::NextMaxim(state, options);
     size_t length = text ? static_cast<size_t>(state.result->length) : 0;
     zopdic::TraceMade(t, text, length);
+    if (!t) {
+      if (!text) {
+        g_lengths.push_back(kNoMaxim);
+        continue;
+      }
+      g_utf8.clear();
+      zopdic::AppendUtf8(g_utf8, std::string_view(text, length), false);
+      size_t at = g_units.size();
+      AppendUtf16(g_units, g_utf8);
+      g_lengths.push_back(static_cast<uint32_t>(g_units.size() - at));
+      continue;
+    }
     if (i > 0) g_json += ',';
     g_json += "{\"maxim\":";
     if (text) {
@@ -273,23 +324,26 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
     } else {
       g_json += "null";
     }
-    if (t) {
-      g_json += ",\"trace\":[";
-      if (i == 0 && !j.in_load) {
-        g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
-        if (!j.load.empty()) g_json += ',' + j.load;
-        if (!j.events.empty()) g_json += ',';
-      }
-      g_json += j.events;
-      g_json += ']';
-      j.events.clear();
-      j.events_count = 0;
+    g_json += ",\"trace\":[";
+    if (i == 0 && !j.in_load) {
+      g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
+      if (!j.load.empty()) g_json += ',' + j.load;
+      if (!j.events.empty()) g_json += ',';
     }
+    g_json += j.events;
+    g_json += ']';
+    j.events.clear();
+    j.events_count = 0;
     g_json += '}';
   }
   g_json += "]}";
-  return 0;
+  return result;
 }
+
+EMSCRIPTEN_KEEPALIVE const char16_t* zw_units() { return g_units.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_units_size() { return g_units.size(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* zw_lengths() { return g_lengths.data(); }
+EMSCRIPTEN_KEEPALIVE size_t zw_lengths_count() { return g_lengths.size(); }
 
 // check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
 // not convert is checked with a substitute in each place that does not, as check does.

@@ -108,11 +108,24 @@ export interface Zop {
     exact: boolean;
     problems: Problem[];
   };
-  /** The library's load result and its messages; 3 when the instance's memory runs out. */
+  /**
+   * The library's load result and its messages: 3 when the dictionary's records do not
+   * fit in what is left of the instance's memory (the dictionary loaded before is gone).
+   * @throws TypeError when data is neither a Uint8Array nor a string.
+   * @throws RangeError when the data itself does not fit in the instance's memory; the
+   *   library is not called, and the dictionary loaded before stays.
+   */
   load(data: Data): { result: 0 | 2 | 3 | 4; messages: string[] };
-  /** The next maxim, decoded from Shift_JIS, or null. */
+  /**
+   * The next maxim, decoded from Shift_JIS, or null. It keeps the dictionary's line
+   * break at its end, where the dictionary has one.
+   */
   make(): string | null;
-  /** The next maxim as the library's bytes, or null. */
+  /**
+   * The next maxim as the library's bytes, or null. Small results share an ArrayBuffer
+   * with others, as Node's Buffer does: copy them (`bytes.slice()`) before handing their
+   * `buffer` on as a whole (transferring it, for one).
+   */
   makeBytes(): Uint8Array | null;
   /** What `zopdic sample` does; `result` is the load result. */
   sample(data: Data, options?: SampleOptions): { result: number; runs: SampleRun[]; messages: string[] };
@@ -128,10 +141,17 @@ export interface Zop {
  * An instance of the engine with its own memory. Where the library would end the
  * process (text memory exhausted, a fixed tag that cannot be prepared), the call throws
  * an Error with the library's message and `status` 1, and the instance refuses every
- * later call; make a new one.
+ * later call; make a new one. Every call that takes data throws a TypeError when it is
+ * neither a Uint8Array nor a string.
+ *
+ * Rejects with a TypeError when `memory` is not a number, and with a RangeError when it
+ * is below 4 MiB or above 2 GiB less 64 KiB.
  */
 export function createZop(options?: {
-  /** The most bytes of memory the instance may use (default: 2 GiB less 64 KiB). */
+  /**
+   * The most bytes of memory the instance may use, from 4194304 (4 MiB) to 2147418112
+   * (2 GiB less 64 KiB, the default), counted in whole pages of 64 KiB.
+   */
   memory?: number;
 }): Promise<Zop>;
 

@@ -11,13 +11,13 @@ export const kakugen = process.env.KAKUGEN ?? '';
 export const sourceDir = process.env.ZOP_SOURCE_DIR ?? '';
 
 // Why the tests cannot run here, or false.
-export const skip = !existsSync(join(packageDir, 'index.js')) || !existsSync(join(packageDir, 'zop-module.wasm'))
+export const skip = !existsSync(join(packageDir, 'node.js')) || !existsSync(join(packageDir, 'zop-module.wasm'))
   ? `the module is not built in '${packageDir}' (it needs emscripten's emcc: cmake --workflow --preset wasm)`
   : !existsSync(zopdic) ? `the native zopdic is not built at '${zopdic}'` : false;
 if (skip) console.log(`SKIP: ${skip}`);
 
 export async function engine() {
-  return import(pathToFileURL(join(packageDir, 'index.js')).href);
+  return import(pathToFileURL(join(packageDir, 'node.js')).href);
 }
 
 // Runs the native zopdic; stdout and stderr as bytes.

@@ -68,9 +68,54 @@ test('load result 3 when the instance runs out of memory for records', { skip },
   assert.equal(z.make(), null);
   assert.equal(z.load('#ZopDic 1.00\n*Main\nsmall\n').result, 0);
   assert.equal(z.make(), 'small');
-  // Data that does not fit in the instance's memory at all is refused before the library.
-  assert.throws(() => z.load(new Uint8Array(32 << 20)), RangeError);
+  // Data that does not fit in the instance's memory at all is refused before the library,
+  // and the dictionary loaded stays.
+  assert.throws(() => z.load(new Uint8Array(32 << 20)), (e) => e instanceof RangeError &&
+    /the data \(33554432 bytes\) does not fit in the instance's memory/.test(e.message));
   assert.equal(z.make(), 'small');
+});
+
+test('createZop refuses a memory that is not a number of bytes within its bounds', { skip }, async () => {
+  const bounds = 'from 4194304 (4 MiB) to 2147418112 (2 GiB less 64 KiB)';
+  const cases = [
+    ['not a number', NaN, TypeError, 'NaN'],
+    ['a string', '8M', TypeError, "'8M'"],
+    ['an object', { bytes: 8 << 20 }, TypeError, 'an Object'],
+    ['below the smallest', (4 << 20) - 1, RangeError, '4194303'],
+    ['zero', 0, RangeError, '0'],
+    ['negative', -(8 << 20), RangeError, '-8388608'],
+    ['above the largest', 2 ** 31, RangeError, '2147483648'],
+    ['infinite', Infinity, RangeError, 'Infinity'],
+  ];
+  for (const [label, memory, type, shown] of cases) {
+    await assert.rejects(zop.createZop({ memory }), (e) => e instanceof type &&
+      e.message === `zop-engine: the option memory is a number of bytes ${bounds}, not ${shown}`, label);
+  }
+  // The bounds themselves are taken.
+  for (const memory of [4 << 20, 2 ** 31 - 65536]) {
+    const z = await zop.createZop({ memory });
+    assert.equal(z.load('#ZopDic 1.00\n*Main\nx\n').result, 0, String(memory));
+  }
+});
+
+test('a call given no dictionary throws a TypeError and leaves the instance as it was', { skip }, async () => {
+  const z = await zop.createZop();
+  z.load('#ZopDic 1.00\n*Main\nkept\n');
+  const cases = [
+    ['load()', () => z.load(), 'the dictionary', 'nothing'],
+    ['load(null)', () => z.load(null), 'the dictionary', 'null'],
+    ['load(number)', () => z.load(42), 'the dictionary', '42'],
+    ['load(ArrayBuffer)', () => z.load(new ArrayBuffer(4)), 'the dictionary', 'an ArrayBuffer'],
+    ['sample()', () => z.sample(), 'the dictionary', 'nothing'],
+    ['check(null)', () => z.check(null), 'the dictionary', 'null'],
+    ['stats()', () => z.stats(), 'the dictionary', 'nothing'],
+    ['convert()', () => z.convert(), 'the text', 'nothing'],
+  ];
+  for (const [label, call, what, shown] of cases) {
+    assert.throws(call, (e) => e instanceof TypeError &&
+      e.message === `zop-engine: ${what} must be a Uint8Array or a string, not ${shown}`, label);
+  }
+  assert.equal(z.make(), 'kept');
 });
 
 test('make, makeBytes and the messages of a maxim', { skip }, async () => {

@@ -1,0 +1,399 @@
+// zop.js -- zop-engine's instances: the zop maxim engine and its dictionary workbench,
+// compiled to WebAssembly. The package's two entries (index.js for browsers and
+// bundlers, node.js for Node) differ only in how they read the module's bytes.
+//
+// Each instance has its own memory and so its own dictionary. This side gives the module
+// its bytes and its memory, reads its standard error as bytes (the library's messages
+// are Shift_JIS), and ends only the instance where the library would end the process.
+import createZopModule from './zop-module.mjs';
+
+const PAGE = 65536;
+const MAX_PAGES = 32767;  // what the module may grow to: 2 GiB less a page
+const INITIAL_PAGES = 64;  // 4 MiB, as the module was built with
+const LEAST_MEMORY = INITIAL_PAGES * PAGE;
+const MOST_MEMORY = MAX_PAGES * PAGE;
+const NO_MAXIM = 0xFFFFFFFF;  // the length of a run without a maxim in a sample's lengths
+
+/** Thrown where UTF-8 text does not convert to Shift_JIS; `problems` are convert's. */
+export class ConvertError extends Error {
+  constructor(problems) {
+    const first = problems.find((p) => p.severity === 'error') ?? problems[0];
+    super(`the text does not convert to Shift_JIS: line ${first.line}` +
+      `${first.column ? `, column ${first.column}` : ''}: ${first.message}` +
+      (problems.length > 1 ? ` (and ${problems.length - 1} more)` : ''));
+    this.name = 'ConvertError';
+    this.problems = problems;
+  }
+}
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder('utf-8');
+// Text that the module made, where a byte order mark at the start is a character of it.
+const textDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+const utf16 = new TextDecoder('utf-16le', { ignoreBOM: true });
+const none = Object.freeze([]);  // the messages of a call that caused none
+
+// The camelCase of a label of zopdic stats: "tags reached from Main" -> tagsReachedFromMain.
+function camel(label) {
+  return label.split(' ').map((w, i) => (i === 0 ? w : w[0].toUpperCase() + w.slice(1))).join('');
+}
+
+class Zop {
+  #m;
+  #memory;
+  #err = [];  // the chunks written to standard error during the call
+  #ended = null;  // the Error that ended the instance
+  /** The messages of the last call. */
+  messages = none;
+
+  constructor(m, memory) {
+    this.#m = m;
+    this.#memory = memory;
+    m.writeBytes = (fd, bytes) => { this.#err.push(bytes.slice()); };
+  }
+
+  #view = new Uint8Array(0);
+
+  // The instance's memory; a view that the memory's growth detached is made again.
+  #heap() {
+    if (this.#view.length === 0) this.#view = new Uint8Array(this.#memory.buffer);
+    return this.#view;
+  }
+
+  // Copies bytes into the instance's memory; the pointer is to be freed.
+  #put(bytes) {
+    const p = this.#m._malloc(Math.max(1, bytes.length));
+    if (!p) {
+      throw new RangeError(`zop-engine: the data (${bytes.length} bytes) does not fit in the ` +
+        "instance's memory; createZop({ memory }) gives it more");
+    }
+    this.#heap().set(bytes, p);
+    return p;
+  }
+
+  #cstring(text) {
+    const bytes = encoder.encode(text);
+    const withNul = new Uint8Array(bytes.length + 1);
+    withNul.set(bytes);
+    return this.#put(withNul);
+  }
+
+  #read(ptr, size) { return this.#heap().slice(ptr, ptr + size); }
+  #bytes() { return this.#read(this.#m._zw_bytes(), this.#m._zw_bytes_size()); }
+  #text() {
+    const p = this.#m._zw_bytes();
+    return textDecoder.decode(this.#heap().subarray(p, p + this.#m._zw_bytes_size()));
+  }
+  #json() {
+    const p = this.#m._zw_json();
+    return JSON.parse(decoder.decode(this.#heap().subarray(p, p + this.#m._zw_json_size())));
+  }
+
+  // Shift_JIS in the instance's memory as a UTF-8 terminal shows it, U+FFFD where it
+  // does not convert.
+  #decodeAt(p, size) {
+    this.#m._zw_decode(p, size);
+    return this.#text();
+  }
+
+  #decode(bytes) {
+    const p = this.#put(bytes);
+    try {
+      return this.#decodeAt(p, bytes.length);
+    } finally {
+      this.#m._free(p);
+    }
+  }
+
+  // The messages written during the call, one per line, decoded.
+  #takeMessages() {
+    if (this.#err.length === 0) return none;
+    const chunks = this.#err;
+    this.#err = [];
+    const bytes = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+    let at = 0;
+    for (const c of chunks) {
+      bytes.set(c, at);
+      at += c.length;
+    }
+    const lines = [];
+    let start = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      if (bytes[i] === 10) {
+        lines.push(bytes.subarray(start, i));
+        start = i + 1;
+      }
+    }
+    if (start < bytes.length) lines.push(bytes.subarray(start));
+    // A message of its own ends in a line break, to which the library adds one.
+    return lines.filter((line) => line.length > 0).map((line) => this.#decode(line));
+  }
+
+  #end(error, status) {
+    if (status !== null) error.status = status;
+    this.#ended = error;
+    return error;
+  }
+
+  #live() {
+    if (this.#ended) {
+      throw new Error(`zop-engine: this instance has ended (${this.#ended.message}); make a new one`);
+    }
+  }
+
+  // What a call that the module failed in throws: where the library ended the process,
+  // or the instance met a fault, the instance ends.
+  #failed(e) {
+    if (e && e.name === 'ExitStatus') {
+      const messages = this.#takeMessages();
+      this.messages = messages;
+      const error = new Error(messages.join('\n') || `the library ended with status ${e.status}`);
+      error.messages = messages;
+      return this.#end(error, e.status);
+    }
+    if (e instanceof WebAssembly.RuntimeError) {
+      this.#takeMessages();
+      return this.#end(new Error(`zop-engine: the instance failed: ${e.message}`), null);
+    }
+    return e;
+  }
+
+  // Runs fn on the module with the dictionary data in its memory (as bytes, and whether
+  // they are UTF-8 text); collects the call's messages.
+  #call(data, fn, what = 'data') {
+    this.#live();
+    let bytes = data, utf8 = 0;
+    if (typeof data === 'string') {
+      bytes = encoder.encode(data);
+      utf8 = 1;
+    } else if (!(data instanceof Uint8Array)) {
+      throw new TypeError(`zop-engine: ${what} must be a Uint8Array or a string, not ${describe(data)}`);
+    }
+    this.#err = [];
+    let p = 0;
+    try {
+      p = this.#put(bytes);
+      const result = fn(p, bytes.length, utf8);
+      this.messages = this.#takeMessages();
+      return result;
+    } catch (e) {
+      throw this.#failed(e);
+    } finally {
+      if (p && !this.#ended) this.#m._free(p);
+    }
+  }
+
+  /** A file as an editor opens it. */
+  open(bytes) {
+    if (!(bytes instanceof Uint8Array)) {
+      throw new TypeError(`zop-engine: open takes a Uint8Array, not ${describe(bytes)}`);
+    }
+    return this.#call(bytes, (p, n) => {
+      this.#m._zw_open(p, n);
+      const r = this.#json();
+      return { text: decoder.decode(this.#bytes()), encoding: r.encoding, exact: r.exact,
+        problems: r.problems };
+    });
+  }
+
+  /** Loads a dictionary: the library's load result and its messages. */
+  load(data) {
+    const result = this.#call(data, (p, n, utf8) => {
+      const r = this.#m._zw_load(p, n, utf8);
+      if (r < 0) throw new ConvertError(this.#json());
+      return r;
+    }, 'the dictionary');
+    return { result, messages: this.messages };
+  }
+
+  // Makes the next maxim; gives read its place and length in the instance's memory, or
+  // returns null.
+  #make(read) {
+    this.#live();
+    if (this.#err.length) this.#err = [];
+    try {
+      const p = this.#m._zw_make();
+      const maxim = p ? read(p, this.#m._zw_make_size()) : null;
+      this.messages = this.#err.length ? this.#takeMessages() : none;
+      return maxim;
+    } catch (e) {
+      throw this.#failed(e);
+    }
+  }
+
+  #readBytes = (p, n) => pooledCopy(this.#heap(), p, n);
+  #readText = (p, n) => this.#decodeAt(p, n);
+
+  /** The next maxim of the loaded dictionary, or null. */
+  make() { return this.#make(this.#readText); }
+
+  /** The next maxim as the library's Shift_JIS bytes, or null. */
+  makeBytes() { return this.#make(this.#readBytes); }
+
+  /** What zopdic sample does. */
+  sample(data, { count = 10, seed, start = '', trace = false } = {}) {
+    if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
+    const hasSeed = seed !== undefined && seed !== null;
+    if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
+      throw new RangeError('zop-engine: the seed must be an integer from 0 to 4294967295');
+    }
+    if (typeof start !== 'string' || !/^[A-Za-z0-9_]*$/.test(start)) {
+      throw new RangeError(`zop-engine: a tag name holds only ASCII letters, digits and underscores, not '${start}'`);
+    }
+    const r = this.#call(data, (p, n, utf8) => {
+      const s = this.#cstring(start);
+      let rc;
+      try {
+        rc = this.#m._zw_sample(p, n, utf8, count, hasSeed ? 1 : 0, hasSeed ? seed >>> 0 : 0,
+          s, trace ? 1 : 0);
+      } finally {
+        this.#m._free(s);
+      }
+      if (rc === -1) throw new ConvertError(this.#json());
+      if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
+      return trace ? this.#json() : { result: rc, runs: this.#runs() };
+    }, 'the dictionary');
+    return { result: r.result, runs: r.runs, messages: this.messages };
+  }
+
+  // The runs of a sample without trace: the maxims' text in one piece, as UTF-16 (which
+  // becomes a string faster than UTF-8 does), and the length of each.
+  #runs() {
+    const count = this.#m._zw_lengths_count();
+    const lengths = new Uint32Array(this.#memory.buffer, this.#m._zw_lengths(), count);
+    const p = this.#m._zw_units();
+    const text = utf16.decode(this.#heap().subarray(p, p + 2 * this.#m._zw_units_size()));
+    const runs = new Array(count);
+    let at = 0;
+    for (let i = 0; i < count; i++) {
+      const n = lengths[i];
+      if (n === NO_MAXIM) {
+        runs[i] = { maxim: null };
+      } else {
+        runs[i] = { maxim: text.slice(at, at + n) };
+        at += n;
+      }
+    }
+    return runs;
+  }
+
+  /** zopdic check's problems. */
+  check(data, { name = 'dictionary.dic' } = {}) {
+    return this.#call(data, (p, n, utf8) => {
+      const s = this.#cstring(String(name));
+      try {
+        this.#m._zw_check(p, n, utf8, s);
+        return this.#json();
+      } finally {
+        this.#m._free(s);
+      }
+    }, 'the dictionary');
+  }
+
+  /** The figures of zopdic stats. */
+  stats(data) {
+    return this.#call(data, (p, n, utf8) => {
+      if (this.#m._zw_stats(p, n, utf8) < 0) throw new ConvertError(this.#json());
+      const r = this.#json();
+      const stats = { loadResult: r.loadResult };
+      for (const line of r.lines) {
+        stats[camel(line.label)] = line.number ?? line.value;
+        for (const [label, number] of line.details) stats[camel(label)] = number;
+      }
+      return stats;
+    }, 'the dictionary');
+  }
+
+  /** zopdic convert: UTF-8 to Shift_JIS, or with toUtf8 back. */
+  convert(data, { toUtf8 = false } = {}) {
+    const bytes = typeof data === 'string' ? encoder.encode(data) : data;
+    return this.#call(bytes, (p, n) => {
+      const rc = this.#m._zw_convert(p, n, toUtf8 ? 1 : 0);
+      const warnings = this.#json();
+      if (rc < 0) throw new ConvertError(warnings);
+      const output = this.#bytes();
+      return { output: toUtf8 ? decoder.decode(output) : output, warnings };
+    }, 'the text');
+  }
+}
+
+// Small byte strings copied out of an instance share larger buffers, as Node's Buffer
+// does: an ArrayBuffer of its own for each maxim costs several times the copy.
+const POOL_SIZE = 8192;
+let pool = new Uint8Array(0);
+let pooled = 0;  // the bytes of the pool given out
+
+function pooledCopy(heap, p, n) {
+  if (n >= POOL_SIZE >>> 1) return heap.slice(p, p + n);
+  if (pooled + n > pool.length) {
+    pool = new Uint8Array(POOL_SIZE);
+    pooled = 0;
+  }
+  pool.set(heap.subarray(p, p + n), pooled);
+  const bytes = new Uint8Array(pool.buffer, pooled, n);
+  pooled += (n + 7) & ~7;
+  return bytes;
+}
+
+// A value as an error message names it.
+function describe(value) {
+  if (value === null) return 'null';
+  if (value === undefined) return 'nothing';
+  if (typeof value === 'string') return `'${value}'`;
+  if (typeof value === 'number') return String(value);
+  if (typeof value === 'object') {
+    const name = value.constructor?.name ?? 'object';
+    return `${/^[AEIOUaeiou]/.test(name) ? 'an' : 'a'} ${name}`;
+  }
+  return `${typeof value} ${String(value)}`;
+}
+
+// The most pages an instance's memory may grow to, from the option memory (in bytes).
+function maximumPages(memory) {
+  if (memory === undefined) return MAX_PAGES;
+  const bounds = `from ${LEAST_MEMORY} (4 MiB) to ${MOST_MEMORY} (2 GiB less 64 KiB)`;
+  if (typeof memory !== 'number' || Number.isNaN(memory)) {
+    throw new TypeError(`zop-engine: the option memory is a number of bytes ${bounds}, not ${describe(memory)}`);
+  }
+  if (!(memory >= LEAST_MEMORY && memory <= MOST_MEMORY)) {
+    throw new RangeError(`zop-engine: the option memory is a number of bytes ${bounds}, not ${memory}`);
+  }
+  return Math.floor(memory / PAGE);
+}
+
+/**
+ * The createZop of an entry: readModule resolves to the bytes of zop-module.wasm, which
+ * are compiled once for every instance.
+ */
+export function creator(readModule) {
+  let compiled = null;
+  function compiledModule() {
+    if (!compiled) {
+      compiled = readModule().then((bytes) => WebAssembly.compile(bytes));
+      compiled.catch(() => { compiled = null; });
+    }
+    return compiled;
+  }
+
+  /**
+   * Makes an instance of the engine with its own memory.
+   * @param {{ memory?: number }} [options] memory: the most bytes the instance may use
+   */
+  return async function createZop(options = {}) {
+    const maximum = maximumPages((options ?? {}).memory);
+    const module = await compiledModule();
+    const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });
+    const m = await createZopModule({
+      wasmMemory: memory,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+        return {};
+      },
+      writeBytes() {},
+      quit(status, toThrow) { throw toThrow; },
+      print() {},
+      printErr() {},
+    });
+    return new Zop(m, memory);
+  };
+}
