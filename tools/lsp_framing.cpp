@@ -77,6 +77,7 @@ void HeaderLine(FrameReader& r, std::string line, const FrameContent& content,
       log("bytes that are no message header were skipped: " + Shown(line.substr(0, found)));
     }
     line.erase(0, found);
+    found = 0;
     StartHeader(r);
   }
   if (line.empty()) {
