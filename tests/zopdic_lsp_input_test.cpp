@@ -141,6 +141,8 @@ TEST(ZopdicLspInput, TheStreamIsFoundAgainAfterBytesThatAreNoHeader) {
        "a\nb\ncontent-length: " + std::to_string(kInitialize.size()) + "\r\n\r\n" + kInitialize +
            Framed(kExit),
        1},
+      {"an exit that is not JSON", Framed(kInitialize) + Framed(R"({"jsonrpc":"2.0","method":"exit")"),
+       1},
       {"a header field before the length",
        "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" + Framed(kInitialize) +
            Framed(kExit),

@@ -1322,6 +1322,7 @@ void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
                       std::to_string(content.size()) + ")";
     Log(s, "zopdic lsp: " + what + " was skipped: " + why);
     if (!id.is_discarded()) ReplyError(s, id, kParseError, why);
+    if (what == "exit") s.exited = true;  // the editor is leaving all the same
     if (what == "textDocument/didChange" || what == "textDocument/didOpen") {
       json uri = ReadMemberOfBrokenJson(content, {"params", "textDocument", "uri"});
       if (uri.is_string() && s.initialized) {
