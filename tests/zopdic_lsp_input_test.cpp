@@ -70,7 +70,8 @@ struct Server {
     return json();
   }
   json Request(int id, const std::string& method, const json& params) {
-    Feed(Framed(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump()));
+    Feed(Framed(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump()));
     return Answer(id);
   }
   // The diagnostics last published for uri.
@@ -141,8 +142,8 @@ TEST(ZopdicLspInput, TheStreamIsFoundAgainAfterBytesThatAreNoHeader) {
        "a\nb\ncontent-length: " + std::to_string(kInitialize.size()) + "\r\n\r\n" + kInitialize +
            Framed(kExit),
        1},
-      {"an exit that is not JSON", Framed(kInitialize) + Framed(R"({"jsonrpc":"2.0","method":"exit")"),
-       1},
+      {"an exit that is not JSON",
+       Framed(kInitialize) + Framed(R"({"jsonrpc":"2.0","method":"exit")"), 1},
       {"a header field before the length",
        "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" + Framed(kInitialize) +
            Framed(kExit),
@@ -181,12 +182,13 @@ std::string OpenWith(const std::string& text) {
 
 // A didChange of kUri replacing [line:from, line:to) by text, sent as it is.
 std::string ChangeWith(int version, int line, int from, int to, const std::string& text) {
-  std::string range = "{\"start\":{\"line\":" + std::to_string(line) +
-                      ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" +
-                      std::to_string(line) + ",\"character\":" + std::to_string(to) + "}}";
-  return Framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
-                kUri + R"(","version":)" + std::to_string(version) +
-                R"(},"contentChanges":[{"range":)" + range + R"(,"text":")" + text + R"("}]}})");
+  std::string range =
+      "{\"start\":{\"line\":" + std::to_string(line) + ",\"character\":" + std::to_string(from) +
+      "},\"end\":{\"line\":" + std::to_string(line) + ",\"character\":" + std::to_string(to) + "}}";
+  return Framed(
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+      kUri + R"(","version":)" + std::to_string(version) + R"(},"contentChanges":[{"range":)" +
+      range + R"(,"text":")" + text + R"("}]}})");
 }
 
 json Range(int line, int c1, int c2) {
@@ -207,25 +209,31 @@ TEST(ZopdicLspInput, HalfSurrogatesAndBytesThatAreNoUtf8AreKeptInStep) {
     std::vector<Problem> problems;      // the diagnostics on line 2, by their places
   };
   const Case kCases[] = {
-      {"a lone high surrogate", {OpenWith(head + R"(\ud800$Gone)")},
+      {"a lone high surrogate",
+       {OpenWith(head + R"(\ud800$Gone)")},
        {{no_form, 0, 1}, {"reference to $Gone", 1, 6}}},
-      {"a lone low surrogate", {OpenWith(head + R"(a\udc00\u0041 $Gone)")},
+      {"a lone low surrogate",
+       {OpenWith(head + R"(a\udc00\u0041 $Gone)")},
        {{no_form, 1, 2}, {"reference to $Gone", 4, 9}}},
-      {"a high one before another pair", {OpenWith(head + R"(\ud800\ud83d\ude00$Gone)")},
+      {"a high one before another pair",
+       {OpenWith(head + R"(\ud800\ud83d\ude00$Gone)")},
        {{no_form, 0, 1}, {"U+1F600", 1, 3}, {"reference to $Gone", 3, 8}}},
-      {"an escaped backslash before u", {OpenWith(head + R"(\\ud800 $Gone)")},
+      {"an escaped backslash before u",
+       {OpenWith(head + R"(\\ud800 $Gone)")},
        {{"reference to $Gone", 7, 12}}},
       {"a change that brings a lone surrogate, then one after it",  // the editor: \uD800$Qhing
        {OpenWith(head + R"($Thing\n*Thing\nx)"), ChangeWith(2, 2, 0, 0, R"(\ud800)"),
         ChangeWith(3, 2, 2, 3, "Q")},
        {{no_form, 0, 1}, {"reference to $Qhing", 1, 7}}},
-      {"bytes that are no UTF-8", {OpenWith(head + "\x82\xA0$Gone \xE3\x81")},
+      {"bytes that are no UTF-8",
+       {OpenWith(head + "\x82\xA0$Gone \xE3\x81")},
        {{"the byte 0x82 cannot begin a UTF-8 character", 0, 1},
         {"the byte 0xA0 cannot begin a UTF-8 character", 1, 2},
         {"reference to $Gone", 2, 7},
         {"the byte 0xE3 begins a UTF-8 character that is cut short", 8, 9},
         {"the byte 0x81 cannot begin a UTF-8 character", 9, 10}}},
-      {"a typed U+FFFD beside a byte", {OpenWith(head + "\xEF\xBF\xBD\xFF")},
+      {"a typed U+FFFD beside a byte",
+       {OpenWith(head + "\xEF\xBF\xBD\xFF")},
        {{no_form, 0, 1}, {"the byte 0xFF cannot begin a UTF-8 character", 1, 2}}},
       {"changes before, over and with such bytes",
        {OpenWith(head + "a\x80\x81z"), ChangeWith(2, 2, 0, 1, "$Gone "),
@@ -264,7 +272,8 @@ TEST(ZopdicLspInput, AChangeThatCannotBeAppliedAsksForTheFileToBeReopened) {
       kUri + R"(","version":2},"contentChanges":[{"text":"x\q"}]}})";
   const std::string no_end =
       R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
-      kUri + R"(","version":2},"contentChanges":[{"range":{"start":{"line":0,"character":0}},"text":"x"}]}})";
+      kUri +
+      R"(","version":2},"contentChanges":[{"range":{"start":{"line":0,"character":0}},"text":"x"}]}})";
   struct Case {
     const char* label;
     std::string stream;  // after initialize
@@ -274,8 +283,9 @@ TEST(ZopdicLspInput, AChangeThatCannotBeAppliedAsksForTheFileToBeReopened) {
       {"a change without the end of its range", open + Framed(no_end)},
       {"a change to a file that never opened", ChangeWith(2, 2, 0, 0, "x")},
       {"an opening that is not JSON",
-       Framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
-              kUri + R"(","text":"\x"}}})")},
+       Framed(
+           R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+           kUri + R"(","text":"\x"}}})")},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
@@ -288,9 +298,9 @@ TEST(ZopdicLspInput, AChangeThatCannotBeAppliedAsksForTheFileToBeReopened) {
     EXPECT_NE(std::string::npos, d[0]["message"].get<std::string>().find("reopen the file"));
     EXPECT_EQ(1, d[0]["severity"]);
     // Nothing is answered from a text the author does not have, and later changes wait.
-    json hover = s.Request(5, "textDocument/hover",
-                           {{"textDocument", {{"uri", kUri}}},
-                            {"position", {{"line", 2}, {"character", 2}}}});
+    json hover = s.Request(
+        5, "textDocument/hover",
+        {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 2}, {"character", 2}}}});
     EXPECT_EQ(-32803, hover["error"]["code"]);
     s.Feed(ChangeWith(3, 0, 0, 0, "x"));
     EXPECT_EQ(d, s.Diagnostics());
@@ -316,7 +326,8 @@ TEST(ZopdicLspInput, ErrorsAreToldInTheServersOwnWords) {
     std::string message;
   };
   const Case kCases[] = {
-      {"a member missing", {{"textDocument", {{"uri", kUri}}}},
+      {"a member missing",
+       {{"textDocument", {{"uri", kUri}}}},
        "invalid params: the params lack the member \"position\""},
       {"a member of the wrong type",
        {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", "2"}, {"character", 0}}}},

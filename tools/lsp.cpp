@@ -94,9 +94,10 @@ struct Document {
   std::shared_ptr<const Analysis> analysis;
   uint64_t published = 0;   // the generation whose diagnostics were sent last
   std::vector<Note> notes;  // from the comparison with the file, until the first change
-  std::vector<RepairedByte> repaired;  // the U+FFFD of text that stand for bytes, in order
-  std::string out_of_step;  // why a change could not be applied; empty while the text is
-                            // the editor's
+  // The U+FFFD of the text that stand for bytes, in order.
+  std::vector<RepairedByte> repaired;
+  // Why a change could not be applied; empty while the text is the editor's.
+  std::string out_of_step;
 };
 
 struct Task {
@@ -269,9 +270,8 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
     if (a->snag_of[i] == 0) continue;
     const Snagged& snag = a->conversion.snags[a->snag_of[i] - 1];
     if (snag.snag != Snag::kNoForm || snag.code_point != 0xFFFD) continue;
-    auto r = std::lower_bound(
-        repaired.begin(), repaired.end(), snag.offset,
-        [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
+    auto r = std::lower_bound(repaired.begin(), repaired.end(), snag.offset,
+                              [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
     if (r != repaired.end() && r->offset == snag.offset) {
       a->problems[i].text = RepairedByteText(r->byte);
     }
@@ -353,11 +353,12 @@ void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
   s.tasks.erase(d.uri);
   d.published = d.generation;
   Log(s, "zopdic lsp: " + d.uri + ": " + why + "; the document waits to be opened again");
-  json diagnostic{{"range", {{"start", {{"line", 0}, {"character", 0}}},
-                             {"end", {{"line", 0}, {"character", 0}}}}},
-                  {"severity", 1},
-                  {"source", "zopdic"},
-                  {"message", OutOfStepText(d)}};
+  json diagnostic{
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+      {"severity", 1},
+      {"source", "zopdic"},
+      {"message", OutOfStepText(d)}};
   Notify(s, "textDocument/publishDiagnostics",
          json{{"uri", d.uri}, {"diagnostics", json::array({diagnostic})}, {"version", d.version}});
 }
@@ -396,8 +397,7 @@ void WorkerLoop(LspServer& s) {
       auto it = s.documents.find(uri);
       return it == s.documents.end() || it->second.generation != generation || s.stopping;
     };
-    std::shared_ptr<Analysis> a =
-        Analyse(uri, std::move(text), lines, repaired, generation, stale);
+    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, repaired, generation, stale);
     lock.lock();
     auto it = s.documents.find(uri);
     if (a && it != s.documents.end() && it->second.generation == generation) {
@@ -1178,6 +1178,9 @@ void Dispatch(LspServer& s, json& message) {
                                  ? message["method"].get<std::string>()
                                  : std::string();
   const std::string what = method.empty() ? "a message" : method;
+  if (method.empty() && request && (message.contains("result") || message.contains("error"))) {
+    return;  // a response, to a request that the server never makes
+  }
   if (request && !(id.is_string() || id.is_number_integer())) {
     Log(s, "zopdic lsp: " + what + " was skipped: its id is neither a string nor an integer");
     return;
@@ -1192,7 +1195,6 @@ void Dispatch(LspServer& s, json& message) {
     return;
   }
   if (method.empty()) {
-    if (request && (message.contains("result") || message.contains("error"))) return;  // a response
     if (request) {
       ReplyError(s, id, kInvalidRequest, "a request needs a method");
     } else {
@@ -1307,9 +1309,9 @@ LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) 
 namespace {
 
 // Handles the content of a message: JSON after mending, or else a line in the log and,
-// when its id can still be read, an answer to it. A change or an opening that is lost so
-// puts its document out of step.
-// The content's bytes are freed once read when owner holds them.
+// when its id can still be read, an answer to it; a change or an opening that is lost so
+// puts its document out of step. The content's bytes are freed once read when owner
+// holds them.
 void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
   size_t error_at = 0;
   json message = ParseMessage(content, error_at);
@@ -1329,8 +1331,9 @@ void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
         std::lock_guard<std::mutex> lock(s.mutex);
         bool made = false;
         Document& d = DocumentEntry(s, uri.get<std::string>(), made);
-        PutOutOfStep(s, d, (what == "textDocument/didChange" ? "a change" : "the opening") +
-                               std::string(" could not be read: ") + why);
+        PutOutOfStep(s, d,
+                     (what == "textDocument/didChange" ? "a change" : "the opening") +
+                         std::string(" could not be read: ") + why);
       }
     }
     return;
@@ -1352,7 +1355,9 @@ void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
 
 }  // namespace
 
-void HandleLspMessage(LspServer& s, std::string_view content) { HandleContent(s, content, nullptr); }
+void HandleLspMessage(LspServer& s, std::string_view content) {
+  HandleContent(s, content, nullptr);
+}
 
 void FeedLsp(LspServer& s, std::string_view bytes) {
   FeedFrames(

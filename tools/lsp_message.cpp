@@ -14,7 +14,7 @@ using nlohmann::json;
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-constexpr char kMark = '\xFF';                    // never a byte of UTF-8
+constexpr char kMark = '\xFF';                   // never a byte of UTF-8
 
 // A byte that stood in a string, at a byte offset of the string's value.
 struct Mark {
@@ -277,8 +277,8 @@ std::string ParamsErrorText(const json::exception& e) {
     size_t open = what.find("key '");
     size_t close = open == std::string_view::npos ? open : what.rfind('\'');
     if (close != std::string_view::npos && close > open + 5) {
-      return "the params lack the member \"" + std::string(what.substr(open + 5, close - open - 5)) +
-             "\"";
+      return "the params lack the member \"" +
+             std::string(what.substr(open + 5, close - open - 5)) + "\"";
     }
     return "the params lack a member that this method needs";
   }
