@@ -138,7 +138,7 @@ TEST(ZopdicLspInput, TheStreamIsFoundAgainAfterBytesThatAreNoHeader) {
            Framed(kInitialize) + Framed(kExit),
        1},
       {"100 bytes of junk without a blank line", junk + Framed(kInitialize) + Framed(kExit), 1},
-      {"junk and lines before a header in another case",
+      {"lines of junk, then a header name in lower case",
        "a\nb\ncontent-length: " + std::to_string(kInitialize.size()) + "\r\n\r\n" + kInitialize +
            Framed(kExit),
        1},
