@@ -449,17 +449,28 @@ TEST(ZopdicLsp, BadInputGetsAnErrorOrALogLineAndTheServerGoesOn) {
   Client c;
   struct Case {
     std::string bytes;
-    int error;  // the JSON-RPC error answered, or 0 for a line in the log
+    int error;  // the JSON-RPC error answered to the id 7, or 0 for a line in the log
+  };
+  auto framed = [](const std::string& content) {
+    return "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
   };
   const Case kCases[] = {
-      {"Content-Length: 5\r\n\r\n{\"a\":", -32700},
-      {"Content-Length: 3\r\n\r\n[1]", -32600},
-      {"Content-Length: 6\r\n\r\n\"\xFF\xFE\"  ", -32700},  // not UTF-8
-      {"Content-Length: 2\r\n\r\n{}", -32600},
+      // Nothing to answer: an answer with the id null would be an invalid message.
+      {framed("{\"a\":"), 0},
+      {framed("[1]"), 0},
+      {framed("\"\xFF\xFE\"  "), 0},  // a string, once mended
+      {framed("{}"), 0},
+      {framed(R"({"jsonrpc":"2.0","id":[7],"method":1})"), 0},
       {"Content-Type: x\r\n\r\n", 0},
       {"Content-Length: -4\r\n\r\n", 0},
       {"Content-Length: 2000000\r\n\r\n" + std::string(2000000, '{'), 0},  // past the limit
       {"X-" + std::string(1 << 20, 'a') + "\r\n\r\n", 0},
+      // Not JSON, but its id can be read.
+      {framed(R"({"jsonrpc":"2.0","id":7,"method":"x",)"), -32700},
+      {framed(R"({"jsonrpc":"2.0","method":"x","params":{"id":1},"id":7,)"), -32700},
+      // Another protocol, or none named.
+      {framed(R"({"jsonrpc":"1.0","id":7,"method":"shutdown"})"), -32600},
+      {framed(R"({"id":7,"method":"shutdown"})"), -32600},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.bytes.substr(0, 40));
@@ -468,7 +479,7 @@ TEST(ZopdicLsp, BadInputGetsAnErrorOrALogLineAndTheServerGoesOn) {
     if (k.error != 0) {
       ASSERT_EQ(sent + 1, c.sent.size());
       EXPECT_EQ(k.error, c.sent.back()["error"]["code"]);
-      EXPECT_TRUE(c.sent.back()["id"].is_null());
+      EXPECT_EQ(7, c.sent.back()["id"]);
     } else {
       EXPECT_EQ(sent, c.sent.size());
       EXPECT_EQ(logged + 1, c.log.size());

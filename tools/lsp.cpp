@@ -31,6 +31,8 @@
 #include "check.h"
 #include "convert.h"
 #include "graph.h"
+#include "lsp_framing.h"
+#include "lsp_message.h"
 #include "model.h"
 #include "positions.h"
 #include "scan.h"
@@ -92,6 +94,10 @@ struct Document {
   std::shared_ptr<const Analysis> analysis;
   uint64_t published = 0;   // the generation whose diagnostics were sent last
   std::vector<Note> notes;  // from the comparison with the file, until the first change
+  // The U+FFFD of the text that stand for bytes, in order.
+  std::vector<RepairedByte> repaired;
+  // Why a change could not be applied; empty while the text is the editor's.
+  std::string out_of_step;
 };
 
 struct Task {
@@ -107,13 +113,7 @@ struct LspServer {
   LspLog log;
   std::mutex out_mutex;  // one message at a time on the output and the log
 
-  // The framing of the input.
-  std::string header;
-  bool header_too_long = false;
-  bool in_body = false;
-  size_t body_left = 0;
-  bool skipping = false;
-  std::string body;
+  FrameReader frames;  // the framing of the input
 
   bool initialized = false;
   bool shut_down = false;
@@ -250,8 +250,8 @@ bool LooksMisdecoded(std::string_view text, uint64_t& at) {
 // The analysis of a text, or null when the document changed meanwhile: the text
 // converted as check --from-utf8 converts a file, and check's problems of the result.
 std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
-                                  const LineIndex& lines, uint64_t generation,
-                                  const std::function<bool()>& stale) {
+                                  const LineIndex& lines, const std::vector<RepairedByte>& repaired,
+                                  uint64_t generation, const std::function<bool()>& stale) {
   auto a = std::make_shared<Analysis>();
   a->generation = generation;
   a->text = std::move(text);
@@ -265,6 +265,17 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   if (stale()) return nullptr;
   a->problems = CheckProblems(uri, source, a->conversion, true, a->scan);
   a->snag_of = SnagsOfProblems(a->problems, a->conversion.snags);
+  // A U+FFFD that stands for a byte of the file is told as that byte.
+  for (size_t i = 0; i < a->problems.size() && !repaired.empty(); ++i) {
+    if (a->snag_of[i] == 0) continue;
+    const Snagged& snag = a->conversion.snags[a->snag_of[i] - 1];
+    if (snag.snag != Snag::kNoForm || snag.code_point != 0xFFFD) continue;
+    auto r = std::lower_bound(repaired.begin(), repaired.end(), snag.offset,
+                              [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
+    if (r != repaired.end() && r->offset == snag.offset) {
+      a->problems[i].text = RepairedByteText(r->byte);
+    }
+  }
   return a;
 }
 
@@ -317,12 +328,39 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
   SendContent(s, out);
 }
 
+// What the editor is told of a document whose text the server no longer knows.
+std::string OutOfStepText(const Document& d) {
+  return "the server's copy of this file is out of step with the editor's (" + d.out_of_step +
+         "), so it is not checked: reopen the file (save it, then in Vim and Neovim :e, in VS "
+         "Code close it and open it again)";
+}
+
 // The current analysis of d, made now when the last one is older than the text.
 std::shared_ptr<const Analysis> Current(Document& d) {
+  if (!d.out_of_step.empty()) throw Refusal{kRequestFailed, OutOfStepText(d)};
   if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
   d.analysis.reset();  // an old analysis is not kept beside the new one
-  d.analysis = Analyse(d.uri, d.text, d.lines, d.generation, [] { return false; });
+  d.analysis = Analyse(d.uri, d.text, d.lines, d.repaired, d.generation, [] { return false; });
   return d.analysis;
+}
+
+// Stops analysing d, whose text is no longer the editor's, and says so in its place.
+void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
+  d.out_of_step = why;
+  d.generation += 1;  // an analysis under way is dropped
+  d.analysis.reset();
+  d.notes.clear();
+  s.tasks.erase(d.uri);
+  d.published = d.generation;
+  Log(s, "zopdic lsp: " + d.uri + ": " + why + "; the document waits to be opened again");
+  json diagnostic{
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+      {"severity", 1},
+      {"source", "zopdic"},
+      {"message", OutOfStepText(d)}};
+  Notify(s, "textDocument/publishDiagnostics",
+         json{{"uri", d.uri}, {"diagnostics", json::array({diagnostic})}, {"version", d.version}});
 }
 
 void WorkerLoop(LspServer& s) {
@@ -350,6 +388,7 @@ void WorkerLoop(LspServer& s) {
     if (doc.published == generation) continue;
     std::shared_ptr<const std::string> text = doc.text;
     LineIndex lines = doc.lines;
+    std::vector<RepairedByte> repaired = doc.repaired;
     doc.analysis.reset();  // older than the text: not kept beside the new one
     s.busy = true;
     lock.unlock();
@@ -358,7 +397,7 @@ void WorkerLoop(LspServer& s) {
       auto it = s.documents.find(uri);
       return it == s.documents.end() || it->second.generation != generation || s.stopping;
     };
-    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, generation, stale);
+    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, repaired, generation, stale);
     lock.lock();
     auto it = s.documents.find(uri);
     if (a && it != s.documents.end() && it->second.generation == generation) {
@@ -603,15 +642,33 @@ Document* FindDocument(LspServer& s, const json& params) {
   return &it->second;
 }
 
+// The document of uri, made empty when the server does not have it.
+Document& DocumentEntry(LspServer& s, const std::string& uri, bool& made) {
+  auto it = s.documents.find(uri);
+  made = it == s.documents.end();
+  if (!made) return it->second;
+  Document& d = s.documents[uri];
+  d.uri = uri;
+  d.text = std::make_shared<std::string>();
+  d.lines = IndexLines("");
+  return d;
+}
+
 void DidOpen(LspServer& s, json& params) {
   json& td = params.at("textDocument");
   std::string uri = td.at("uri").get<std::string>();
-  Document& d = s.documents[uri];
-  d.uri = uri;
+  bool made = false;
+  Document& d = DocumentEntry(s, uri, made);
   d.version = td.contains("version") && td["version"].is_number_integer()
                   ? td["version"].get<int64_t>()
                   : 0;
+  if (!td.contains("text") || !td["text"].is_string()) {
+    PutOutOfStep(s, d, "the file was opened without its text");
+    return;
+  }
   d.text = std::make_shared<std::string>(std::move(td.at("text").get_ref<std::string&>()));
+  d.repaired = TakeRepairedBytes(*d.text);
+  d.out_of_step.clear();
   d.lines = IndexLines(*d.text);
   d.generation += 1;
   d.analysis.reset();
@@ -620,33 +677,53 @@ void DidOpen(LspServer& s, json& params) {
   Schedule(s, d, true);
 }
 
+// The document of a change, which the editor has open; one that the server does not
+// have (its opening was lost) is made out of step, to be opened again.
+Document& ChangedDocument(LspServer& s, const std::string& uri) {
+  bool made = false;
+  Document& d = DocumentEntry(s, uri, made);
+  if (made) PutOutOfStep(s, d, "a change came for a file that the server never had open");
+  return d;
+}
+
 void DidChange(LspServer& s, json& params) {
-  Document& d = *FindDocument(s, params);
   const json& td = params.at("textDocument");
+  Document& d = ChangedDocument(s, td.at("uri").get<std::string>());
   if (td.contains("version") && td["version"].is_number_integer()) {
     d.version = td["version"].get<int64_t>();
   }
-  for (json& change : params.at("contentChanges")) {
-    std::string& piece = change.at("text").get_ref<std::string&>();
-    if (!change.contains("range")) {
-      d.text = std::make_shared<std::string>(std::move(piece));
-      d.lines = IndexLines(*d.text);
-      continue;
+  try {
+    for (json& change : params.at("contentChanges")) {
+      std::string& piece = change.at("text").get_ref<std::string&>();
+      std::vector<RepairedByte> repaired = TakeRepairedBytes(piece);
+      if (!change.contains("range")) {  // the whole text: in step again
+        d.text = std::make_shared<std::string>(std::move(piece));
+        d.repaired = std::move(repaired);
+        d.lines = IndexLines(*d.text);
+        d.out_of_step.clear();
+        continue;
+      }
+      if (!d.out_of_step.empty()) continue;  // a change to a text the server does not know
+      const json& range = change.at("range");
+      TextPosition start = ReadPosition(range.at("start"));
+      TextPosition end = ReadPosition(range.at("end"));
+      uint64_t b = OffsetOf(*d.text, d.lines, start, s.encoding);
+      uint64_t e = OffsetOf(*d.text, d.lines, end, s.encoding);
+      if (start.line >= d.lines.starts.size() || end.line >= d.lines.starts.size()) {
+        Log(s, "zopdic lsp: " + d.uri +
+                   ": a change reaches past the document's last line; "
+                   "it is applied at the end");
+      }
+      if (e < b) std::swap(b, e);
+      d.analysis.reset();  // older than the text from here on; and the text is edited in place
+      Splice(d, b, e, piece);
+      SpliceRepairedBytes(d.repaired, b, e, piece.size(), repaired);
     }
-    const json& range = change.at("range");
-    TextPosition start = ReadPosition(range.at("start"));
-    TextPosition end = ReadPosition(range.at("end"));
-    uint64_t b = OffsetOf(*d.text, d.lines, start, s.encoding);
-    uint64_t e = OffsetOf(*d.text, d.lines, end, s.encoding);
-    if (start.line >= d.lines.starts.size() || end.line >= d.lines.starts.size()) {
-      Log(s, "zopdic lsp: " + d.uri +
-                 ": a change reaches past the document's last line; "
-                 "it is applied at the end");
-    }
-    if (e < b) std::swap(b, e);
-    d.analysis.reset();  // older than the text from here on; and the text is edited in place
-    Splice(d, b, e, piece);
+  } catch (const json::exception& e) {
+    PutOutOfStep(s, d, "a change could not be applied: " + ParamsErrorText(e));
+    return;
   }
+  if (!d.out_of_step.empty()) return;
   d.generation += 1;
   d.notes.clear();
   Schedule(s, d, false);
@@ -1091,19 +1168,40 @@ json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mute
 // ---------------------------------------------------------------------------------------
 // Dispatch.
 
+// Dispatch answers only what has an id to answer: an answer with the id null, which
+// JSON-RPC asks for where the id cannot be read, is an invalid message to some clients
+// (Neovim 0.7 shows it as an error, twice), so such a message gets a line in the log.
 void Dispatch(LspServer& s, json& message) {
   const bool request = message.contains("id");
   const json id = request ? message["id"] : json();
+  const std::string method = message.contains("method") && message["method"].is_string()
+                                 ? message["method"].get<std::string>()
+                                 : std::string();
+  const std::string what = method.empty() ? "a message" : method;
+  if (method.empty() && request && (message.contains("result") || message.contains("error"))) {
+    return;  // a response, to a request that the server never makes
+  }
   if (request && !(id.is_string() || id.is_number_integer())) {
-    ReplyError(s, nullptr, kInvalidRequest, "the id of a request is a string or an integer");
+    Log(s, "zopdic lsp: " + what + " was skipped: its id is neither a string nor an integer");
     return;
   }
-  if (!message.contains("method") || !message["method"].is_string()) {
-    if (request && (message.contains("result") || message.contains("error"))) return;  // a response
-    ReplyError(s, request ? id : json(), kInvalidRequest, "a request needs a method");
+  if (!message.contains("jsonrpc") || message["jsonrpc"] != "2.0") {
+    const std::string why = "a message of JSON-RPC 2.0 says \"jsonrpc\":\"2.0\"";
+    if (request) {
+      ReplyError(s, id, kInvalidRequest, why);
+    } else {
+      Log(s, "zopdic lsp: " + what + " was skipped: " + why);
+    }
     return;
   }
-  const std::string& method = message["method"].get_ref<const std::string&>();
+  if (method.empty()) {
+    if (request) {
+      ReplyError(s, id, kInvalidRequest, "a request needs a method");
+    } else {
+      Log(s, "zopdic lsp: a message without a method or an id was skipped");
+    }
+    return;
+  }
   json params = message.contains("params") ? std::move(message["params"]) : json::object();
   if (method == "exit") {
     s.exited = true;
@@ -1171,9 +1269,9 @@ void Dispatch(LspServer& s, json& message) {
     }
   } catch (const json::exception& e) {
     if (request) {
-      ReplyError(s, id, kInvalidParams, std::string("invalid params: ") + e.what());
+      ReplyError(s, id, kInvalidParams, "invalid params: " + ParamsErrorText(e));
     } else {
-      Log(s, "zopdic lsp: " + method + ": invalid params: " + e.what());
+      Log(s, "zopdic lsp: " + method + ": invalid params: " + ParamsErrorText(e));
     }
   } catch (const std::bad_alloc&) {
     if (request) {
@@ -1182,34 +1280,6 @@ void Dispatch(LspServer& s, json& message) {
       Log(s, "zopdic lsp: " + method + ": out of memory");
     }
   }
-}
-
-// The Content-Length of a header, or -1 when it has none that can be read.
-int64_t ContentLength(std::string_view header) {
-  int64_t length = -1;
-  size_t at = 0;
-  while (at < header.size()) {
-    size_t end = header.find("\r\n", at);
-    if (end == std::string_view::npos) end = header.size();
-    std::string_view line = header.substr(at, end - at);
-    at = end + 2;
-    static constexpr std::string_view kName = "content-length:";
-    if (line.size() < kName.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < kName.size(); ++i) {
-      same = same && std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
-    }
-    if (!same) continue;
-    std::string_view v = line.substr(kName.size());
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    if (v.empty() || v.size() > 15 ||
-        !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return -1;
-    }
-    length = std::stoll(std::string(v));
-  }
-  return length;
 }
 
 }  // namespace
@@ -1230,103 +1300,69 @@ LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) 
   s->options = options;
   s->send = std::move(send);
   s->log = std::move(log);
+  s->frames.longest_header = options.longest_header;
+  s->frames.longest_message = options.longest_message;
   if (options.threaded) s->worker = std::thread(WorkerLoop, std::ref(*s));
   return s;
 }
 
 namespace {
 
-// Handles a message, parsed (or discarded) from its content.
-void HandleParsed(LspServer& s, json message) {
+// Handles the content of a message: JSON after mending, or else a line in the log and,
+// when its id can still be read, an answer to it; a change or an opening that is lost so
+// puts its document out of step. The content's bytes are freed once read when owner
+// holds them.
+void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
+  size_t error_at = 0;
+  json message = ParseMessage(content, error_at);
+  if (owner && !message.is_discarded()) std::string().swap(*owner);
   if (message.is_discarded()) {
-    ReplyError(s, nullptr, kParseError, "the message is not JSON (or not UTF-8)");
+    json id = ReadMemberOfBrokenJson(content, {"id"});
+    json method = ReadMemberOfBrokenJson(content, {"method"});
+    std::string what = method.is_string() ? method.get<std::string>() : "a message";
+    std::string why = "the message is not JSON (at byte " + std::to_string(error_at) + " of " +
+                      std::to_string(content.size()) + ")";
+    Log(s, "zopdic lsp: " + what + " was skipped: " + why);
+    if (!id.is_discarded()) ReplyError(s, id, kParseError, why);
+    if (what == "exit") s.exited = true;  // the editor is leaving all the same
+    if (what == "textDocument/didChange" || what == "textDocument/didOpen") {
+      json uri = ReadMemberOfBrokenJson(content, {"params", "textDocument", "uri"});
+      if (uri.is_string() && s.initialized) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        bool made = false;
+        Document& d = DocumentEntry(s, uri.get<std::string>(), made);
+        PutOutOfStep(s, d,
+                     (what == "textDocument/didChange" ? "a change" : "the opening") +
+                         std::string(" could not be read: ") + why);
+      }
+    }
     return;
   }
   if (!message.is_object()) {
-    ReplyError(
-        s, nullptr, kInvalidRequest,
-        message.is_array() ? "batches of messages are not taken" : "a message is a JSON object");
+    Log(s, std::string("zopdic lsp: a message was skipped: ") +
+               (message.is_array() ? "batches of messages are not taken"
+                                   : "a message is a JSON object"));
     return;
   }
   try {
     Dispatch(s, message);
-  } catch (const std::exception& e) {  // nothing may leave the handler
-    Log(s, std::string("zopdic lsp: a message was dropped: ") + e.what());
+  } catch (const std::bad_alloc&) {  // nothing may leave the handler
+    Log(s, "zopdic lsp: a message was dropped: out of memory");
+  } catch (const std::exception&) {
+    Log(s, "zopdic lsp: a message was dropped: it could not be handled");
   }
-}
-
-json Parse(std::string_view content) {
-  return json::parse(content.begin(), content.end(), nullptr, false);
 }
 
 }  // namespace
 
-void HandleLspMessage(LspServer& s, std::string_view content) { HandleParsed(s, Parse(content)); }
+void HandleLspMessage(LspServer& s, std::string_view content) {
+  HandleContent(s, content, nullptr);
+}
 
 void FeedLsp(LspServer& s, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (s.in_body) {
-      size_t take = std::min(bytes.size(), s.body_left);
-      if (!s.skipping) s.body.append(bytes.substr(0, take));
-      bytes.remove_prefix(take);
-      s.body_left -= take;
-      if (s.body_left > 0) return;
-      s.in_body = false;
-      if (s.skipping) {
-        s.skipping = false;
-        continue;
-      }
-      json message = Parse(s.body);
-      std::string().swap(s.body);  // a document's worth of bytes, not kept while it is handled
-      HandleParsed(s, std::move(message));
-      continue;
-    }
-    // The header ends at an empty line.
-    size_t i = 0;
-    bool ended = false;
-    for (; i < bytes.size(); ++i) {
-      if (s.header.size() < s.options.longest_header) {
-        s.header += bytes[i];
-      } else {
-        s.header_too_long = true;
-        s.header.erase(0, s.header.size() - 3);  // keep what may begin the empty line
-        s.header += bytes[i];
-      }
-      if (s.header.size() >= 4 && s.header.compare(s.header.size() - 4, 4, "\r\n\r\n") == 0) {
-        ended = true;
-        ++i;
-        break;
-      }
-    }
-    bytes.remove_prefix(i);
-    if (!ended) return;
-    std::string header = std::move(s.header);
-    s.header.clear();
-    if (s.header_too_long) {
-      s.header_too_long = false;
-      Log(s, "zopdic lsp: a message header of more than " +
-                 std::to_string(s.options.longest_header) + " bytes was skipped with its message");
-      continue;
-    }
-    int64_t length = ContentLength(header);
-    if (length < 0) {
-      Log(s, "zopdic lsp: a message header without a valid Content-Length was skipped");
-      continue;
-    }
-    s.in_body = true;
-    s.body_left = static_cast<size_t>(length);
-    s.skipping = static_cast<uint64_t>(length) > s.options.longest_message;
-    if (s.skipping) {
-      Log(s, "zopdic lsp: a message of " + std::to_string(length) + " bytes is longer than " +
-                 std::to_string(s.options.longest_message) + " and was skipped");
-    } else {
-      s.body.reserve(static_cast<size_t>(length));
-    }
-    if (length == 0) {
-      s.in_body = false;
-      if (!s.skipping) HandleLspMessage(s, "");
-    }
-  }
+  FeedFrames(
+      s.frames, bytes, [&](std::string& content) { HandleContent(s, content, &content); },
+      [&](const std::string& line) { Log(s, "zopdic lsp: " + line); });
 }
 
 void WaitForLspIdle(LspServer& s) {

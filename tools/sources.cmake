@@ -4,3 +4,6 @@ set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chai
                         check.cpp bounds.cpp fewest.cpp stats.cpp utf8.cpp convert.cpp
                         trace.cpp output.cpp suggest.cpp positions.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The language server, over them: the fuzz target compiles it too.
+set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_framing.cpp lsp_message.cpp)
+list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

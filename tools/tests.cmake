@@ -22,6 +22,7 @@ gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
 
 # The language server at the level of its messages, in process.
 add_executable(zopdic_lsp_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_test.cpp
+                                ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_input_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_lsp_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_lsp_tests PRIVATE zopdic_lsp nlohmann_json::nlohmann_json

@@ -13,6 +13,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$source_dir/kakugen.dic" "$dir/kakugen.dic"
 printf '#ZopDic 1.00\n*Main\n猫と $Thing と $Thing\n*Thing\n表\nソ\n' >"$dir/mine.txt"
+printf '#ZopDic 1.00\n*Main\n\200\201 $Gone\n' >"$dir/bytes.txt"
 export ZOPDIC_TEST_DIR="$dir"
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_STATE_HOME="$dir/state"
 export XDG_CACHE_HOME="$dir/cache"

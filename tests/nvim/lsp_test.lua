@@ -141,4 +141,36 @@ run(dir .. '/mine.txt', {
   lens = '猫と',
 })
 
+-- A file read with its bytes that are no UTF-8 kept as they are: Neovim sends them so and
+-- counts each as one character, and the server reports each at its place.
+local function undecoded(path)
+  vim.cmd('edit ++enc=utf-8 ++bad=keep ' .. vim.fn.fnameescape(path))
+  local bufnr = vim.api.nvim_get_current_buf()
+  check(vim.bo.filetype == 'zopdic', path .. ': filetype is ' .. vim.bo.filetype)
+  if not wait(path .. ': the server', function() return client_of(bufnr) ~= nil end) then
+    return
+  end
+  wait(path .. ': the diagnostic of $Gone', function()
+    return diagnostic(bufnr, 'reference to $Gone') ~= nil
+  end)
+  local function at(prefix, lnum, col, end_col)
+    local d = diagnostic(bufnr, prefix)
+    check(d ~= nil and d.lnum == lnum and d.col == col and d.end_col == end_col,
+      path .. ': "' .. prefix .. '" at ' .. (d and (d.lnum .. ':' .. d.col .. '-' .. d.end_col) or 'none'))
+  end
+  at('the byte 0x80 cannot begin a UTF-8 character', 2, 0, 1)
+  at('the byte 0x81 cannot begin a UTF-8 character', 2, 1, 2)
+  at('reference to $Gone', 2, 3, 8)
+  -- A change after the bytes lands where Neovim put it.
+  vim.api.nvim_buf_set_text(bufnr, 2, 2, 2, 2, { '$Q' })
+  wait(path .. ': the diagnostic of $Q', function()
+    return diagnostic(bufnr, 'reference to $Q,') ~= nil
+  end)
+  at('reference to $Q,', 2, 2, 4)
+  at('reference to $Gone', 2, 5, 10)
+end
+
+local ok, err = pcall(undecoded, dir .. '/bytes.txt')
+check(ok, 'bytes.txt: ' .. tostring(err))
+
 vim.cmd(failures == 0 and 'qall!' or 'cquit! 1')
