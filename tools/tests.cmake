@@ -7,6 +7,7 @@ add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_utf8_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_trace_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_output_test.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/zopdic_kind_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_tests PRIVATE zopdic_core GTest::gtest_main)
@@ -16,6 +17,7 @@ target_compile_definitions(zopdic_tests PRIVATE
   ZOPDIC_VERSION="${PROJECT_VERSION}"
   ZOPDIC_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/zopdic"
   ZOP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+  ZOPDIC_EDITOR_DATA_DIR="${PROJECT_SOURCE_DIR}/editors/tests"
   ZOP_SAMPLE_DIC="${PROJECT_SOURCE_DIR}/kakugen.dic")
 add_dependencies(zopdic_tests zopdic)
 gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
