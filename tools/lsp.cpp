@@ -35,6 +35,7 @@
 #include "positions.h"
 #include "problem_kind.h"
 #include "related.h"
+#include "rename.h"
 #include "scan.h"
 #include "stats.h"
 #include "suggest.h"
@@ -122,6 +123,7 @@ struct LspServer {
   bool shut_down = false;
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
+  bool insert_replace = false;  // the client takes completions with insert and replace ranges
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;
@@ -653,17 +655,6 @@ uint32_t TagOfSpot(const Model& m, const Spot& spot) {
   return kNone;
 }
 
-// The references whose lookups find tag t.
-std::vector<uint32_t> RefsTo(const Model& m, uint32_t t) {
-  std::vector<uint32_t> out;
-  if (!m.effective[t]) return out;
-  uint32_t name = m.scan.tags[t].name;
-  for (uint32_t r = 0; r < m.scan.refs.size(); ++r) {
-    if (m.scan.refs[r].name == name && m.scan.refs[r].offset != kNone) out.push_back(r);
-  }
-  return out;
-}
-
 bool IsTagName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), zop::IsTagNameChar);
 }
@@ -680,6 +671,7 @@ json Capabilities(LspServer& s) {
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
+      {"documentHighlightProvider", true},
       {"hoverProvider", true},
       {"completionProvider", {{"triggerCharacters", {"$"}}}},
       {"documentSymbolProvider", true},
@@ -702,6 +694,12 @@ json Initialize(LspServer& s, const json& params) {
       }
     }
   }
+  const json* item = &params;
+  for (const char* key : {"capabilities", "textDocument", "completion", "completionItem",
+                          "insertReplaceSupport"}) {
+    item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
+  }
+  s.insert_replace = item && *item == true;
   s.initialized = true;
   return json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}};
 }
@@ -796,7 +794,28 @@ json References(LspServer& s, const json& params) {
   if (declaration && a->scan.tags[t].offset != kNone) {
     out.push_back(Location(d, TagNameRange(s, *a, t)));
   }
-  for (uint32_t r : RefsTo(m, t)) out.push_back(Location(d, RefRange(s, *a, r, true)));
+  for (const ReachingRef& r : RefsReaching(m, t)) {
+    out.push_back(Location(d, RefRange(s, *a, r.ref, true)));
+  }
+  return out;
+}
+
+// The tag under the cursor (a reference or its tag line): its tag line's name, written to,
+// and the references that reach it, read.
+json Highlight(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  Model m = BuildModel(a->scan);
+  uint32_t t = TagOfSpot(m, spot);
+  json out = json::array();
+  if (t == kNone) return out;
+  if (a->scan.tags[t].offset != kNone) {
+    out.push_back({{"range", TagNameRange(s, *a, t)}, {"kind", 3}});
+  }
+  for (const ReachingRef& r : RefsReaching(m, t)) {
+    out.push_back({{"range", RefRange(s, *a, r.ref, true)}, {"kind", 2}});
+  }
   return out;
 }
 
@@ -854,7 +873,11 @@ json Completion(LspServer& s, const json& params) {
   while (begin > 0 && zop::IsTagNameChar(text[begin - 1])) --begin;
   json items = json::array();
   if (begin == 0 || text[begin - 1] != '$') return items;
-  json range = RangeJson(*a, begin, t, s.encoding);
+  // The whole name is replaced, also what stands after the cursor.
+  uint64_t end = t;
+  while (end < text.size() && zop::IsTagNameChar(text[end])) ++end;
+  json insert = RangeJson(*a, begin, t, s.encoding);
+  json replace = RangeJson(*a, begin, end, s.encoding);
   Model m = BuildModel(a->scan);
   for (uint32_t i = 0; i < m.tag_count; ++i) {
     if (!m.effective[i]) continue;
@@ -865,7 +888,9 @@ json Completion(LspServer& s, const json& params) {
         {{"label", name},
          {"kind", 6},
          {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
-         {"textEdit", {{"range", range}, {"newText", name}}}});
+         {"textEdit", s.insert_replace
+                          ? json{{"newText", name}, {"insert", insert}, {"replace", replace}}
+                          : json{{"newText", name}, {"range", replace}}}});
   }
   return items;
 }
@@ -974,10 +999,14 @@ json Rename(LspServer& s, const json& params) {
       }
     }
   }
+  // The renamed text is read again: every reference must reach what it reached before.
+  RenamePlan plan = PlanRename(a->conversion.bytes, a->scan, t, name);
+  if (!plan.refusal.empty()) throw Refusal{kRequestFailed, plan.refusal};
   json edits = json::array();
-  edits.push_back({{"range", TagNameRange(s, *a, t)}, {"newText", name}});
-  for (uint32_t r : RefsTo(m, t)) {
-    edits.push_back({{"range", RefRange(s, *a, r, false)}, {"newText", name}});
+  for (const NameEdit& e : plan.edits) {
+    json range = RangeJson(*a, TextOffsetOf(a->map, e.offset),
+                           TextOffsetOf(a->map, e.offset + e.length), s.encoding);
+    edits.push_back({{"range", std::move(range)}, {"newText", name}});
   }
   return json{{"changes", {{d.uri, edits}}}};
 }
@@ -1252,6 +1281,8 @@ void Dispatch(LspServer& s, json& message) {
       result = Definition(s, params);
     } else if (method == "textDocument/references") {
       result = References(s, params);
+    } else if (method == "textDocument/documentHighlight") {
+      result = Highlight(s, params);
     } else if (method == "textDocument/hover") {
       result = Hover(s, params);
     } else if (method == "textDocument/completion") {

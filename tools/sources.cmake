@@ -3,5 +3,5 @@
 set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chain.cpp
                         check.cpp bounds.cpp fewest.cpp stats.cpp utf8.cpp convert.cpp
                         trace.cpp output.cpp suggest.cpp positions.cpp
-                        problem_kind.cpp related.cpp)
+                        problem_kind.cpp related.cpp rename.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
