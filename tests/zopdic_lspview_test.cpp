@@ -203,6 +203,10 @@ std::string Apply(std::string text, const json& edits) {
 }
 
 TEST(ZopdicLspRename, KeepsEveryMaximOrSaysWhichLineWouldChange) {
+  // Hero's word runs together with kun at the end of Sub's word, into $Namekun.
+  const std::string kWordEnd =
+      "#ZopDic 1.00\n*Main\n$Hero\n+Hero\n$Sub\\@kun\n*Sub\nSir $Name\n+Name\nTaro\n"
+      "*Namekun\nJiro\n";
   const std::string kCapture = "#ZopDic 1.00\n*Main\n$Thing $Th\n-Thing\na\nb\nc\n";
   struct Case {
     const char* label;
@@ -226,6 +230,12 @@ TEST(ZopdicLspRename, KeepsEveryMaximOrSaysWhichLineWouldChange) {
        "renaming Name to Nm would change line 5",
        "#ZopDic 1.00\n*Main\n$Hero\n+Hero\n$Nm\\@kun!\n+Nm\nTaro\n*Namekun\nJiro\n"},
       {"Hero, a fixed tag", kJoin, 2, 2, "Lead", "", ""},
+      {"Namekun, a word's end run together", kWordEnd, 9, 2, "Nk",
+       "renaming Namekun to Nk could change line 5: a name run together there from $Name may be "
+       "Namekun",
+       "#ZopDic 1.00\n*Main\n$Hero\n+Hero\n$Sub\\@kun\n*Sub\nSir $Name\n+Name\nTaro\n"
+       "*Nk\nJiro\n"},
+      {"Sub, whose word ends in a fixed tag", kWordEnd, 5, 2, "Knight", "", ""},
       {"a hidden tag line", "#ZopDic 1.00\n*Main\n$T\n*T\nold\n*T\nnew\n", 3, 1, "Old", "", ""},
   };
   for (const Case& k : kCases) {

@@ -1000,7 +1000,7 @@ json Rename(LspServer& s, const json& params) {
     }
   }
   // The renamed text is read again: every reference must reach what it reached before.
-  RenamePlan plan = PlanRename(a->conversion.bytes, a->scan, t, name);
+  RenamePlan plan = PlanRename(a->conversion.bytes, a->scan, a->problems, t, name);
   if (!plan.refusal.empty()) throw Refusal{kRequestFailed, plan.refusal};
   json edits = json::array();
   for (const NameEdit& e : plan.edits) {

@@ -44,14 +44,47 @@ std::string ReachText(const Model& m, const RefReach& reach) {
   return text;
 }
 
+// The fixed tag whose name name lengthens, when a reference to it that runs together may
+// make name: kNone for none.
+uint32_t FixedPrefixOf(const Model& m, std::string_view name) {
+  for (uint32_t f = 0; f < m.tag_count; ++f) {
+    if (!m.effective[f] || !m.fixed[f]) continue;
+    std::string_view prefix = NameOf(m.scan.names, m.scan.tags[f].name);
+    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return f;
+  }
+  return kNone;
+}
+
 }  // namespace
 
-RenamePlan PlanRename(std::string_view bytes, const DicScan& scan, uint32_t t,
-                      std::string_view name) {
+RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
+                      const std::vector<Problem>& problems, uint32_t t, std::string_view name) {
   RenamePlan plan;
   Model m = BuildModel(scan);
   const Tag& tag = scan.tags[t];
   const std::string old_name = TagName(m, t);
+  for (const Problem& p : problems) {
+    if (p.kind != ProblemKind::kRunsIntoWord && p.kind != ProblemKind::kEndRunsTogether &&
+        p.kind != ProblemKind::kEndRunsIntoWord && p.kind != ProblemKind::kPreparedEndRunsIntoWord) {
+      continue;
+    }
+    std::string why;
+    if (m.fixed[t]) {
+      why = "names run together from references to fixed tags there, which may begin with " +
+            old_name;
+    } else if (uint32_t f = FixedPrefixOf(m, old_name); f != kNone) {
+      why = "a name run together there from " + RefText(m, m.scan.tags[f].name) + " may be " +
+            old_name;
+    } else if (uint32_t g = FixedPrefixOf(m, name); g != kNone) {
+      why = "a name run together there from " + RefText(m, m.scan.tags[g].name) + " may be " +
+            std::string(name);
+    } else {
+      continue;
+    }
+    plan.refusal = "renaming " + old_name + " to " + std::string(name) + " could change line " +
+                   std::to_string(p.line) + ": " + why;
+    return plan;
+  }
   const uint32_t old_length = static_cast<uint32_t>(old_name.size());
   plan.edits.push_back(NameEdit{tag.offset + 1ull, old_length});
   if (m.effective[t]) {

@@ -45,10 +45,14 @@ struct RenamePlan {
 };
 
 // Plans the rename of tag t (valid, with an offset) in bytes, which scan read, to name
-// (a tag name that no tag has). The renamed bytes are read again and every reference must
-// reach the tags it reached before, and no other. Never fails (std::bad_alloc aside).
-RenamePlan PlanRename(std::string_view bytes, const DicScan& scan, uint32_t t,
-                      std::string_view name);
+// (a tag name that no tag has); problems are check's. The renamed bytes are read again
+// and every reference must reach the tags it reached before, and no other. Where check
+// finds names that run together beyond one reference and its own text (a word that ends
+// in a reference to a fixed tag, a word that runs into one), the names they make are not
+// known: a rename of a fixed tag, or to or from a longer name that begins with a fixed
+// tag's, is refused there. Never fails (std::bad_alloc aside).
+RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
+                      const std::vector<Problem>& problems, uint32_t t, std::string_view name);
 
 // The bytes with the plan's edits applied. Never fails (std::bad_alloc aside).
 std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name);
