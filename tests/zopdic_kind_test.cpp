@@ -89,7 +89,8 @@ TEST(ProblemKinds, GroupProblemsAsTheirTextsDid) {
         "ethe bytes * * begin a * character that is cut short",
         "ethe bytes * * * begin a * character that is cut short"}},
       {"w undeclared-tag",  // with a suggestion in parentheses or without
-       {"wreference to * which no tag line declares", "wreference to * which no tag line declares "}},
+       {"wreference to * which no tag line declares",
+        "wreference to * which no tag line declares "}},
       {"e preparation-passes",  // with the tag whose words are prepared in parentheses or without
        {"epreparing the fixed tag * can run past the pass limit of * passes",
         "epreparing the fixed tag *  can run past the pass limit of * passes"}},

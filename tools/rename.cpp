@@ -65,7 +65,8 @@ RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
   const std::string old_name = TagName(m, t);
   for (const Problem& p : problems) {
     if (p.kind != ProblemKind::kRunsIntoWord && p.kind != ProblemKind::kEndRunsTogether &&
-        p.kind != ProblemKind::kEndRunsIntoWord && p.kind != ProblemKind::kPreparedEndRunsIntoWord) {
+        p.kind != ProblemKind::kEndRunsIntoWord &&
+        p.kind != ProblemKind::kPreparedEndRunsIntoWord) {
       continue;
     }
     std::string why;
@@ -83,6 +84,10 @@ RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
     }
     plan.refusal = "renaming " + old_name + " to " + std::string(name) + " could change line " +
                    std::to_string(p.line) + ": " + why;
+    return plan;
+  }
+  if (tag.offset == kNone) {
+    plan.refusal = "the tag line " + old_name + " lies past 4 GiB, where it cannot be edited";
     return plan;
   }
   const uint32_t old_length = static_cast<uint32_t>(old_name.size());
@@ -117,9 +122,9 @@ RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
   }
   const size_t refs = std::min(scan.refs.size(), after.refs.size());
   for (size_t i = 0; i <= refs; ++i) {
-    if (i < refs ? scan.refs[i].line == after.refs[i].line : scan.refs.size() == after.refs.size()) {
-      continue;
-    }
+    bool same = i < refs ? scan.refs[i].line == after.refs[i].line
+                         : scan.refs.size() == after.refs.size();
+    if (same) continue;
     uint32_t line = i < scan.refs.size() ? scan.refs[i].line : after.refs[i].line;
     plan.refusal = what + "how line " + std::to_string(line) + " is read";
     return plan;
@@ -135,7 +140,7 @@ RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
     if (before == now) continue;
     const Ref& ref = scan.refs[r];
     std::string written = RefText(m, ref.name);
-    if (before.joined != kNone || now.joined != kNone) {
+    if (ref.merged != kNone && (before.joined != kNone || now.joined != kNone)) {
       written += " (run together: " + RefText(m, ref.merged) + ")";
     }
     plan.refusal = what + "line " + std::to_string(ref.line) + ": " + written + " reaches " +

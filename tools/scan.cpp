@@ -77,7 +77,8 @@ uint32_t Offset32(uint64_t offset) {
 // A problem about the name of the tag line in piece p.
 void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severity,
                 ProblemKind kind, std::string text) {
-  s.scan.problems.push_back(Problem{p.line, severity, kind, std::move(text), s.reader.piece_offset + 1,
+  s.scan.problems.push_back(Problem{p.line, severity, kind, std::move(text),
+                                    s.reader.piece_offset + 1,
                                     static_cast<uint32_t>(name_length)});
 }
 
