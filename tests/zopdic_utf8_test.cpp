@@ -295,7 +295,8 @@ TEST(NoteUtf8Dictionary, NamesTheFileAsAShellReadsIt) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     std::vector<zopdic::Problem> problems = {
-        {3, zopdic::Severity::kWarning, "broken double-byte character: ..."}};
+        {3, zopdic::Severity::kWarning, zopdic::ProblemKind::kBrokenCharacter,
+         "broken double-byte character: ..."}};
     ASSERT_TRUE(zopdic::NoteUtf8Dictionary(c.path, kFile, problems));
     ASSERT_EQ(2u, problems.size());
     EXPECT_EQ(Utf8Error(c.path, c.word, c.out), c.path + ":1: error: " + problems[0].text);

@@ -112,12 +112,12 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
     msg += cycle ? "go round the cycle " + chain
                  : "go " + std::to_string(depth) + " tags deep (" + chain + ")";
     msg += "; the library would then end the process";
-    AddProblem(c.out, line, Severity::kError, std::move(msg));
+    AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses, std::move(msg));
     c.preparation_fails = true;
     return true;
   }
   if (size > kTextLimit) {
-    AddProblem(c.out, line, Severity::kError,
+    AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationSize,
         "preparing the fixed tag " + name + how +
             " can make a text longer than 256 MiB; the library would then end the process");
     c.preparation_fails = true;
@@ -215,14 +215,14 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
   if (h.depth == kUnbounded || h.depth > kPassLimit) {
     bool cycle = false;
     std::string chain = DescribePath(PrepTracer(c), m, {}, h.deepest, cycle);
-    AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError,
+    AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationPasses,
         "preparing the fixed tag " + name + how +
             " can run past the pass limit of 16 passes: a reference in that text can run "
             "together into a name that leads on to " +
             chain + "; the library would then end the process");
     c.preparation_fails = true;
   } else if (h.size > kTextLimit) {
-    AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError,
+    AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationSize,
         "preparing the fixed tag " + name + how +
             " can make a text longer than 256 MiB; the library would then end the process");
     c.preparation_fails = true;
@@ -386,7 +386,7 @@ void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Pro
         break;
       }
     }
-    AddProblem(out, line, Severity::kWarning,
+    AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
                "maxims can need " + std::to_string(need) +
                    " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
                    "; such a maxim is not made");
@@ -418,7 +418,7 @@ void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Pro
       Walk shown = round;
       shown.steps.erase(shown.steps.begin());
       text += shown.steps.empty() ? "" : kArrow + ChainText(m, {}, shown);
-      AddProblem(out, round.steps.back().line, Severity::kWarning,
+      AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
                  "maxims can run past the pass limit of 16 passes: references can go round "
                  "the cycle " +
                      text + "; such a maxim is not made");
@@ -438,7 +438,7 @@ void CheckMaximSize(const Model& m, const Preparations& prep, const Paths& passe
                     std::vector<Problem>& out) {
   if (m.main == kNone || !m.live[m.main]) return;
   if (MaximSize(m, prep, passes) <= kTextLimit) return;
-  AddProblem(out, m.scan.tags[m.main].line, Severity::kWarning,
+  AddProblem(out, m.scan.tags[m.main].line, Severity::kWarning, ProblemKind::kMaximSize,
              "maxims can grow longer than 256 MiB within the pass limit; the library would "
              "then end the process");
 }

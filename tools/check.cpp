@@ -22,18 +22,18 @@ namespace {
 
 // A problem about a reference, placed on its '$' and name.
 void AddAtRef(const Model& m, const Ref& ref, std::vector<Problem>& out, Severity severity,
-              std::string text) {
+              ProblemKind kind, std::string text) {
   uint64_t offset = ref.offset == kNone ? kNoOffset : ref.offset;
   uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, ref.name).size() + 1);
-  AddProblemAt(out, ref.line, offset, length, severity, std::move(text));
+  AddProblemAt(out, ref.line, offset, length, severity, kind, std::move(text));
 }
 
 // A problem about a tag line, placed on its name.
 void AddAtTag(const Model& m, const Tag& tag, std::vector<Problem>& out, Severity severity,
-              std::string text) {
+              ProblemKind kind, std::string text) {
   uint64_t offset = tag.offset == kNone ? kNoOffset : tag.offset + 1ull;
   uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, tag.name).size());
-  AddProblemAt(out, tag.line, offset, length, severity, std::move(text));
+  AddProblemAt(out, tag.line, offset, length, severity, kind, std::move(text));
 }
 
 // Whether some word of tag t, put where a reference to t stood, can begin with a name
@@ -64,7 +64,7 @@ void CheckMain(const Model& m, std::vector<Problem>& out) {
       break;
     }
   }
-  AddProblem(out, 1, Severity::kError, std::move(msg));
+  AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain, std::move(msg));
 }
 
 std::string Lower(std::string_view s) {
@@ -99,7 +99,7 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       shown.push_back(key);
       std::string_view name = NameOf(m.scan.names, ref.name);
       if (name.empty()) {
-        AddAtRef(m, ref, out, Severity::kWarning,
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
             "a '$' without a tag name after it refers to the tag with the empty name, which "
             "no tag line declares; it disappears from the maxims");
         continue;
@@ -131,7 +131,7 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
           if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
         }
       }
-      AddAtRef(m, ref, out, Severity::kWarning, std::move(msg));
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag, std::move(msg));
     }
   }
 }
@@ -143,19 +143,19 @@ void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<
     if (!tag.valid) continue;
     std::string name = TagName(m, t);
     if (last_line[tag.name] != 0) {
-      AddAtTag(m, tag, out, Severity::kWarning,
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kRedeclaredTag,
           "the tag " + name + " is declared again (before on line " +
               std::to_string(last_line[tag.name]) + "); lookups find only the later one");
     }
     last_line[tag.name] = tag.line;
     if (tag.word_end == tag.word_begin) {
-      AddAtTag(m, tag, out, Severity::kWarning,
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
           name.empty() ? std::string("the tag with the empty name (a kind character as the last "
                                      "byte of the file) has no words")
                        : "the tag " + name + " has no words");
     }
     if (reached && m.effective[t] && !(*reached)[t]) {
-      AddAtTag(m, tag, out, Severity::kWarning,
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kUnreachedTag,
           "the tag " + name + " is not reached from Main by any chain of references");
     }
   }
@@ -224,7 +224,7 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
       }
       std::string what = "the reference " + RefText(m, ref.name) + " (a fixed tag)";
       if (ref.merged != kNone) {
-        AddAtRef(m, ref, out, Severity::kWarning,
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
             what + " runs together with " + suffix(ref) + " in the prepared text of the fixed tag " +
                 prepared(x) + ", where the \\@ after the name is removed: maxims then refer to " +
                 merged_text(ref));
@@ -237,7 +237,7 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
         const Ref& next = m.scan.refs[r + 1];
         uint32_t t = LiveTarget(m, next.name);
         if (t != kNone && !m.fixed[t] && can_begin(t)) {
-          AddAtRef(m, ref, out, Severity::kWarning,
+          AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
               what + " is followed directly by " + RefText(m, next.name) +
                   ": in the prepared text of the fixed tag " + prepared(x) + ", a word of " +
                   TagName(m, t) + " that begins with a letter, digit or underscore runs into the name");
@@ -257,14 +257,14 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
       std::string what = "a word of " + TagName(m, x) + " can end in the reference " +
                          RefText(m, ends_open[x]) + " (a fixed tag), which";
       if (ref.merged != kNone) {
-        AddAtRef(m, ref, out, Severity::kWarning,
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsTogether,
             what + " runs together with " + suffix(ref) + " after " + RefText(m, ref.name) +
                 " here in the prepared text of the fixed tag " + prepared(holder));
       } else if (ref.tail == Tail::kRef && r + 1 < m.scan.refs.size()) {
         const Ref& next = m.scan.refs[r + 1];
         uint32_t t = LiveTarget(m, next.name);
         if (t != kNone && !m.fixed[t] && can_begin(t)) {
-          AddAtRef(m, ref, out, Severity::kWarning,
+          AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsIntoWord,
               what + " runs into a word of " + TagName(m, t) + " after " + RefText(m, ref.name) +
                   " here in the prepared text of the fixed tag " + prepared(holder));
         }
@@ -287,7 +287,7 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
       const Ref& next = m.scan.refs[r + 1];
       uint32_t t = LiveTarget(m, next.name);
       if (t == kNone || !can_begin(t)) return;
-      AddAtRef(m, ref, out, Severity::kWarning,
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kPreparedEndRunsIntoWord,
           "the prepared text of the fixed tag " + TagName(m, f) + " can end in the reference " +
               RefText(m, ends_open[f]) + ", which runs together here with a word of " +
               TagName(m, t) + " that begins with a letter, digit or underscore");

@@ -128,7 +128,7 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
                         " bytes are control bytes or no character of " +
                         (from_utf8 ? "UTF-8" : "code page 932") +
                         "; the library refuses it (load result 2)";
-      problems.assign(1, Problem{1, Severity::kError, std::move(msg)});
+      problems.assign(1, Problem{1, Severity::kError, ProblemKind::kBinaryData, std::move(msg)});
     }
   }
   // The same problem found twice on a line (by two references to one name, say) stands once.

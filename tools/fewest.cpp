@@ -368,9 +368,9 @@ EveryMaxim CheckEveryMaxim(const Model& m, bool preparation_fails, std::vector<P
   if (v.every == EveryMaxim::kPassesFail) {
     uint32_t line = 0;
     std::string msg = PassMessage(m, v.choices, v.least, line);
-    AddProblem(out, line, Severity::kError, std::move(msg));
+    AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses, std::move(msg));
   } else if (v.every == EveryMaxim::kTooLong) {
-    AddProblem(out, m.scan.tags[m.main].line, Severity::kError,
+    AddProblem(out, m.scan.tags[m.main].line, Severity::kError, ProblemKind::kEveryMaximSize,
                SizeMessage(m, v.choices, v.least));
   }
   return v.every;

@@ -35,7 +35,11 @@
 #include "lsp_message.h"
 #include "model.h"
 #include "positions.h"
+#include "problem_kind.h"
+#include "related.h"
+#include "rename.h"
 #include "scan.h"
+#include "stats.h"
 #include "suggest.h"
 #include "text.h"
 #include "utf8.h"
@@ -119,6 +123,7 @@ struct LspServer {
   bool shut_down = false;
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
+  bool insert_replace = false;  // the client takes completions with insert and replace ranges
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;
@@ -285,20 +290,63 @@ void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
   zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
 }
 
+// Problems of one kind and severity shown in an editor's list before the rest are counted.
+constexpr uint64_t kShownInEditor = 200;
+
+// What a diagnostic carries besides its range, severity and message.
+struct DiagnosticExtras {
+  const char* code = nullptr;
+  bool unnecessary = false;       // DiagnosticTag.Unnecessary
+  uint64_t related_begin = 0;     // the other place it is about, in the text
+  uint64_t related_end = 0;
+  const char* related_message = nullptr;  // null: no other place
+};
+
 // Appends one diagnostic as JSON. A large dictionary can have thousands, so they are
 // written straight into the message rather than built as JSON values first.
-void AppendDiagnostic(std::string& out, const LspServer& s, const Analysis& a, uint64_t begin,
-                      uint64_t end, int severity, const std::string& message) {
-  TextPosition b = PositionOf(*a.text, a.lines, begin, s.encoding);
-  TextPosition e = PositionOf(*a.text, a.lines, end, s.encoding);
+void AppendDiagnostic(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
+                      uint64_t begin, uint64_t end, int severity, const std::string& message,
+                      const DiagnosticExtras& extras = {}) {
+  auto range = [&](uint64_t from, uint64_t to) {
+    TextPosition b = PositionOf(*a.text, a.lines, from, s.encoding);
+    TextPosition e = PositionOf(*a.text, a.lines, to, s.encoding);
+    return "{\"start\":{\"line\":" + std::to_string(b.line) +
+           ",\"character\":" + std::to_string(b.character) +
+           "},\"end\":{\"line\":" + std::to_string(e.line) +
+           ",\"character\":" + std::to_string(e.character) + "}}";
+  };
   if (out.back() != '[') out += ',';
-  out += "{\"range\":{\"start\":{\"line\":" + std::to_string(b.line) +
-         ",\"character\":" + std::to_string(b.character) +
-         "},\"end\":{\"line\":" + std::to_string(e.line) +
-         ",\"character\":" + std::to_string(e.character) +
-         "}},\"severity\":" + std::to_string(severity) + ",\"source\":\"zopdic\",\"message\":";
+  out += "{\"range\":" + range(begin, end) + ",\"severity\":" + std::to_string(severity) +
+         ",\"source\":\"zopdic\"";
+  if (extras.code) out += std::string(",\"code\":\"") + extras.code + '"';
+  if (extras.unnecessary) out += ",\"tags\":[1]";
+  if (extras.related_message) {
+    out += ",\"relatedInformation\":[{\"location\":{\"uri\":" +
+           json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) +
+           ",\"range\":" + range(extras.related_begin, extras.related_end) +
+           "},\"message\":" + json(extras.related_message).dump() + "}]";
+  }
+  out += ",\"message\":";
   out += json(message).dump(-1, ' ', false, json::error_handler_t::replace);
   out += '}';
+}
+
+// Whether a problem is about how the text converts: what a text decoded in another
+// encoding than the file's shows at every character.
+bool IsEncodingProblem(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kNoShiftJisForm:
+    case ProblemKind::kUtf8CutShort:
+    case ProblemKind::kNotUtf8:
+    case ProblemKind::kNotShiftJis:
+    case ProblemKind::kYenSign:
+    case ProblemKind::kReadApart:
+    case ProblemKind::kChangesBack:
+    case ProblemKind::kBrokenCharacter:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Publish(LspServer& s, Document& d, const Analysis& a) {
@@ -309,18 +357,84 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
       json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"diagnostics\":[";
   uint64_t at = 0;
   std::string_view text = *a.text;
-  if (LooksMisdecoded(text, at)) {
-    AppendDiagnostic(out, s, a, 0, 0, 1,
-                     "the editor did not read this file as Shift_JIS (line " +
-                         std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
-                         " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint);
+  // A text that the editor decoded in another encoding gets one error that says how to
+  // reopen it, in place of a problem at each of its characters.
+  const bool misdecoded = LooksMisdecoded(text, at);
+  if (misdecoded) {
+    uint64_t hidden = 0;
+    for (const Problem& p : a.problems) hidden += IsEncodingProblem(p.kind) ? 1 : 0;
+    std::string message = "the editor did not read this file as Shift_JIS (line " +
+                          std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
+                          " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;
+    if (hidden > 0) {
+      message += " (" + Thousands(hidden) + (hidden == 1 ? " character that does not" :
+                                             " characters that do not") +
+                 " convert as the editor read them are not listed one by one)";
+    }
+    DiagnosticExtras extras;
+    extras.code = "wrong-encoding";
+    AppendDiagnostic(out, s, d, a, 0, 0, 1, message, extras);
   }
-  for (const Note& n : d.notes) AppendDiagnostic(out, s, a, n.begin, n.end, n.severity, n.message);
+  for (const Note& n : d.notes) {
+    DiagnosticExtras extras;
+    extras.code = "saving-changes-file";
+    AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
+  }
+  // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.
+  struct Count {
+    uint64_t seen = 0;
+    size_t first = 0;        // the first problem of the kind
+    size_t first_hidden = 0;  // and the first not shown
+  };
+  std::map<unsigned, Count> counts;
+  std::vector<unsigned> capped;  // in the order their first hidden problem comes
   for (size_t i = 0; i < a.problems.size(); ++i) {
+    const Problem& p = a.problems[i];
+    if (misdecoded && IsEncodingProblem(p.kind)) continue;
+    unsigned key = static_cast<unsigned>(p.kind) * 2u + (p.severity == Severity::kError ? 1u : 0u);
+    Count& c = counts[key];
+    if (c.seen++ == 0) c.first = i;
+    if (c.seen > kShownInEditor) {
+      if (c.seen == kShownInEditor + 1) {
+        c.first_hidden = i;
+        capped.push_back(key);
+      }
+      continue;
+    }
     uint64_t begin = 0, end = 0;
     ProblemRange(a, i, begin, end);
-    const Problem& p = a.problems[i];
-    AppendDiagnostic(out, s, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text);
+    DiagnosticExtras extras;
+    extras.code = ProblemCode(p.kind);
+    extras.unnecessary = p.kind == ProblemKind::kUnreachedTag;
+    uint64_t related = 0;
+    uint32_t related_length = 0;
+    RelatedPlace(a.scan, a.conversion.bytes, p, related, related_length);
+    if (related_length > 0) {
+      extras.related_begin = TextOffsetOf(a.map, related);
+      extras.related_end = TextOffsetOf(a.map, related + related_length);
+      extras.related_message = p.kind == ProblemKind::kRedeclaredTag
+                                   ? "the earlier tag of this name, which lookups no longer find"
+                                   : "the text that the name runs together with";
+    }
+    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text,
+                     extras);
+  }
+  for (unsigned key : capped) {
+    const Count& c = counts[key];
+    const Problem& first = a.problems[c.first];
+    const bool error = first.severity == Severity::kError;
+    uint64_t begin = 0, end = 0;
+    ProblemRange(a, c.first_hidden, begin, end);
+    DiagnosticExtras extras;
+    extras.code = ProblemCode(first.kind);
+    const uint64_t rest = c.seen - kShownInEditor;
+    AppendDiagnostic(out, s, d, a, begin, end, error ? 1 : 2,
+                     Thousands(rest) + " more " +
+                         (error ? (rest == 1 ? "error" : "errors")
+                                : (rest == 1 ? "warning" : "warnings")) +
+                         " of the kind " + extras.code +
+                         ", from here on, are not listed: zopdic check --all lists them",
+                     extras);
   }
   out += ']';
   if (a.generation == d.generation) out += ",\"version\":" + std::to_string(d.version);
@@ -580,17 +694,6 @@ uint32_t TagOfSpot(const Model& m, const Spot& spot) {
   return kNone;
 }
 
-// The references whose lookups find tag t.
-std::vector<uint32_t> RefsTo(const Model& m, uint32_t t) {
-  std::vector<uint32_t> out;
-  if (!m.effective[t]) return out;
-  uint32_t name = m.scan.tags[t].name;
-  for (uint32_t r = 0; r < m.scan.refs.size(); ++r) {
-    if (m.scan.refs[r].name == name && m.scan.refs[r].offset != kNone) out.push_back(r);
-  }
-  return out;
-}
-
 bool IsTagName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), zop::IsTagNameChar);
 }
@@ -607,6 +710,7 @@ json Capabilities(LspServer& s) {
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
+      {"documentHighlightProvider", true},
       {"hoverProvider", true},
       {"completionProvider", {{"triggerCharacters", {"$"}}}},
       {"documentSymbolProvider", true},
@@ -629,6 +733,12 @@ json Initialize(LspServer& s, const json& params) {
       }
     }
   }
+  const json* item = &params;
+  for (const char* key : {"capabilities", "textDocument", "completion", "completionItem",
+                          "insertReplaceSupport"}) {
+    item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
+  }
+  s.insert_replace = item && *item == true;
   s.initialized = true;
   return json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}};
 }
@@ -761,7 +871,28 @@ json References(LspServer& s, const json& params) {
   if (declaration && a->scan.tags[t].offset != kNone) {
     out.push_back(Location(d, TagNameRange(s, *a, t)));
   }
-  for (uint32_t r : RefsTo(m, t)) out.push_back(Location(d, RefRange(s, *a, r, true)));
+  for (const ReachingRef& r : RefsReaching(m, t)) {
+    out.push_back(Location(d, RefRange(s, *a, r.ref, true)));
+  }
+  return out;
+}
+
+// The tag under the cursor (a reference or its tag line): its tag line's name, written to,
+// and the references that reach it, read.
+json Highlight(LspServer& s, const json& params) {
+  Document& d = *FindDocument(s, params);
+  auto a = Current(d);
+  Spot spot = SpotAt(*a, ByteAt(s, *a, params));
+  Model m = BuildModel(a->scan);
+  uint32_t t = TagOfSpot(m, spot);
+  json out = json::array();
+  if (t == kNone) return out;
+  if (a->scan.tags[t].offset != kNone) {
+    out.push_back({{"range", TagNameRange(s, *a, t)}, {"kind", 3}});
+  }
+  for (const ReachingRef& r : RefsReaching(m, t)) {
+    out.push_back({{"range", RefRange(s, *a, r.ref, true)}, {"kind", 2}});
+  }
   return out;
 }
 
@@ -819,7 +950,11 @@ json Completion(LspServer& s, const json& params) {
   while (begin > 0 && zop::IsTagNameChar(text[begin - 1])) --begin;
   json items = json::array();
   if (begin == 0 || text[begin - 1] != '$') return items;
-  json range = RangeJson(*a, begin, t, s.encoding);
+  // The whole name is replaced, also what stands after the cursor.
+  uint64_t end = t;
+  while (end < text.size() && zop::IsTagNameChar(text[end])) ++end;
+  json insert = RangeJson(*a, begin, t, s.encoding);
+  json replace = RangeJson(*a, begin, end, s.encoding);
   Model m = BuildModel(a->scan);
   for (uint32_t i = 0; i < m.tag_count; ++i) {
     if (!m.effective[i]) continue;
@@ -830,7 +965,9 @@ json Completion(LspServer& s, const json& params) {
         {{"label", name},
          {"kind", 6},
          {"detail", std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin)},
-         {"textEdit", {{"range", range}, {"newText", name}}}});
+         {"textEdit", s.insert_replace
+                          ? json{{"newText", name}, {"insert", insert}, {"replace", replace}}
+                          : json{{"newText", name}, {"range", replace}}}});
   }
   return items;
 }
@@ -939,10 +1076,14 @@ json Rename(LspServer& s, const json& params) {
       }
     }
   }
+  // The renamed text is read again: every reference must reach what it reached before.
+  RenamePlan plan = PlanRename(a->conversion.bytes, a->scan, a->problems, t, name);
+  if (!plan.refusal.empty()) throw Refusal{kRequestFailed, plan.refusal};
   json edits = json::array();
-  edits.push_back({{"range", TagNameRange(s, *a, t)}, {"newText", name}});
-  for (uint32_t r : RefsTo(m, t)) {
-    edits.push_back({{"range", RefRange(s, *a, r, false)}, {"newText", name}});
+  for (const NameEdit& e : plan.edits) {
+    json range = RangeJson(*a, TextOffsetOf(a->map, e.offset),
+                           TextOffsetOf(a->map, e.offset + e.length), s.encoding);
+    edits.push_back({{"range", std::move(range)}, {"newText", name}});
   }
   return json{{"changes", {{d.uri, edits}}}};
 }
@@ -1238,6 +1379,8 @@ void Dispatch(LspServer& s, json& message) {
       result = Definition(s, params);
     } else if (method == "textDocument/references") {
       result = References(s, params);
+    } else if (method == "textDocument/documentHighlight") {
+      result = Highlight(s, params);
     } else if (method == "textDocument/hover") {
       result = Hover(s, params);
     } else if (method == "textDocument/completion") {

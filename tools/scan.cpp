@@ -66,8 +66,8 @@ struct Scanner {
   Scanner(DicScan& s, bool keep) : scan(s), keep_texts(keep) {}
 };
 
-void Report(Scanner& s, uint32_t line, Severity severity, std::string text) {
-  s.scan.problems.push_back(Problem{line, severity, std::move(text)});
+void Report(Scanner& s, uint32_t line, Severity severity, ProblemKind kind, std::string text) {
+  s.scan.problems.push_back(Problem{line, severity, kind, std::move(text)});
 }
 
 uint32_t Offset32(uint64_t offset) {
@@ -76,14 +76,15 @@ uint32_t Offset32(uint64_t offset) {
 
 // A problem about the name of the tag line in piece p.
 void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severity,
-                std::string text) {
-  s.scan.problems.push_back(Problem{p.line, severity, std::move(text), s.reader.piece_offset + 1,
+                ProblemKind kind, std::string text) {
+  s.scan.problems.push_back(Problem{p.line, severity, kind, std::move(text),
+                                    s.reader.piece_offset + 1,
                                     static_cast<uint32_t>(name_length)});
 }
 
 void EndLine(Scanner& s, uint32_t line) {
   if (s.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
-    Report(s, line, Severity::kWarning,
+    Report(s, line, Severity::kWarning, ProblemKind::kLongLine,
            "line of " + std::to_string(s.line_bytes) +
                " bytes: the library reads a line in pieces of at most 499 bytes and takes "
                "each piece as a line of its own (" +
@@ -138,7 +139,7 @@ void CheckNul(Scanner& s, const Piece& p) {
   int lost = p.raw - p.length - 1;
   if (p.bytes[p.raw - 1] == '\n') --lost;
   if (lost <= 0) return;  // nothing but the NUL itself is lost
-  Report(s, p.line, Severity::kWarning,
+  Report(s, p.line, Severity::kWarning, ProblemKind::kNulByte,
          "NUL byte: the library ignores the rest of the line after it (" +
              Plural(static_cast<uint64_t>(lost), "byte", "bytes") + ")");
 }
@@ -161,7 +162,7 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
       if (p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n') {
         msg += " (the library cuts the line into pieces here)";
       }
-      Report(s, p.line, Severity::kWarning, std::move(msg));
+      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter, std::move(msg));
       return;
     }
     unsigned char t = static_cast<unsigned char>(text[i + 1]);
@@ -171,7 +172,7 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
       if (text.back() == '\\') {
         msg += "; because of it the backslash at the end of the line does not continue it";
       }
-      Report(s, p.line, Severity::kWarning, std::move(msg));
+      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter, std::move(msg));
       return;
     }
     ++i;
@@ -186,7 +187,7 @@ void FlushIgnored(Scanner& s) {
           std::to_string(s.ignored_count) + " lines, up to line " +
           std::to_string(s.ignored_last) + ")";
   }
-  Report(s, s.ignored_first, Severity::kWarning, std::move(msg));
+  Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines, std::move(msg));
   s.ignored_count = 0;
 }
 
@@ -236,7 +237,7 @@ void AddTag(Scanner& s, const Piece& p) {
   const char* stops = s.stopped ? "; the library would stop loading here too"
                                 : "; the library stops loading here (load result 4)";
   if (p.bytes[1] == '\n') {
-    Report(s, p.line, Severity::kError,
+    Report(s, p.line, Severity::kError, ProblemKind::kTagWithoutName,
            std::string("tag line ") + Quote(std::string_view(p.bytes, 1)) + " has no name" + stops +
                WordHint(std::string_view(p.bytes, 1), 1));
     StopLoading(s, p.line, 4);
@@ -247,7 +248,7 @@ void AddTag(Scanner& s, const Piece& p) {
     if (line.back() == '\n') line.remove_suffix(1);
     for (size_t i = 1; i < line.size(); ++i) {
       if (zop::IsTagNameChar(line[i])) continue;
-      ReportName(s, p, line.size() - 1, Severity::kError,
+      ReportName(s, p, line.size() - 1, Severity::kError, ProblemKind::kInvalidTagName,
              "invalid tag name in the tag line " + Quote(line) + ": " + DescribeByte(line, i) +
                  " is not an ASCII letter, digit or underscore" + stops + WordHint(line, i));
       StopLoading(s, p.line, 4);
@@ -339,7 +340,7 @@ void AddWord(Scanner& s, Piece& p) {
   while (ContinuesLine(last)) {
     s.text += '@';
     if (!ReadPiece(s, p)) {
-      Report(s, s.segments.back().line, Severity::kWarning,
+      Report(s, s.segments.back().line, Severity::kWarning, ProblemKind::kContinuedIntoNothing,
              "the backslash at the end of the file's last line continues the word into "
              "nothing: the word ends there");
       break;
@@ -351,7 +352,7 @@ void AddWord(Scanner& s, Piece& p) {
     last = WithoutLineBreak(p);
     char first = p.bytes[0];
     if (p.begins_line && (first == '*' || first == '+' || first == '-')) {
-      Report(s, p.line, Severity::kWarning,
+      Report(s, p.line, Severity::kWarning, ProblemKind::kSwallowedTagLine,
              "the line " + Quote(last) + " continues the word of line " +
                  std::to_string(continued_from) +
                  " (which ends in a backslash), so it is not read as a tag line");
@@ -385,7 +386,7 @@ void AddWord(Scanner& s, Piece& p) {
 
 void CheckHeader(Scanner& s, const Piece* p) {
   if (!p) {
-    Report(s, 1, Severity::kError,
+    Report(s, 1, Severity::kError, ProblemKind::kEmptyFile,
            "the file is empty: its first line must begin with \"#ZopDic 1.00\"; the library "
            "refuses it (load result 2)");
     StopLoading(s, 1, 2);
@@ -403,7 +404,7 @@ void CheckHeader(Scanner& s, const Piece* p) {
     msg += ", not " + Quote(first.substr(0, 40)) + (first.size() > 40 ? "..." : "");
   }
   msg += "; the library refuses the file (load result 2)";
-  Report(s, p->line, Severity::kError, std::move(msg));
+  Report(s, p->line, Severity::kError, ProblemKind::kBadHeader, std::move(msg));
   StopLoading(s, p->line, 2);
 }
 
@@ -482,13 +483,13 @@ void Scan(Scanner& s, uint64_t size) {
   scan.lines = r.line - (r.at_line_start ? 1 : 0);
   if (r.eof_byte_at != UINT64_MAX && size != UINT64_MAX && size > r.eof_byte_at + 1) {
     uint64_t after = size - r.eof_byte_at - 1;
-    Report(s, r.eof_byte_line, Severity::kWarning,
+    Report(s, r.eof_byte_line, Severity::kWarning, ProblemKind::kEofByte,
            std::string("the byte 0x1A ends the file for the library: ") +
                (after == 1 ? "the byte after it is ignored"
                            : "the " + std::to_string(after) + " bytes after it are ignored"));
   }
   if (s.lone_crs > 0 && s.lone_crs >= scan.lines) {
-    Report(s, s.lone_cr_line, Severity::kWarning,
+    Report(s, s.lone_cr_line, Severity::kWarning, ProblemKind::kLoneCarriageReturns,
            "the lines of this file end in a carriage return (CR) alone, which the library "
            "does not take for a line end: it reads the file as " +
                Plural(scan.lines, "line", "lines") +

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "problem_kind.h"
+
 namespace zopdic {
 
 constexpr uint32_t kNone = UINT32_MAX;
@@ -24,6 +26,7 @@ constexpr uint64_t kNoOffset = UINT64_MAX;
 struct Problem {
   uint32_t line = 0;  // physical line, from 1
   Severity severity = Severity::kWarning;
+  ProblemKind kind;   // what it is about, whatever its text says
   std::string text;   // UTF-8
   uint64_t offset = kNoOffset;  // first byte of what it is about (a reference, a tag's
   uint32_t length = 0;          // name), and its bytes; kNoOffset: the line as a whole
@@ -33,14 +36,15 @@ struct Problem {
 
 // Appends a problem to problems. Never fails (std::bad_alloc aside).
 inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
-                       std::string text) {
-  problems.push_back(Problem{line, severity, std::move(text)});
+                       ProblemKind kind, std::string text) {
+  problems.push_back(Problem{line, severity, kind, std::move(text)});
 }
 
 // The same, about the length bytes at offset of its line.
 inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t offset,
-                         uint32_t length, Severity severity, std::string text) {
-  problems.push_back(Problem{line, severity, std::move(text), offset, length});
+                         uint32_t length, Severity severity, ProblemKind kind,
+                         std::string text) {
+  problems.push_back(Problem{line, severity, kind, std::move(text), offset, length});
 }
 
 // Interned byte strings (tag names and referenced names), numbered from 0 in the order

@@ -2,7 +2,8 @@
 # here, and the fuzz targets, which compile them again with the fuzzer's coverage.
 set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chain.cpp
                         check.cpp bounds.cpp fewest.cpp stats.cpp utf8.cpp convert.cpp
-                        trace.cpp output.cpp suggest.cpp positions.cpp)
+                        trace.cpp output.cpp suggest.cpp positions.cpp
+                        problem_kind.cpp related.cpp rename.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The language server, over them: the fuzz target compiles it too.
 set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_framing.cpp lsp_message.cpp)

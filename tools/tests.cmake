@@ -7,6 +7,7 @@ add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_utf8_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_trace_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_output_test.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/zopdic_kind_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_tests PRIVATE zopdic_core GTest::gtest_main)
@@ -16,6 +17,7 @@ target_compile_definitions(zopdic_tests PRIVATE
   ZOPDIC_VERSION="${PROJECT_VERSION}"
   ZOPDIC_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/zopdic"
   ZOP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+  ZOPDIC_EDITOR_DATA_DIR="${PROJECT_SOURCE_DIR}/editors/tests"
   ZOP_SAMPLE_DIC="${PROJECT_SOURCE_DIR}/kakugen.dic")
 add_dependencies(zopdic_tests zopdic)
 gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
@@ -23,12 +25,14 @@ gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
 # The language server at the level of its messages, in process.
 add_executable(zopdic_lsp_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_input_test.cpp
+                                ${PROJECT_SOURCE_DIR}/tests/zopdic_lspview_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_lsp_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_lsp_tests PRIVATE zopdic_lsp nlohmann_json::nlohmann_json
                                                GTest::gtest_main)
 target_compile_options(zopdic_lsp_tests PRIVATE ${ZOP_WARNINGS})
-target_compile_definitions(zopdic_lsp_tests PRIVATE ZOPDIC_PATH="$<TARGET_FILE:zopdic>")
+target_compile_definitions(zopdic_lsp_tests PRIVATE ZOPDIC_PATH="$<TARGET_FILE:zopdic>"
+                                                   ZOP_SAMPLE_DIC="${PROJECT_SOURCE_DIR}/kakugen.dic")
 add_dependencies(zopdic_lsp_tests zopdic)
 gtest_discover_tests(zopdic_lsp_tests DISCOVERY_TIMEOUT 60)
 

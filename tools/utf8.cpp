@@ -191,6 +191,28 @@ std::string SnagText(std::string_view source, Direction direction, const Snagged
          ", which cannot end a double-byte character";
 }
 
+// The kind of the problem that SnagText describes.
+ProblemKind SnagKind(std::string_view source, Direction direction, const Snagged& s) {
+  switch (s.snag) {
+    case Snag::kNoForm:
+      return ProblemKind::kNoShiftJisForm;
+    case Snag::kYenSign:
+      return ProblemKind::kYenSign;
+    case Snag::kReadApart:
+      return ProblemKind::kReadApart;
+    case Snag::kChangesBack:
+      return ProblemKind::kChangesBack;
+    case Snag::kInvalid:
+      break;
+  }
+  const auto lead = static_cast<unsigned char>(source[s.offset]);
+  if (direction == Direction::kToSjis) {
+    return lead >= 0xC2 && lead <= 0xF4 ? ProblemKind::kUtf8CutShort : ProblemKind::kNotUtf8;
+  }
+  if (s.length == 2 || !IsCp932Lead(lead)) return ProblemKind::kNotShiftJis;
+  return ProblemKind::kBrokenCharacter;
+}
+
 // Walks the source to each snag in turn, counting lines and columns.
 struct Position {
   std::string_view source;
@@ -408,7 +430,7 @@ bool MostlyJapaneseWords(std::string_view bytes) {
 
 bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
                         std::vector<Problem>& problems) {
-  auto broken = [](const Problem& p) { return p.text.rfind(kBrokenCharacter, 0) == 0; };
+  auto broken = [](const Problem& p) { return p.kind == ProblemKind::kBrokenCharacter; };
   uint64_t broken_lines = 0;
   uint32_t first_line = 0, last_line = 0;
   for (const Problem& p : problems) {
@@ -427,7 +449,7 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   std::vector<Problem> noted;
   noted.reserve(problems.size() + 1);
   noted.push_back(Problem{
-      1, Severity::kError,
+      1, Severity::kError, ProblemKind::kUtf8File,
       "the file is UTF-8, but the library reads Shift_JIS (code page 932) and would take its "
       "Japanese text for other characters; convert it with 'zopdic convert " +
           ShellWord(path) + " -o " + ShellWord(ConvertedName(path)) +
@@ -443,7 +465,8 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
         broken_lines == 1 ? std::string(kBrokenCharacter) + "s on this line"
                           : std::string(kBrokenCharacter) + "s on " + std::to_string(broken_lines) +
                                 " lines, from this one to line " + std::to_string(last_line);
-    noted.push_back(Problem{p.line, Severity::kWarning, text + ": UTF-8 text read as Shift_JIS"});
+    noted.push_back(Problem{p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
+                            text + ": UTF-8 text read as Shift_JIS"});
   }
   problems = std::move(noted);
   return true;
@@ -631,7 +654,7 @@ void AddSnagProblems(std::string_view source, Direction direction,
   for (const Snagged& s : snags) {
     MoveTo(pos, s.offset);
     Problem p{pos.line, IsError(s.snag) ? Severity::kError : Severity::kWarning,
-              SnagText(source, direction, s)};
+              SnagKind(source, direction, s), SnagText(source, direction, s)};
     p.column = static_cast<uint32_t>(std::min<uint64_t>(pos.column, UINT32_MAX));
     problems.push_back(std::move(p));
   }

@@ -308,36 +308,9 @@ std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings)
 // Problems shown of one kind in a file before the rest of that kind are only counted.
 constexpr uint64_t kShownOfAKind = 20;
 
-// What makes problems of one kind: the text's first clause, with its parenthesised parts
-// left out and each word that is not plain lower-case letters (a name, a number, a quoted
-// text) as '*', and the severity.
-std::string ProblemKind(const Problem& p) {
-  std::string kind(1, p.severity == Severity::kError ? 'e' : 'w');
-  int depth = 0;
-  bool plain = true;
-  std::string word;
-  auto end_word = [&] {
-    if (!word.empty()) kind += plain ? word : "*";
-    word.clear();
-    plain = true;
-  };
-  for (char c : p.text) {
-    if (c == '(') ++depth;
-    if (depth > 0) {
-      if (c == ')') --depth;
-      continue;
-    }
-    if (c == ':' || c == ';') break;
-    if (c == ' ') {
-      end_word();
-      kind += ' ';
-      continue;
-    }
-    if (!((c >= 'a' && c <= 'z') || c == '-' || c == ',')) plain = false;
-    word += c;
-  }
-  end_word();
-  return kind;
+// What makes problems of one kind: their kind, and the severity.
+unsigned KindKey(const Problem& p) {
+  return static_cast<unsigned>(p.kind) * 2u + (p.severity == Severity::kError ? 1u : 0u);
 }
 
 // With from_utf8, reads and converts the file as convert does, with a substitute for each
@@ -363,16 +336,16 @@ bool CheckFile(const std::string& path, bool from_utf8, bool all, Writer& w) {
     uint64_t seen = 0;
     const Problem* first = nullptr;
   };
-  std::unordered_map<std::string, Kind> kinds;
-  std::vector<std::string> capped;  // kinds with problems not shown, in order of their first
+  std::unordered_map<unsigned, Kind> kinds;
+  std::vector<unsigned> capped;  // kinds with problems not shown, in order of their first
   std::vector<Problem> problems = zopdic::CheckProblems(path, file);
   for (const Problem& p : problems) {
     (p.severity == Severity::kError ? errors : warnings) += 1;
     if (!all) {
-      std::string key = ProblemKind(p);
+      unsigned key = KindKey(p);
       Kind& k = kinds[key];
       if (k.seen++ == 0) k.first = &p;
-      if (k.seen == kShownOfAKind + 1) capped.push_back(std::move(key));
+      if (k.seen == kShownOfAKind + 1) capped.push_back(key);
       if (k.seen > kShownOfAKind) continue;
     }
     std::string place = std::to_string(p.line);
@@ -380,7 +353,7 @@ bool CheckFile(const std::string& path, bool from_utf8, bool all, Writer& w) {
     w.Put(path + ":" + place + ": " + (p.severity == Severity::kError ? "error: " : "warning: ") +
           p.text + "\n");
   }
-  for (const std::string& key : capped) {
+  for (unsigned key : capped) {
     const Kind& k = kinds[key];
     bool error = k.first->severity == Severity::kError;
     const std::string& text = k.first->text;
