@@ -72,6 +72,8 @@ struct Refusal {
 };
 
 // What one reading of a document found, with everything the answers need to place it.
+enum class Misread : uint8_t { kNo, kMaybe, kSure };
+
 struct Analysis {
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
@@ -81,6 +83,8 @@ struct Analysis {
   DicScan scan;
   std::vector<Problem> problems;  // the conversion's and check's, sorted by line
   std::vector<size_t> snag_of;    // per problem: its snag + 1, or 0
+  Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
+  uint64_t misread_at = 0;         // where the text shows it
 };
 
 struct Note {  // a diagnostic found at open, in the opening text's offsets
@@ -222,17 +226,38 @@ json RangeJson(const Analysis& a, uint64_t begin, uint64_t end, PositionEncoding
 // ---------------------------------------------------------------------------------------
 // Analysis.
 
-// Whether the editor read Shift_JIS bytes as something else: the replacement character,
-// or characters from U+0080 to U+00FF in a run with a C1 control or of three.
-bool LooksMisdecoded(std::string_view text, uint64_t& at) {
+// Whether the editor read Shift_JIS bytes as something else. Sure: two replacement
+// characters in a row (a double-byte character read as UTF-8 gives two), or characters
+// from U+0080 to U+00FF in a run with a C1 control or of three. Maybe: one replacement
+// character alone, which may also be a character of the text (typed, or from half a
+// surrogate pair). A replacement character that stands for a byte the server repaired
+// is that byte, and counts for neither. at is where the text shows it first.
+Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& repaired,
+                        uint64_t& at) {
+  Misread found = Misread::kNo;
   size_t run = 0;
   bool c1 = false;
   uint64_t run_start = 0;
+  auto next_repaired = repaired.begin();
+  uint64_t replacement_end = UINT64_MAX;  // just past the last replacement character seen
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD") {
-      at = i;
-      return true;
+      while (next_repaired != repaired.end() && next_repaired->offset < i) ++next_repaired;
+      const bool byte = next_repaired != repaired.end() && next_repaired->offset == i;
+      if (!byte && replacement_end == i) {
+        if (found == Misread::kNo) at = i - 3;
+        return Misread::kSure;
+      }
+      if (!byte && found == Misread::kNo) {
+        found = Misread::kMaybe;
+        at = i;
+      }
+      replacement_end = byte ? UINT64_MAX : i + 3;
+      i += 2;
+      run = 0;
+      c1 = false;
+      continue;
     }
     if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size()) {
       unsigned char n = static_cast<unsigned char>(text[i + 1]);
@@ -241,15 +266,15 @@ bool LooksMisdecoded(std::string_view text, uint64_t& at) {
       c1 = c1 || (b == 0xC2 && n < 0xA0);
       ++i;
       if ((run >= 2 && c1) || run >= 3) {
-        at = run_start;
-        return true;
+        if (found == Misread::kNo) at = run_start;
+        return Misread::kSure;
       }
       continue;
     }
     run = 0;
     c1 = false;
   }
-  return false;
+  return found;
 }
 
 // The analysis of a text, or null when the document changed meanwhile: the text
@@ -278,9 +303,12 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
     auto r = std::lower_bound(repaired.begin(), repaired.end(), snag.offset,
                               [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
     if (r != repaired.end() && r->offset == snag.offset) {
-      a->problems[i].text = RepairedByteText(r->byte);
+      const Problem told = RepairedByteProblem(r->byte);
+      a->problems[i].text = told.text;
+      a->problems[i].kind = told.kind;
     }
   }
+  a->misread = LooksMisdecoded(source, repaired, a->misread_at);
   return a;
 }
 
@@ -355,14 +383,14 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
       "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
       "\"params\":{\"uri\":" +
       json(d.uri).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"diagnostics\":[";
-  uint64_t at = 0;
+  const uint64_t at = a.misread_at;
   std::string_view text = *a.text;
   // A text that the editor decoded in another encoding gets one error that says how to
-  // reopen it, in place of a problem at each of its characters.
-  const bool misdecoded = LooksMisdecoded(text, at);
-  if (misdecoded) {
+  // reopen it, in place of a problem at each of its characters when that is sure.
+  const bool misdecoded = a.misread == Misread::kSure;
+  if (a.misread != Misread::kNo) {
     uint64_t hidden = 0;
-    for (const Problem& p : a.problems) hidden += IsEncodingProblem(p.kind) ? 1 : 0;
+    for (const Problem& p : a.problems) hidden += misdecoded && IsEncodingProblem(p.kind) ? 1 : 0;
     std::string message = "the editor did not read this file as Shift_JIS (line " +
                           std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
                           " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;

@@ -197,14 +197,14 @@ void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint6
   bytes.insert(at, added.begin(), added.end());
 }
 
-std::string RepairedByteText(uint8_t byte) {
+Problem RepairedByteProblem(uint8_t byte) {
   char c = static_cast<char>(byte);
   std::vector<Snagged> snags(1);
   snags[0].length = 1;
   snags[0].snag = Snag::kInvalid;
   std::vector<Problem> problems;
   AddSnagProblems(std::string_view(&c, 1), Direction::kToSjis, snags, problems);
-  return problems.empty() ? std::string() : problems[0].text;
+  return problems.empty() ? Problem{} : problems[0];
 }
 
 json ReadMemberOfBrokenJson(std::string_view in, std::initializer_list<std::string_view> path) {

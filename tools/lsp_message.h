@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scan.h"
+
 namespace zopdic {
 
 // A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
@@ -40,8 +42,8 @@ void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint6
                          uint64_t piece_size, const std::vector<RepairedByte>& in_piece);
 
 // What check says of the byte in a file read as UTF-8 ("the byte 0x80 cannot begin a
-// UTF-8 character").
-std::string RepairedByteText(uint8_t byte);
+// UTF-8 character"), with its kind; line and place are left to the caller.
+Problem RepairedByteProblem(uint8_t byte);
 
 // The string or integer at path (member names from the top) in content that is not JSON,
 // read as far as it goes; the discarded value when there is none there. Never fails.
