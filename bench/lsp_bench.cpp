@@ -1,6 +1,6 @@
 // lsp_bench.cpp -- zopdic lsp as an editor drives it: zop_lsp_bench ZOPDIC DICTIONARY [EDITS].
-// Starts `ZOPDIC lsp --pause 0`, opens the dictionary (converted to UTF-8, as an editor
-// holds it), then types EDITS keystrokes into one word line in the middle (a character
+// Starts `ZOPDIC lsp --pause 0`, opens the dictionary by its file: URI (converted to UTF-8,
+// as an editor holds it, and compared by the server with the file), then types EDITS keystrokes into one word line in the middle (a character
 // put in, then taken out again), each an incremental didChange, and times each from its
 // writing to the whole publishDiagnostics of its version. Prints the times and the
 // server's peak memory (VmHWM) beside the document's size.
@@ -139,7 +139,15 @@ int main(int argc, char** argv) {
   s.in = to_server[1];
   s.out = from_server[0];
 
-  const std::string uri = "file:///bench/dictionary.dic";
+  // The dictionary's own file: URI, so that the server compares the text with the file on
+  // disk at open, as it does for a file an editor opens.
+  char* real = realpath(argv[2], nullptr);
+  if (!real) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  const std::string uri = std::string("file://") + real;
+  std::free(real);
   Write(s, {{"jsonrpc", "2.0"},
             {"id", 1},
             {"method", "initialize"},

@@ -23,6 +23,7 @@ struct LspOptions {
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
   unsigned sample_seconds = 5;                 // time a sample may take
   uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use (0: any)
+  std::string sample_seed;  // the seed of every sample (for tests); empty: a random one each
 };
 
 // Where the server's output goes: each message whole, header and content; and the log.

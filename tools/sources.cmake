@@ -4,3 +4,7 @@ set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chai
                         check.cpp bounds.cpp fewest.cpp stats.cpp utf8.cpp convert.cpp
                         trace.cpp output.cpp suggest.cpp positions.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+# The language server, beside the analyses: its messages, and the lens's child processes.
+set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_lens.cpp lsp_child.cpp)
+list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
