@@ -3,13 +3,12 @@
 // in typing in one worker thread, which drops an analysis as soon as a newer change comes.
 #include "lsp.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +21,6 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -407,35 +405,41 @@ std::string PathOfUri(const std::string& uri) {
   return path;
 }
 
+// Gives the memory let go back to the system. glibc keeps blocks of a document's size in
+// the arena of the thread that let them go, where the other thread's blocks of the same
+// size are not made: the reading thread makes the texts, the worker the analyses.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // Notes, for a document opened from a file, each place where saving the editor's text in
-// the file's encoding would not give the file's bytes back.
+// the file's encoding would not give the file's bytes back. The copies it makes (the
+// file, the text converted, the map between them) are let go as soon as each is done
+// with, and given back to the system at the end.
 void CompareWithFile(Document& d) {
   std::string path = PathOfUri(d.uri);
   if (path.empty()) return;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // no device, no FIFO
+  struct GiveBack {  // once the copies below are let go
+    ~GiveBack() { GiveBackFreedMemory(); }
+  } give_back;
   std::string file, error;
   if (!ReadWholeFile(path, file, error)) return;
   const std::string& text = *d.text;
-  bool utf8 = ReadAsUtf8(file).valid;
+  const bool utf8 = ReadAsUtf8(file).valid;
   Conversion c;
-  std::vector<Snagged> none;
-  ByteMap map;
-  const std::string* saved = &text;
-  if (!utf8) {
-    c = Convert(text, Direction::kToSjis);
-    map = MapBytes(text, c.bytes, c.snags, false);
-    saved = &c.bytes;
-  } else {
-    map = MapBytes(text, text, none, false);
-  }
-  if (*saved == file) return;
+  if (!utf8) c = Convert(text, Direction::kToSjis);
+  const std::string& saved = utf8 ? text : c.bytes;
+  if (saved == file) return;
   // The first and the last place that differ, and each line between that differs.
   size_t head = 0;
-  size_t n = std::min(saved->size(), file.size());
-  while (head < n && (*saved)[head] == file[head]) ++head;
+  size_t n = std::min(saved.size(), file.size());
+  while (head < n && saved[head] == file[head]) ++head;
   size_t tail = 0;
-  while (tail < n - head && (*saved)[saved->size() - 1 - tail] == file[file.size() - 1 - tail]) {
+  while (tail < n - head && saved[saved.size() - 1 - tail] == file[file.size() - 1 - tail]) {
     ++tail;
   }
   std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
@@ -448,8 +452,14 @@ void CompareWithFile(Document& d) {
     why = std::string("the editor's characters here do not convert back to the file's bytes (") +
           (utf8 ? "UTF-8" : "Shift_JIS") + ")";
   }
-  uint64_t begin = TextOffsetOf(map, head);
-  uint64_t end = std::max(begin, TextOffsetOf(map, saved->size() - tail));
+  std::string().swap(file);  // not needed for the places in the text
+  const std::vector<Snagged> none;
+  uint64_t begin = 0, end = 0;
+  {
+    ByteMap map = MapBytes(text, saved, utf8 ? none : c.snags, false);
+    begin = TextOffsetOf(map, head);
+    end = std::max(begin, TextOffsetOf(map, saved.size() - tail));
+  }
   uint64_t line_end = text.find('\n', begin);
   if (line_end == std::string::npos) line_end = text.size();
   end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
