@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +147,17 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  const std::string uri = std::string("file://") + real;
+  std::string uri = "file://";
+  for (const char* c = real; *c != '\0'; ++c) {  // percent-encoded but for the unreserved
+    unsigned char b = static_cast<unsigned char>(*c);
+    if (std::isalnum(b) || std::strchr("-._~/", b) != nullptr) {
+      uri += *c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      uri += hex;
+    }
+  }
   std::free(real);
   Write(s, {{"jsonrpc", "2.0"},
             {"id", 1},

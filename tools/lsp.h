@@ -37,7 +37,8 @@ struct LspServerDeleter {
 using LspServerPtr = std::unique_ptr<LspServer, LspServerDeleter>;
 
 // A server that sends through send and logs through log (both called from the caller's
-// thread and, when threaded, from the worker's, never at once).
+// thread, when threaded from the worker's, and from the thread of each sample that the
+// lens runs; never at once).
 LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log);
 
 // Takes bytes of the input stream, in pieces of any size, and handles each whole message.
