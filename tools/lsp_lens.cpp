@@ -3,7 +3,8 @@
 // request gets exactly one answer.
 #include "lsp_lens.h"
 
-#include <condition_variable>
+#include <chrono>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <random>
@@ -245,8 +246,15 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
   }
   std::string seed = setup.seed;
   if (seed.empty()) {
-    std::random_device device;
-    seed = std::to_string(static_cast<uint32_t>(device()));
+    uint32_t fresh;
+    try {
+      std::random_device device;
+      fresh = static_cast<uint32_t>(device());
+    } catch (const std::exception&) {  // no source of randomness: the clock
+      fresh = static_cast<uint32_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    seed = std::to_string(fresh);
   }
   run->child = StartChild(
       {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--trace"}, setup.limits,
@@ -258,10 +266,26 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
   }
   run->done = std::move(done);
   run->replaced = std::move(replaced);
-  std::lock_guard<std::mutex> lock(runs.mutex);
-  runs.current[document] = run;
-  runs.threads.push_back(run);
-  run->thread = std::thread(RunSample, std::ref(runs), run);
+  {
+    // The run is current before its thread starts, which finds it there when the child
+    // ends.
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    try {
+      runs.current[document] = run;
+      runs.threads.push_back(run);
+      run->thread = std::thread(RunSample, std::ref(runs), run);
+      return;
+    } catch (const std::exception&) {  // no memory or no thread
+      if (!runs.threads.empty() && runs.threads.back() == run) runs.threads.pop_back();
+      auto it = runs.current.find(document);
+      if (it != runs.current.end() && it->second == run) runs.current.erase(it);
+    }
+  }
+  failed.message = "cannot start a thread for the sample";
+  done = std::move(run->done);
+  RemoveFile(run->path);
+  run.reset();  // ends the child
+  done(failed);
 }
 
 }  // namespace zopdic
