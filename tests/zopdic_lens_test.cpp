@@ -152,6 +152,23 @@ TEST(ZopdicLspLens, ANewerSampleOfTheDocumentCancelsTheOlder) {
   EXPECT_TRUE(kept.contains("result")) << kept.dump();
 }
 
+TEST(ZopdicLspLens, TheClientCancelsASampleThatRuns) {
+  Client c;
+  c.Open(SlowDictionary());
+  int sample = c.Sample();
+  c.Notify("$/cancelRequest", {{"id", sample}});
+  json cancelled = c.Await(sample);
+  EXPECT_EQ(-32800, cancelled["error"]["code"]) << cancelled.dump();
+  // Once answered, a request is not cancelled again, and the next sample is made.
+  c.Notify("$/cancelRequest", {{"id", sample}});
+  int next = c.Sample();
+  EXPECT_TRUE(c.Await(next).contains("result"));
+  std::lock_guard<std::mutex> lock(c.mutex);
+  int answers = 0;
+  for (const json& m : c.sent) answers += m.value("id", json()) == sample ? 1 : 0;
+  EXPECT_EQ(1, answers);
+}
+
 TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {
   struct Case {
     const char* label;

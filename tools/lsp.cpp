@@ -974,7 +974,7 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
 }
 
 // Starts a sample of the document in a child process, answered when the child ends (a
-// newer sample of the same document cancels it); returns a discarded value, or the answer
+// newer sample of the same document cancels it, as $/cancelRequest does); returns a discarded value, or the answer
 // when there is one at once.
 json ExecuteCommand(LspServer& s, const json& id, const json& params) {
   std::string command = params.at("command").get<std::string>();
@@ -996,13 +996,12 @@ json ExecuteCommand(LspServer& s, const json& id, const json& params) {
                     s.options.sample_seed};
   LspServer* server = &s;
   StartSample(
-      *s.samples, setup, d.uri, a->conversion.bytes,
+      *s.samples, setup, d.uri, id.dump(), a->conversion.bytes,
       [server, id](const SampleAnswer& answer) {
         Reply(*server, id, SampleResult(*server, answer));
       },
-      [server, id] {
-        ReplyError(*server, id, kRequestCancelled,
-                   "a newer sample of the same document replaced this one");
+      [server, id](const std::string& why) {
+        ReplyError(*server, id, kRequestCancelled, why);
       });
   return json(json::value_t::discarded);
 }
@@ -1045,8 +1044,10 @@ void Dispatch(LspServer& s, json& message) {
         DidChange(s, params);
       } else if (method == "textDocument/didClose") {
         DidClose(s, params);
+      } else if (method == "$/cancelRequest") {
+        CancelSample(*s.samples, params.at("id").dump());  // the rest are answered at once
       }
-      return;  // didSave, initialized, $/ and the rest need nothing
+      return;  // didSave, initialized, the rest of $/ and the rest need nothing
     }
     json result;
     if (method == "initialize") {

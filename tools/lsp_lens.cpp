@@ -1,5 +1,5 @@
 // lsp_lens.cpp -- samples in child processes, one thread each. Whether a sample's answer
-// is sent or the sample was replaced is settled under the runs' mutex, so that every
+// is sent or the sample was cancelled is settled under the runs' mutex, so that every
 // request gets exactly one answer.
 #include "lsp_lens.h"
 
@@ -150,10 +150,11 @@ SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const Chil
 
 struct Run {
   std::string document;
+  std::string request;
   std::string path;  // of the temporary file, removed when the sample ends
   ChildPtr child;
   SampleDone done;
-  SampleReplaced replaced;
+  SampleCancelled cancelled;
   ChildLimits limits;
   std::thread thread;
   bool finished = false;  // the thread does nothing more under the mutex
@@ -215,8 +216,26 @@ void SampleRunsDeleter::operator()(SampleRuns* runs) const noexcept {
 
 SampleRunsPtr MakeSampleRuns() { return SampleRunsPtr(new SampleRuns); }
 
+bool CancelSample(SampleRuns& runs, const std::string& request) {
+  std::shared_ptr<Run> run;
+  {
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    for (auto it = runs.current.begin(); it != runs.current.end(); ++it) {
+      if (it->second->request == request) {
+        run = std::move(it->second);
+        runs.current.erase(it);
+        StopChild(*run->child);
+        break;
+      }
+    }
+  }
+  if (run) run->cancelled("the sample was cancelled");
+  return run != nullptr;
+}
+
 void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& document,
-                 const std::string& bytes, SampleDone done, SampleReplaced replaced) {
+                 const std::string& request, const std::string& bytes, SampleDone done,
+                 SampleCancelled cancelled) {
   std::shared_ptr<Run> older;
   {
     std::lock_guard<std::mutex> lock(runs.mutex);
@@ -228,7 +247,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
       StopChild(*older->child);
     }
   }
-  if (older) older->replaced();
+  if (older) older->cancelled("a newer sample of the same document replaced this one");
 
   SampleAnswer failed;
   if (setup.program.empty()) {
@@ -238,6 +257,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
   }
   auto run = std::make_shared<Run>();
   run->document = document;
+  run->request = request;
   run->limits = setup.limits;
   run->path = WriteTemporaryFile(bytes, failed.message);
   if (run->path.empty()) {
@@ -265,7 +285,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
     return;
   }
   run->done = std::move(done);
-  run->replaced = std::move(replaced);
+  run->cancelled = std::move(cancelled);
   {
     // The run is current before its thread starts, which finds it there when the child
     // ends.

@@ -40,14 +40,20 @@ using SampleRunsPtr = std::unique_ptr<SampleRuns, SampleRunsDeleter>;
 SampleRunsPtr MakeSampleRuns();
 
 using SampleDone = std::function<void(const SampleAnswer& answer)>;
-using SampleReplaced = std::function<void()>;
+using SampleCancelled = std::function<void(const std::string& why)>;
 
-// Starts a sample of bytes (a dictionary as the library reads it) for the document. An
-// older sample of the same document is stopped and its replaced called, here. done is
-// called once with the answer: from the sample's own thread when it ends, or here when it
-// cannot start; never for a sample that was replaced or stopped with the runs.
+// Starts a sample of bytes (a dictionary as the library reads it) for the document, asked
+// for by request (any name that tells requests apart). An older sample of the same
+// document is stopped and its cancelled called, here. done is called once with the
+// answer: from the sample's own thread when it ends, or here when it cannot start; never
+// for a sample that was cancelled or stopped with the runs.
 void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& document,
-                 const std::string& bytes, SampleDone done, SampleReplaced replaced);
+                 const std::string& request, const std::string& bytes, SampleDone done,
+                 SampleCancelled cancelled);
+
+// Stops the sample asked for by request, if it still runs, and calls its cancelled here.
+// Returns whether there was one.
+bool CancelSample(SampleRuns& runs, const std::string& request);
 
 }  // namespace zopdic
 
