@@ -35,6 +35,14 @@ std::string SlowDictionary() {
   return dic;
 }
 
+// A dictionary whose trace is longer than what the server keeps of it: 3,000 fixed tags,
+// prepared at the load and for every maxim, and a Main that runs past the pass limit.
+std::string LongTraceDictionary() {
+  std::string dic = "#ZopDic 1.00\n*Main\n$Main\n";
+  for (int i = 0; i < 3000; ++i) dic += "+F" + std::to_string(i) + "\nword\n";
+  return dic;
+}
+
 struct Client {
   std::mutex mutex;
   std::condition_variable arrived;
@@ -195,6 +203,10 @@ TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {
        "at maxim 1, the library gave up: realloc: Cannot allocate memory"},
       {"every maxim past the pass limit",
        "#ZopDic 1.00\n*Main\n$Main\n",
+       {},
+       "3 of 3 maxims ran past the pass limit of 16 passes and were not made (the library "
+       "said: " + kPassLimit + " (3 times))"},
+      {"a trace longer than what is kept", LongTraceDictionary(),
        {},
        "3 of 3 maxims ran past the pass limit of 16 passes and were not made (the library "
        "said: " + kPassLimit + " (3 times))"},

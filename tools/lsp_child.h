@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zopdic {
@@ -40,9 +42,13 @@ void RemoveFile(const std::string& path);
 ChildPtr StartChild(const std::vector<std::string>& argv, const ChildLimits& limits,
                     std::string& error);
 
-// Reads the child's output until it ends (keeping the first kept bytes of each stream)
-// and collects it. Called once, from one thread.
-ChildEnd WaitForChild(Child& child, size_t kept);
+// Which lines of the child's standard error are kept (null: all).
+using LineFilter = std::function<bool(std::string_view line)>;
+
+// Reads the child's output until it ends, keeping the first kept bytes of each stream (of
+// standard error, of the lines that keep_err keeps), and collects it. Called once, from
+// one thread.
+ChildEnd WaitForChild(Child& child, size_t kept, const LineFilter& keep_err = nullptr);
 
 // Ends the child at once if it still runs; WaitForChild then returns with stopped set.
 // Safe from any thread, at any time before the child is deleted.

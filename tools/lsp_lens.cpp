@@ -70,6 +70,16 @@ std::string WithoutPath(std::string_view line, std::string_view path) {
   return first == std::string::npos ? "" : out.substr(first);
 }
 
+// Whether a line of standard error belongs to the trace around the library's messages:
+// "load", "maxim N", and the indented lines but for "message: ...".
+bool IsTraceLine(std::string_view line) {
+  if (line.empty() || line == "load") return true;
+  if (line.rfind("maxim ", 0) == 0 && IsDigits(line.substr(6))) return true;
+  if (line[0] != ' ') return false;
+  size_t text = line.find_first_not_of(' ');
+  return text == std::string_view::npos || line.substr(text).rfind("message: ", 0) != 0;
+}
+
 }  // namespace
 
 SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const ChildLimits& limits) {
@@ -91,16 +101,9 @@ SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const Chil
     std::string_view line = err.substr(0, lf);
     err.remove_prefix(lf == std::string_view::npos ? err.size() : lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line == "load" ||
-        (line.rfind("maxim ", 0) == 0 && IsDigits(line.substr(6)))) {
-      continue;
-    }
-    if (line[0] == ' ') {
-      size_t text = line.find_first_not_of(' ');
-      static constexpr std::string_view kMessage = "message: ";
-      if (line.substr(text, kMessage.size()) == kMessage) {
-        said.Add(line.substr(text + kMessage.size()));
-      }
+    if (IsTraceLine(line)) continue;
+    if (line[0] == ' ') {  // a message of the library's, inside the trace
+      said.Add(line.substr(line.find_first_not_of(' ') + std::string_view("message: ").size()));
       continue;
     }
     if (line.rfind("zopdic: sample: ", 0) == 0) {
@@ -170,7 +173,10 @@ struct SampleRuns {
 namespace {
 
 void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
-  ChildEnd end = WaitForChild(*run->child, kKept);
+  // The trace can be long, and the library's messages and the sample's summary come
+  // inside it and at its end: only they are kept.
+  ChildEnd end = WaitForChild(*run->child, kKept,
+                              [](std::string_view line) { return !IsTraceLine(line); });
   RemoveFile(run->path);
   bool answer = false;
   {
