@@ -56,9 +56,6 @@ struct Client {
     options.program = ZOPDIC_PATH;
     options.sample_seed = seed;
     options.sample_seconds = seconds;
-#if defined(__SANITIZE_ADDRESS__)
-    options.sample_memory = 0;  // AddressSanitizer reserves terabytes of address space
-#endif
     server = zopdic::MakeLspServer(
         options,
         [this](const std::string& framed) {

@@ -22,7 +22,11 @@ struct LspOptions {
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
   unsigned sample_seconds = 5;                 // time a sample may take
+#if defined(__SANITIZE_ADDRESS__)
+  uint64_t sample_memory = 0;  // AddressSanitizer reserves terabytes: a bound stops every sample
+#else
   uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use (0: any)
+#endif
   std::string sample_seed;  // the seed of every sample (for tests); empty: a random one each
 };
 
