@@ -1,9 +1,10 @@
 // lsp_bench.cpp -- zopdic lsp as an editor drives it: zop_lsp_bench ZOPDIC DICTIONARY [EDITS].
 // Starts `ZOPDIC lsp --pause 0`, opens the dictionary by its file: URI (converted to UTF-8,
-// as an editor holds it, and compared by the server with the file), then types EDITS keystrokes into one word line in the middle (a character
-// put in, then taken out again), each an incremental didChange, and times each from its
-// writing to the whole publishDiagnostics of its version. Prints the times and the
-// server's peak memory (VmHWM) beside the document's size.
+// as an editor holds it, and compared by the server with the file), then types EDITS
+// keystrokes into one word line in the middle (a character put in, then taken out again),
+// each an incremental didChange, and times each from its writing to the whole
+// publishDiagnostics of its version. Prints the times and the server's peak memory
+// (VmHWM) beside the document's size.
 #include <iconv.h>
 #include <signal.h>
 #include <spawn.h>

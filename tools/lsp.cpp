@@ -405,9 +405,9 @@ std::string PathOfUri(const std::string& uri) {
   return path;
 }
 
-// Gives the memory let go back to the system. glibc keeps blocks of a document's size in
-// the arena of the thread that let them go, where the other thread's blocks of the same
-// size are not made: the reading thread makes the texts, the worker the analyses.
+// Gives the memory let go back to the system. glibc keeps a block of a document's size,
+// once let go, in the arena of the thread that made it, and the worker, which makes the
+// analyses, takes its blocks from an arena of its own.
 void GiveBackFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -974,8 +974,8 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
 }
 
 // Starts a sample of the document in a child process, answered when the child ends (a
-// newer sample of the same document cancels it, as $/cancelRequest does); returns a discarded value, or the answer
-// when there is one at once.
+// newer sample of the same document cancels it, as $/cancelRequest does); returns a
+// discarded value, or the answer when there is one at once.
 json ExecuteCommand(LspServer& s, const json& id, const json& params) {
   std::string command = params.at("command").get<std::string>();
   if (command != "zopdic.sample") throw Refusal{kInvalidParams, "unknown command " + command};
