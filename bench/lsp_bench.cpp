@@ -1,9 +1,10 @@
 // lsp_bench.cpp -- zopdic lsp as an editor drives it: zop_lsp_bench ZOPDIC DICTIONARY [EDITS].
-// Starts `ZOPDIC lsp --pause 0`, opens the dictionary (converted to UTF-8, as an editor
-// holds it), then types EDITS keystrokes into one word line in the middle (a character
-// put in, then taken out again), each an incremental didChange, and times each from its
-// writing to the whole publishDiagnostics of its version. Prints the times and the
-// server's peak memory (VmHWM) beside the document's size.
+// Starts `ZOPDIC lsp --pause 0`, opens the dictionary by its file: URI (converted to UTF-8,
+// as an editor holds it, and compared by the server with the file), then types EDITS
+// keystrokes into one word line in the middle (a character put in, then taken out again),
+// each an incremental didChange, and times each from its writing to the whole
+// publishDiagnostics of its version. Prints the times and the server's peak memory
+// (VmHWM) beside the document's size.
 #include <iconv.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +141,25 @@ int main(int argc, char** argv) {
   s.in = to_server[1];
   s.out = from_server[0];
 
-  const std::string uri = "file:///bench/dictionary.dic";
+  // The dictionary's own file: URI, so that the server compares the text with the file on
+  // disk at open, as it does for a file an editor opens.
+  char* real = realpath(argv[2], nullptr);
+  if (!real) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  std::string uri = "file://";
+  for (const char* c = real; *c != '\0'; ++c) {  // percent-encoded but for the unreserved
+    unsigned char b = static_cast<unsigned char>(*c);
+    if (std::isalnum(b) || std::strchr("-._~/", b) != nullptr) {
+      uri += *c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      uri += hex;
+    }
+  }
+  std::free(real);
   Write(s, {{"jsonrpc", "2.0"},
             {"id", 1},
             {"method", "initialize"},

@@ -2,6 +2,8 @@
 // requests handed to the server in process, and the answers and notifications it sends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,9 +17,12 @@ namespace {
 
 using nlohmann::json;
 
-// A client talking to a server that analyses at once, in the caller's thread.
+// A client talking to a server that analyses at once, in the caller's thread (samples
+// are answered from their own thread, when they end).
 struct Client {
   std::vector<json> sent;  // everything the server sent, in order
+  std::mutex mutex;        // of sent
+  std::condition_variable arrived;
   std::vector<std::string> log;
   zopdic::LspServerPtr server;
   int next_id = 1;
@@ -36,7 +41,9 @@ struct Client {
           size_t at = framed.find("\r\n\r\n");
           EXPECT_EQ(0u, framed.rfind("Content-Length: ", 0));
           EXPECT_EQ(std::stoul(framed.substr(16)), framed.size() - at - 4);
+          std::lock_guard<std::mutex> lock(mutex);
           sent.push_back(json::parse(framed.substr(at + 4)));
+          arrived.notify_all();
         },
         [this](const std::string& line) { log.push_back(line); });
     if (!initialize) return;
@@ -59,9 +66,18 @@ struct Client {
   json Request(const std::string& method, const json& params) {
     int id = next_id++;
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
-    for (const json& m : sent) {
-      if (m.contains("id") && m["id"] == id) return m;
-    }
+    std::unique_lock<std::mutex> lock(mutex);
+    json answer;
+    auto answered = [&] {
+      for (const json& m : sent) {
+        if (m.contains("id") && m["id"] == id) {
+          answer = m;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (arrived.wait_for(lock, std::chrono::seconds(60), answered)) return answer;
     ADD_FAILURE() << "no answer to " << method;
     return json();
   }

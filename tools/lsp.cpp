@@ -3,13 +3,12 @@
 // in typing in one worker thread, which drops an analysis as soon as a newer change comes.
 #include "lsp.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +21,6 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -32,6 +30,7 @@
 #include "convert.h"
 #include "graph.h"
 #include "lsp_framing.h"
+#include "lsp_lens.h"
 #include "lsp_message.h"
 #include "model.h"
 #include "positions.h"
@@ -58,6 +57,7 @@ constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
+constexpr int kRequestCancelled = -32800;
 
 constexpr char kReopenHint[] =
     "reopen it as Shift_JIS (code page 932): in Vim and Neovim with :e ++enc=cp932, in VS Code "
@@ -137,6 +137,7 @@ struct LspServer {
   bool busy = false;
   bool stopping = false;
   std::thread worker;
+  SampleRunsPtr samples = MakeSampleRuns();  // the lens's samples in child processes
 };
 
 namespace {
@@ -585,35 +586,41 @@ std::string PathOfUri(const std::string& uri) {
   return path;
 }
 
+// Gives the memory let go back to the system. glibc keeps a block of a document's size,
+// once let go, in the arena of the thread that made it, and the worker, which makes the
+// analyses, takes its blocks from an arena of its own.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // Notes, for a document opened from a file, each place where saving the editor's text in
-// the file's encoding would not give the file's bytes back.
+// the file's encoding would not give the file's bytes back. The copies it makes (the
+// file, the text converted, the map between them) are let go as soon as each is done
+// with, and given back to the system at the end.
 void CompareWithFile(Document& d) {
   std::string path = PathOfUri(d.uri);
   if (path.empty()) return;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // no device, no FIFO
+  struct GiveBack {  // once the copies below are let go
+    ~GiveBack() { GiveBackFreedMemory(); }
+  } give_back;
   std::string file, error;
   if (!ReadWholeFile(path, file, error)) return;
   const std::string& text = *d.text;
-  bool utf8 = ReadAsUtf8(file).valid;
+  const bool utf8 = ReadAsUtf8(file).valid;
   Conversion c;
-  std::vector<Snagged> none;
-  ByteMap map;
-  const std::string* saved = &text;
-  if (!utf8) {
-    c = Convert(text, Direction::kToSjis);
-    map = MapBytes(text, c.bytes, c.snags, false);
-    saved = &c.bytes;
-  } else {
-    map = MapBytes(text, text, none, false);
-  }
-  if (*saved == file) return;
+  if (!utf8) c = Convert(text, Direction::kToSjis);
+  const std::string& saved = utf8 ? text : c.bytes;
+  if (saved == file) return;
   // The first and the last place that differ, and each line between that differs.
   size_t head = 0;
-  size_t n = std::min(saved->size(), file.size());
-  while (head < n && (*saved)[head] == file[head]) ++head;
+  size_t n = std::min(saved.size(), file.size());
+  while (head < n && saved[head] == file[head]) ++head;
   size_t tail = 0;
-  while (tail < n - head && (*saved)[saved->size() - 1 - tail] == file[file.size() - 1 - tail]) {
+  while (tail < n - head && saved[saved.size() - 1 - tail] == file[file.size() - 1 - tail]) {
     ++tail;
   }
   std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
@@ -626,8 +633,14 @@ void CompareWithFile(Document& d) {
     why = std::string("the editor's characters here do not convert back to the file's bytes (") +
           (utf8 ? "UTF-8" : "Shift_JIS") + ")";
   }
-  uint64_t begin = TextOffsetOf(map, head);
-  uint64_t end = std::max(begin, TextOffsetOf(map, saved->size() - tail));
+  std::string().swap(file);  // not needed for the places in the text
+  const std::vector<Snagged> none;
+  uint64_t begin = 0, end = 0;
+  {
+    ByteMap map = MapBytes(text, saved, utf8 ? none : c.snags, false);
+    begin = TextOffsetOf(map, head);
+    end = std::max(begin, TextOffsetOf(map, saved.size() - tail));
+  }
   uint64_t line_end = text.find('\n', begin);
   if (line_end == std::string::npos) line_end = text.size();
   end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
@@ -1194,115 +1207,22 @@ json CodeLens(LspServer& s, const json& params) {
   return out;
 }
 
-// Runs `program sample FILE -n 3 --seed SEED` on bytes in a child process, bounded in time
-// and memory. Returns its exit status (or -1 when it could not run), with its output.
-int RunSampleChild(const LspOptions& o, const std::string& bytes, std::string& out,
-                   std::string& err) {
-  if (o.program.empty()) {
-    err = "there is no zopdic program to make samples with";
-    return -1;
-  }
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zopdic-lsp-XXXXXX";
-  int fd = mkstemp(path.data());
-  if (fd < 0) {
-    err = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
-    return -1;
-  }
-  bool written = true;
-  for (size_t at = 0; at < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    at += static_cast<size_t>(n);
-  }
-  close(fd);
-  struct Unlink {
-    std::string path;
-    ~Unlink() { unlink(path.c_str()); }
-  } cleanup{path};
-  if (!written) {
-    err = "cannot write a temporary file";
-    return -1;
-  }
-  std::random_device device;
-  std::string seed = std::to_string(static_cast<uint32_t>(device()));
-  std::vector<std::string> args = {o.program, "sample", path, "-n", "3", "--seed", seed};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return -1;
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    return -1;
-  }
-  rlimit memory{o.sample_memory, o.sample_memory};
-  rlimit cpu{o.sample_seconds, o.sample_seconds};
-  pid_t pid = fork();
-  if (pid == 0) {  // only async-signal-safe calls until exec
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, 0);
-    if (memory.rlim_cur > 0) setrlimit(RLIMIT_AS, &memory);
-    setrlimit(RLIMIT_CPU, &cpu);
-    alarm(o.sample_seconds * 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (pid < 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    err = std::string("cannot start a process (") + std::strerror(errno) + ")";
-    return -1;
-  }
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(o.sample_seconds * 2 + 1);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open_fds = 2;
-  constexpr size_t kKept = 1 << 16;  // of each stream
-  while (open_fds > 0) {
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    int n = poll(fds, 2, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buf[4096];
-      ssize_t got = read(fds[i].fd, buf, sizeof buf);
-      if (got <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_fds;
-      } else if (sinks[i]->size() < kKept) {
-        sinks[i]->append(buf, static_cast<size_t>(got));
-      }
-    }
-  }
-  for (pollfd& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  err += "the sample was stopped: it took too long or too much memory";
-  return -1;
+// The answer to a sample, and the same shown to the author.
+json SampleResult(LspServer& s, const SampleAnswer& answer) {
+  std::string shown;
+  for (const std::string& maxim : answer.maxims) shown += maxim + "\n";
+  shown += answer.message;
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  if (shown.empty()) shown = "(three empty maxims)";
+  int type = !answer.made ? 1 : answer.message.empty() ? 3 : 2;  // error, info, warning
+  Notify(s, "window/showMessage", json{{"type", type}, {"message", shown}});
+  return json{{"maxims", answer.maxims}, {"message", answer.message}};
 }
 
-json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mutex>& lock) {
+// Starts a sample of the document in a child process, answered when the child ends (a
+// newer sample of the same document cancels it, as $/cancelRequest does); returns a
+// discarded value, or the answer when there is one at once.
+json ExecuteCommand(LspServer& s, const json& id, const json& params) {
   std::string command = params.at("command").get<std::string>();
   if (command != "zopdic.sample") throw Refusal{kInvalidParams, "unknown command " + command};
   const json& args = params.contains("arguments") ? params["arguments"] : json::array();
@@ -1312,26 +1232,24 @@ json ExecuteCommand(LspServer& s, const json& params, std::unique_lock<std::mute
   json td{{"textDocument", {{"uri", args[0]}}}};
   Document& d = *FindDocument(s, td);
   auto a = Current(d);
-  std::string out, err;
-  lock.unlock();  // a sample takes a while: the worker goes on meanwhile
-  int status = RunSampleChild(s.options, a->conversion.bytes, out, err);
-  lock.lock();
-  bool ok = status == 0;
-  std::string message = ok ? out : (out + err);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (message.empty()) message = ok ? "(three empty maxims)" : "the sample failed";
-  Notify(s, "window/showMessage", json{{"type", ok ? 3 : 1}, {"message", message}});
-  json maxims = json::array();
-  if (ok) {
-    size_t at = 0;
-    while (at < out.size()) {
-      size_t lf = out.find('\n', at);
-      if (lf == std::string::npos) lf = out.size();
-      maxims.push_back(out.substr(at, lf - at));
-      at = lf + 1;
-    }
+  Model m = BuildModel(a->scan);
+  if (m.main == kNone || a->scan.tags[m.main].offset == kNone) {
+    SampleAnswer none;
+    none.message = "there is no tag Main: the library makes every maxim from $Main";
+    return SampleResult(s, none);
   }
-  return json{{"maxims", maxims}, {"message", ok ? "" : message}};
+  SampleSetup setup{s.options.program, {s.options.sample_seconds, s.options.sample_memory},
+                    s.options.sample_seed};
+  LspServer* server = &s;
+  StartSample(
+      *s.samples, setup, d.uri, id.dump(), a->conversion.bytes,
+      [server, id](const SampleAnswer& answer) {
+        Reply(*server, id, SampleResult(*server, answer));
+      },
+      [server, id](const std::string& why) {
+        ReplyError(*server, id, kRequestCancelled, why);
+      });
+  return json(json::value_t::discarded);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1393,8 +1311,10 @@ void Dispatch(LspServer& s, json& message) {
         DidChange(s, params);
       } else if (method == "textDocument/didClose") {
         DidClose(s, params);
+      } else if (method == "$/cancelRequest") {
+        CancelSample(*s.samples, params.at("id").dump());  // the rest are answered at once
       }
-      return;  // didSave, initialized, $/ and the rest need nothing
+      return;  // didSave, initialized, the rest of $/ and the rest need nothing
     }
     json result;
     if (method == "initialize") {
@@ -1426,7 +1346,8 @@ void Dispatch(LspServer& s, json& message) {
     } else if (method == "textDocument/codeLens") {
       result = CodeLens(s, params);
     } else if (method == "workspace/executeCommand") {
-      result = ExecuteCommand(s, params, lock);
+      result = ExecuteCommand(s, id, params);
+      if (result.is_discarded()) return;  // answered when the sample ends
     } else {
       throw Refusal{kMethodNotFound, "zopdic lsp does not answer " + method};
     }
@@ -1457,6 +1378,7 @@ void Dispatch(LspServer& s, json& message) {
 
 void LspServerDeleter::operator()(LspServer* s) const noexcept {
   if (!s) return;
+  s->samples.reset();  // their answers are sent through the server
   {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->stopping = true;

@@ -22,7 +22,12 @@ struct LspOptions {
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
   unsigned sample_seconds = 5;                 // time a sample may take
+#if defined(__SANITIZE_ADDRESS__)
+  uint64_t sample_memory = 0;  // AddressSanitizer reserves terabytes: a bound stops every sample
+#else
   uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use (0: any)
+#endif
+  std::string sample_seed;  // the seed of every sample (for tests); empty: a random one each
 };
 
 // Where the server's output goes: each message whole, header and content; and the log.
@@ -36,7 +41,8 @@ struct LspServerDeleter {
 using LspServerPtr = std::unique_ptr<LspServer, LspServerDeleter>;
 
 // A server that sends through send and logs through log (both called from the caller's
-// thread and, when threaded, from the worker's, never at once).
+// thread, when threaded from the worker's, and from the thread of each sample that the
+// lens runs; never at once).
 LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log);
 
 // Takes bytes of the input stream, in pieces of any size, and handles each whole message.

@@ -5,6 +5,8 @@ set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chai
                         trace.cpp output.cpp suggest.cpp positions.cpp
                         problem_kind.cpp related.cpp rename.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
-# The language server, over them: the fuzz target compiles it too.
-set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_framing.cpp lsp_message.cpp)
+
+# The language server, beside the analyses: its framing and messages, and the lens's
+# child processes. The fuzz target compiles it too.
+set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_framing.cpp lsp_message.cpp lsp_lens.cpp lsp_child.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -41,3 +41,18 @@ add_test(NAME zopdic_lsp_nvim
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/lsp_nvim_test.sh $<TARGET_FILE:zopdic>
                  ${PROJECT_SOURCE_DIR})
 set_tests_properties(zopdic_lsp_nvim PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The sample lens: samples in child processes beside the other requests.
+add_executable(zopdic_lens_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lens_test.cpp)
+target_link_libraries(zopdic_lens_tests PRIVATE zopdic_lsp nlohmann_json::nlohmann_json
+                                                    GTest::gtest_main)
+target_compile_options(zopdic_lens_tests PRIVATE ${ZOP_WARNINGS})
+target_compile_definitions(zopdic_lens_tests PRIVATE ZOPDIC_PATH="$<TARGET_FILE:zopdic>")
+add_dependencies(zopdic_lens_tests zopdic)
+gtest_discover_tests(zopdic_lens_tests DISCOVERY_TIMEOUT 60)
+
+# The sample lens through Neovim's own LSP client (skipped without nvim).
+add_test(NAME zopdic_lens_nvim
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/lens_nvim_test.sh $<TARGET_FILE:zopdic>
+                 ${PROJECT_SOURCE_DIR})
+set_tests_properties(zopdic_lens_nvim PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

@@ -1,0 +1,232 @@
+// zopdic_lens_test.cpp -- the sample lens at the level of its messages: samples made
+// by the real zopdic in child processes while the server, with its worker thread as the
+// program runs it, goes on answering.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lsp.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr char kUri[] = "file:///t/lens.dic";
+
+// A dictionary whose sample takes a while: two fixed tags of 3 MB each, prepared for every
+// maxim, and a Main that uses neither.
+std::string SlowDictionary() {
+  std::string dic = "#ZopDic 1.00\n*Main\nok\n+F\n$B$B$B$B$B$B$B$B$B$B\n+G\n$B$B$B$B$B$B$B$B$B$B\n";
+  const char names[] = "BCDEHI";
+  for (int i = 0; names[i] != '\0'; ++i) {
+    dic += std::string("*") + names[i] + "\n";
+    if (names[i + 1] == '\0') {
+      dic += "xyz\n";
+    } else {
+      for (int k = 0; k < 10; ++k) dic += std::string("$") + names[i + 1];
+      dic += '\n';
+    }
+  }
+  return dic;
+}
+
+// A dictionary whose trace is longer than what the server keeps of it: 3,000 fixed tags,
+// prepared at the load and for every maxim, and a Main that runs past the pass limit.
+std::string LongTraceDictionary() {
+  std::string dic = "#ZopDic 1.00\n*Main\n$Main\n";
+  for (int i = 0; i < 3000; ++i) dic += "+F" + std::to_string(i) + "\nword\n";
+  return dic;
+}
+
+struct Client {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<json> sent;  // everything the server sent, in order
+  zopdic::LspServerPtr server;
+  int next_id = 1;
+
+  explicit Client(const std::string& seed = "", unsigned seconds = 5) {
+    zopdic::LspOptions options;
+    options.pause_ms = 0;
+    options.program = ZOPDIC_PATH;
+    options.sample_seed = seed;
+    options.sample_seconds = seconds;
+    server = zopdic::MakeLspServer(
+        options,
+        [this](const std::string& framed) {
+          std::lock_guard<std::mutex> lock(mutex);
+          sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
+          arrived.notify_all();
+        },
+        [](const std::string&) {});
+    Await(Send("initialize", {{"processId", nullptr}, {"capabilities", json::object()}}));
+    Notify("initialized", json::object());
+  }
+
+  void Notify(const std::string& method, const json& params) {
+    std::string content = json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump();
+    zopdic::FeedLsp(*server, "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" +
+                                 content);
+  }
+  // Sends a request; returns its id.
+  int Send(const std::string& method, const json& params) {
+    int id = next_id++;
+    std::string content =
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+    zopdic::FeedLsp(*server, "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" +
+                                 content);
+    return id;
+  }
+  // The place of the answer to id among the messages sent, or -1.
+  int AnswerAt(int id) {
+    for (size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i].contains("id") && sent[i]["id"] == id && !sent[i].contains("method")) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  // Waits for the answer to id.
+  json Await(int id) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (arrived.wait_for(lock, std::chrono::seconds(120), [&] { return AnswerAt(id) >= 0; })) {
+      return sent[static_cast<size_t>(AnswerAt(id))];
+    }
+    ADD_FAILURE() << "no answer to request " << id;
+    return json();
+  }
+  bool Answered(int id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return AnswerAt(id) >= 0;
+  }
+  void Open(const std::string& text, const std::string& uri = kUri, int version = 1) {
+    Notify("textDocument/didOpen",
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "zopdic"}, {"version", version}, {"text", text}}}});
+  }
+  int Sample(const std::string& uri = kUri) {
+    return Send("workspace/executeCommand",
+                {{"command", "zopdic.sample"}, {"arguments", {uri}}});
+  }
+  // The last window/showMessage sent.
+  json Shown() {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto m = sent.rbegin(); m != sent.rend(); ++m) {
+      if ((*m).value("method", "") == "window/showMessage") return (*m)["params"];
+    }
+    return json();
+  }
+};
+
+TEST(ZopdicLspLens, OtherRequestsAreAnsweredWhileASampleRuns) {
+  Client c;
+  c.Open(SlowDictionary());
+  int sample = c.Sample();
+  int hover = c.Send("textDocument/hover", {{"textDocument", {{"uri", kUri}}},
+                                            {"position", {{"line", 1}, {"character", 2}}}});
+  json h = c.Await(hover);
+  EXPECT_TRUE(h["result"].contains("contents")) << h.dump();
+  EXPECT_FALSE(c.Answered(sample)) << "the hover waited for the sample";
+  json s = c.Await(sample);
+  ASSERT_TRUE(s.contains("result")) << s.dump();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  EXPECT_LT(c.AnswerAt(hover), c.AnswerAt(sample));
+}
+
+TEST(ZopdicLspLens, ANewerSampleOfTheDocumentCancelsTheOlder) {
+  Client c;
+  c.Open(SlowDictionary());
+  c.Open(SlowDictionary(), "file:///t/other.dic");
+  int other = c.Sample("file:///t/other.dic");
+  int older = c.Sample();
+  c.Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+            {"contentChanges", {{{"text", "#ZopDic 1.00\n*Main\n表\n"}}}}});
+  int newer = c.Sample();
+  json cancelled = c.Await(older);
+  EXPECT_EQ(-32800, cancelled["error"]["code"]) << cancelled.dump();
+  json made = c.Await(newer);
+  EXPECT_EQ(json({"表", "表", "表"}), made["result"]["maxims"]) << made.dump();
+  // A sample of another document runs on.
+  json kept = c.Await(other);
+  EXPECT_TRUE(kept.contains("result")) << kept.dump();
+}
+
+TEST(ZopdicLspLens, TheClientCancelsASampleThatRuns) {
+  Client c;
+  c.Open(SlowDictionary());
+  int sample = c.Sample();
+  c.Notify("$/cancelRequest", {{"id", sample}});
+  json cancelled = c.Await(sample);
+  EXPECT_EQ(-32800, cancelled["error"]["code"]) << cancelled.dump();
+  // Once answered, a request is not cancelled again, and the next sample is made.
+  c.Notify("$/cancelRequest", {{"id", sample}});
+  int next = c.Sample();
+  EXPECT_TRUE(c.Await(next).contains("result"));
+  std::lock_guard<std::mutex> lock(c.mutex);
+  int answers = 0;
+  for (const json& m : c.sent) answers += m.value("id", json()) == sample ? 1 : 0;
+  EXPECT_EQ(1, answers);
+}
+
+TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {
+  struct Case {
+    const char* label;
+    std::string dictionary;
+    std::vector<std::string> maxims;
+    std::string message;
+  };
+  const std::string kPassLimit = "展開の回数が規定値を越えました。";
+  const Case kCases[] = {
+      {"the engine gives up at the second maxim: the first stays",
+       "#ZopDic 1.00\n*Main\nok\n+F\nfine\n$A\n*A\n$A\n",
+       {"ok"},
+       "at maxim 2, the library gave up: " + kPassLimit + " 作成に失敗しました。"},
+      {"a fixed tag that cannot be prepared at the load",
+       "#ZopDic 1.00\n*Main\nok $F\n+F\n$A\n*A\n$A\n",
+       {},
+       "while loading, the library gave up: " + kPassLimit + " 作成に失敗しました。"},
+      {"a text past 256 MiB",
+       "#ZopDic 1.00\n*Main\n$B$B$B$B$B$B$B$B$B$B\n*B\n$C$C$C$C$C$C$C$C$C$C\n"
+       "*C\n$D$D$D$D$D$D$D$D$D$D\n*D\n$E$E$E$E$E$E$E$E$E$E\n*E\n$G$G$G$G$G$G$G$G$G$G\n"
+       "*G\n$H$H$H$H$H$H$H$H$H$H\n*H\n$I$I$I$I$I$I$I$I$I$I\n*I\n" +
+           std::string(97, 'x') + "\n",
+       {},
+       "at maxim 1, the library gave up: realloc: Cannot allocate memory"},
+      {"every maxim past the pass limit",
+       "#ZopDic 1.00\n*Main\n$Main\n",
+       {},
+       "3 of 3 maxims ran past the pass limit of 16 passes and were not made (the library "
+       "said: " + kPassLimit + " (3 times))"},
+      {"a trace longer than what is kept", LongTraceDictionary(),
+       {},
+       "3 of 3 maxims ran past the pass limit of 16 passes and were not made (the library "
+       "said: " + kPassLimit + " (3 times))"},
+      {"no Main", "#ZopDic 1.00\n*A\nx\n", {},
+       "there is no tag Main: the library makes every maxim from $Main"},
+      {"a tag without words: the maxims are made, and the library's word shown",
+       "#ZopDic 1.00\n*Main\nok$A\n*A\n", {"ok", "ok", "ok"},
+       "the library said: タグ A には word が存在しません。 (3 times)"},
+  };
+  // One seed for every sample, under which the first case's fixed tag is prepared at the
+  // load and for the first maxim, and not for the second; time enough for sanitizers.
+  Client c("3", 60);
+  int version = 1;
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    c.Open(k.dictionary, kUri, version++);
+    json r = c.Await(c.Sample());
+    EXPECT_EQ(json(k.maxims), r["result"]["maxims"]) << r.dump();
+    EXPECT_EQ(k.message, r["result"]["message"]);
+    std::string shown = c.Shown()["message"].get<std::string>();
+    EXPECT_EQ(std::string::npos, shown.find("zopdic-lsp")) << shown;  // the temporary file
+    EXPECT_NE(std::string::npos, shown.find(k.message)) << shown;
+  }
+}
+
+}  // namespace
