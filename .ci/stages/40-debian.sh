@@ -72,19 +72,20 @@ unpack() {
   mkdir -p "\$1" && cd "\$1" && dpkg-source -x /build/zop_$version.dsc zop-$version >/dev/null &&
     cd zop-$version
 }
-echo "=== native build"
+echo "=== native build (\$(date -u +%T))"
 unpack /build
 apt-get build-dep -y -qq .
 DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc
 cd .. && rm -r zop-$version
-echo "=== the same binaries in another folder"
+echo "=== the same binaries in another folder (\$(date -u +%T))"
 unpack /build/$again
 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b
 cd .. && rm -r zop-$version
-echo "=== arm64 cross build"
+echo "=== arm64 cross build (\$(date -u +%T))"
 dpkg --add-architecture arm64
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends crossbuild-essential-arm64
+apt-get install -y -qq --no-install-recommends crossbuild-essential-arm64 \
+  libc6-dev:arm64 libstdc++6:arm64
 unpack /build/arm64
 apt-get build-dep -y -qq -a arm64 .
 DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -a arm64 -B
@@ -108,10 +109,14 @@ lintian --fail-on error,warning --info --display-info \
 step "lintian"
 
 # The programs and the library have every hardening: PIE, stack protector, fortified
-# functions, read-only relocations and immediate binding.
+# functions, read-only relocations and immediate binding, and control flow protection
+# where dpkg-buildflags has it (its "branch" feature; older releases have none).
 mkdir "$work/root"
 for deb in "$out"/*.deb; do dpkg-deb -x "$deb" "$work/root"; done
-hardening-check "$work/root/usr/bin/kakugen" "$work/root/usr/bin/zopdic" \
+hardening_opts=()
+dpkg-buildflags --query-features hardening | grep -qx 'Feature: branch' ||
+  hardening_opts+=(--nocfprotection)
+hardening-check "${hardening_opts[@]}" "$work/root/usr/bin/kakugen" "$work/root/usr/bin/zopdic" \
   "$work/root"/usr/lib/*/libzop.so.1.*
 step "hardening-check"
 
