@@ -137,7 +137,8 @@ step "reproducible across build folders"
 # The arm64 packages hold arm64 programs.
 mkdir "$work/arm64"
 for p in libzop1 kakugen zopdic; do dpkg-deb -x "$out/arm64/${p}_${version}_arm64.deb" "$work/arm64"; done
-for f in "$work/arm64/usr/bin/kakugen" "$work/arm64/usr/bin/zopdic" "$work/arm64"/usr/lib/aarch64-linux-gnu/libzop.so.1.*; do
+for f in "$work/arm64/usr/bin/kakugen" "$work/arm64/usr/bin/zopdic" \
+         "$work/arm64"/usr/lib/aarch64-linux-gnu/libzop.so.1.*; do
   file -L "$f" | grep -q 'ARM aarch64' || { file -L "$f"; exit 1; }
 done
 step "arm64 cross build"
