@@ -36,7 +36,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/zop.pc.in ${CMAKE_CURRENT_BINARY_DIR}/z
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zop.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-install(FILES man/kakugen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# The examples of kakugen(1) name the sample dictionary where this build installs it.
+set(ZOP_SAMPLE_DIC ${CMAKE_INSTALL_FULL_DATADIR}/zop/kakugen.dic)
+configure_file(man/kakugen.1 ${CMAKE_CURRENT_BINARY_DIR}/man/kakugen.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kakugen.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(FILES man/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT runtime)
 if(TARGET zopdic)
   install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)

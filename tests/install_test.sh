@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, runs the installed program on the
-# installed dictionary (also through the shell start-up line of the README and the man
-# page), then builds a small consumer twice, with find_package(zop) and with pkg-config,
-# and runs both on the sample dictionary.
+# installed dictionary (also through the shell start-up line of the README and the
+# installed man page), then builds a small consumer twice, with find_package(zop) and
+# with pkg-config, and runs both on the sample dictionary. sample_dic is where the
+# build's prefix puts the sample dictionary, which the man page's examples name.
 set -euo pipefail
-build_dir=$1 source_dir=$2
+build_dir=$1 source_dir=$2 sample_dic=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -22,23 +23,35 @@ soname=$(objdump -p "$libdir/libzop.so" | awk '/SONAME/ {print $2}')
 cmp -s "$source_dir/kakugen.dic" "$prefix/share/zop/kakugen.dic" ||
   { echo "share/zop/kakugen.dic differs from the sample"; exit 1; }
 
-# The installed program finds its library through its RPATH.
+# The installed program finds its library through its RUNPATH, unless the build gives it
+# none (as a distribution's package does, for the system's library directory): that one
+# is told where the library is.
+if ! objdump -p "$prefix/bin/kakugen" | grep -Eq '^ *(RUNPATH|RPATH) '; then
+  export LD_LIBRARY_PATH=$libdir
+fi
 "$prefix/bin/kakugen" "$prefix/share/zop/kakugen.dic" >"$work/kakugen.out"
 [ -s "$work/kakugen.out" ] || { echo "installed kakugen printed nothing"; exit 1; }
 
-# The shell start-up line, the same in the README and the man page, gives a maxim in an
-# interactive shell and nothing in a script.
+# The installed man page's examples name the dictionary where the build's prefix puts
+# it, and its shell start-up line is the README's (which names /usr/local) with that path.
+man_page=$prefix/share/man/man1/kakugen.1
+man_example=$(sed -n 's/^\$ kakugen //p' "$man_page")
+[ "$man_example" = "$sample_dic" ] ||
+  { echo "the man page's example names '$man_example', not '$sample_dic'"; exit 1; }
 readme_line=$(sed -n 's/^ *\(case \$- in \*i\*).*\)$/\1/p' "$source_dir/README.md")
-man_line=$(sed -n 's/^\(case \$\\- in \*i\*).*\)$/\1/p' "$source_dir/man/kakugen.1" |
-           sed 's/\\-/-/g')
-[ -n "$readme_line" ] && [ "$readme_line" = "$man_line" ] ||
-  { echo "start-up lines differ: '$readme_line' and '$man_line'"; exit 1; }
-line=${readme_line//\/usr\/local/$prefix}
+man_line=$(sed -n 's/^\(case \$\\- in \*i\*).*\)$/\1/p' "$man_page" | sed 's/\\-/-/g')
+expected=${readme_line//\/usr\/local\/share\/zop\/kakugen.dic/$sample_dic}
+[ -n "$readme_line" ] && [ "$expected" = "$man_line" ] ||
+  { echo "start-up lines differ: '$expected' and '$man_line'"; exit 1; }
+
+# The line gives a maxim in an interactive shell and nothing in a script. The shells run
+# in a locale that every system has, so that bash itself has nothing to say about it.
+line=${man_line//"$sample_dic"/$prefix/share/zop/kakugen.dic}
 export PATH="$prefix/bin:$PATH"
-HISTFILE= bash --norc -i -c "$line" >"$work/interactive.out" 2>/dev/null </dev/null
+HISTFILE= LC_ALL=C.UTF-8 bash --norc -i -c "$line" >"$work/interactive.out" 2>/dev/null </dev/null
 [ -s "$work/interactive.out" ] || { echo "the start-up line printed nothing: $line"; exit 1; }
-bash --norc -c "$line" >"$work/script.out" 2>&1 </dev/null
-[ ! -s "$work/script.out" ] || { echo "the start-up line printed in a script"; exit 1; }
+LC_ALL=C.UTF-8 bash --norc -c "$line" >"$work/script.out" 2>&1 </dev/null
+[ ! -s "$work/script.out" ] || { echo "the start-up line printed in a script:"; cat "$work/script.out"; exit 1; }
 
 cmake -S "$source_dir/tests/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null

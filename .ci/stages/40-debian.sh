@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The Debian packages: builds source and binary packages from a clean copy of the tree
 # in a minimal chroot that has nothing but their Build-Depends (with the unit tests),
-# runs lintian on them, installs the packages, runs their autopkgtest tests against what
-# was installed and purges them again.
+# builds the binaries again in another folder and compares them, cross-builds them for
+# arm64, runs lintian and hardening-check on them, installs the packages, runs their
+# autopkgtest tests against what was installed and purges them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 # The build's own packages are the chroot's; here: the source package, the chroot,
-# lintian and the test runner (which installs what the tests depend on).
-ensure_packages dpkg-dev mmdebstrap lintian autopkgtest
+# lintian, hardening-check (of devscripts) and the test runner (which installs what
+# the tests depend on).
+ensure_packages dpkg-dev mmdebstrap lintian autopkgtest file
+# devscripts without the many tools it recommends.
+if ! dpkg-query -W -f='${Status}' devscripts 2>/dev/null | grep -q "install ok installed"; then
+  [ -n "${ZOP_APT_UPDATED:-}" ] || apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devscripts </dev/null
+fi
 
 packages=(libzop1 libzop-dev kakugen zopdic)
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -43,10 +50,14 @@ else
   tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$src"
 fi
 
-# The source package, then source and binaries built whole from it in a chroot of the
-# buildd variant (essential packages and build-essential) made from this machine's
-# Debian sources, with its Build-Depends installed by apt and nothing else, the unit
-# tests included. The packages come out into $out.
+# The source package, then in a chroot of the buildd variant (essential packages and
+# build-essential) made from this machine's Debian sources, with the Build-Depends
+# installed by apt and nothing else:
+# - source and binaries built whole from it, the unit tests included;
+# - the binaries again, in a folder of another length, without the tests (which leave
+#   the packages as they are): they must come out the same, byte for byte;
+# - a cross build for arm64, where the test programs are built and not run.
+# The packages come out into $out, $out/$again and $out/arm64.
 (cd "$work" && dpkg-source -b "zop-$version" >/dev/null)
 . /etc/os-release
 mirrors=()
@@ -54,23 +65,83 @@ mirrors=()
   mirrors+=(/etc/apt/sources.list)
 [ -f /etc/apt/sources.list.d/debian.sources ] && mirrors+=(/etc/apt/sources.list.d/debian.sources)
 [ ${#mirrors[@]} -gt 0 ] || { echo "no Debian apt sources on this machine"; exit 1; }
-chroot_build="cd /build && dpkg-source -x zop_$version.dsc >/dev/null &&
-  cd zop-$version && apt-get build-dep -y -qq . &&
-  DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc && cd .. && rm -r zop-$version"
+again=again/in/a/folder/of/another/length
+cat >"$work/build.sh" <<END
+set -eu
+unpack() {
+  mkdir -p "\$1" && cd "\$1" && dpkg-source -x /build/zop_$version.dsc zop-$version >/dev/null &&
+    cd zop-$version
+}
+echo "=== native build (\$(date -u +%T))"
+unpack /build
+apt-get build-dep -y -qq .
+DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc
+cd .. && rm -r zop-$version
+echo "=== the same binaries in another folder (\$(date -u +%T))"
+unpack /build/$again
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b
+cd .. && rm -r zop-$version
+echo "=== arm64 cross build (\$(date -u +%T))"
+dpkg --add-architecture arm64
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends crossbuild-essential-arm64 \
+  libc6-dev:arm64 libstdc++6:arm64
+unpack /build/arm64
+apt-get build-dep -y -qq -a arm64 .
+DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -a arm64 -B
+cd .. && rm -r zop-$version
+END
 out=$work/out
 mmdebstrap --variant=buildd --quiet \
   --customize-hook='mkdir "$1/build"' \
-  --customize-hook="copy-in $work/zop_$version.dsc $work/zop_$version.tar.xz /build" \
-  --customize-hook="chroot \"\$1\" sh -c '$chroot_build' >$work/build.log 2>&1" \
+  --customize-hook="copy-in $work/zop_$version.dsc $work/zop_$version.tar.xz $work/build.sh /build" \
+  --customize-hook="chroot \"\$1\" sh /build/build.sh >$work/build.log 2>&1" \
   --customize-hook="copy-out /build $out" \
   "$VERSION_CODENAME" /dev/null "${mirrors[@]}" ||
   { tail -n 80 "$work/build.log"; exit 1; }
 out=$out/build
 grep -E '^[0-9]+% tests passed' "$work/build.log"
-step "dpkg-buildpackage in a minimal chroot"
+step "dpkg-buildpackage in a minimal chroot: native, again elsewhere, arm64"
 
-lintian --fail-on error,warning --info "$out/zop_${version}_$(dpkg --print-architecture).changes"
+# Informational tags shown too; errors and warnings fail.
+lintian --fail-on error,warning --info --display-info \
+  "$out/zop_${version}_$(dpkg --print-architecture).changes"
 step "lintian"
+
+# The programs and the library have every hardening: PIE, stack protector, fortified
+# functions, read-only relocations and immediate binding, and control flow protection
+# where dpkg-buildflags has it (its "branch" feature; older releases have none).
+mkdir "$work/root"
+for deb in "$out"/*.deb; do dpkg-deb -x "$deb" "$work/root"; done
+hardening_opts=()
+dpkg-buildflags --query-features hardening | grep -qx 'Feature: branch' ||
+  hardening_opts+=(--nocfprotection)
+hardening-check "${hardening_opts[@]}" "$work/root/usr/bin/kakugen" "$work/root/usr/bin/zopdic" \
+  "$work/root"/usr/lib/*/libzop.so.1.*
+step "hardening-check"
+
+# The build folder leaves no trace: every package of the second build is the first's.
+differ=0
+for deb in "$out/$again"/*.deb; do
+  if cmp -s "$deb" "$out/${deb##*/}"; then
+    echo "same in both folders: ${deb##*/}"
+  else
+    echo "differs with the build folder: ${deb##*/}"
+    differ=1
+  fi
+done
+ls "$out/$again/kakugen_${version}_"*.deb "$out/$again/kakugen-dbgsym_${version}_"*.deb >/dev/null
+[ "$differ" = 0 ]
+step "reproducible across build folders"
+
+# The arm64 packages hold arm64 programs.
+mkdir "$work/arm64"
+for p in libzop1 kakugen zopdic; do dpkg-deb -x "$out/arm64/${p}_${version}_arm64.deb" "$work/arm64"; done
+for f in "$work/arm64/usr/bin/kakugen" "$work/arm64/usr/bin/zopdic" \
+         "$work/arm64"/usr/lib/aarch64-linux-gnu/libzop.so.1.*; do
+  file -L "$f" | grep -q 'ARM aarch64' || { file -L "$f"; exit 1; }
+done
+step "arm64 cross build"
 
 # Install, test what was installed, purge. One run at a time on a machine, since they
 # share the installed packages.
