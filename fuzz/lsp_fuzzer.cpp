@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lsp.h"
+#include "lsp/server.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp.h"
+#include "lsp/server.h"
 
 namespace zop_test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "problem_kind.h"
+#include "text/convert.h"
+#include "problem.h"
 
 namespace {
 

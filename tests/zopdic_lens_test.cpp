@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp.h"
+#include "lsp/server.h"
 
 namespace {
 

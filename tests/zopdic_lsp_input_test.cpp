@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp.h"
+#include "lsp/server.h"
 #include "test_util.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lsp.h"
-#include "positions.h"
+#include "lsp/server.h"
+#include "text/positions.h"
 #include "test_util.h"
 
 namespace {

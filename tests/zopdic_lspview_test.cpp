@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lsp_client.h"
-#include "sample.h"
+#include "sample/sample.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "text/convert.h"
 #include "test_util.h"
 #include "zopdic_runs.h"
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "checks/check.h"
 #include "dict.h"
-#include "display.h"
+#include "text/display.h"
 #include "engine.h"
-#include "fewest.h"
-#include "model.h"
+#include "checks/fewest.h"
+#include "dictionary/model.h"
 #include "platform.h"
-#include "sample.h"
-#include "scan.h"
-#include "stats.h"
+#include "sample/sample.h"
+#include "dictionary/scan.h"
+#include "checks/stats.h"
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"

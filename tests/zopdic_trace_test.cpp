@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dict.h"
-#include "scan.h"
+#include "dictionary/scan.h"
 #include "test_util.h"
 #include "zop.h"
 #include "zopdic_runs.h"

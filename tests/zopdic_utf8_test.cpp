@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "check.h"
+#include "text/convert.h"
+#include "checks/check.h"
 #include "text.h"
-#include "scan.h"
+#include "dictionary/scan.h"
 #include "test_util.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

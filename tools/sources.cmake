@@ -1,12 +1,19 @@
-# The workbench's analyses, named once for every build that compiles them: zopdic_core
-# here, and the fuzz targets, which compile them again with the fuzzer's coverage.
-set(ZOPDIC_CORE_SOURCES scan.cpp display.cpp sample.cpp graph.cpp model.cpp chain.cpp
-                        check.cpp bounds.cpp fewest.cpp stats.cpp utf8.cpp convert.cpp
-                        trace.cpp output.cpp suggest.cpp positions.cpp
-                        problem_kind.cpp related.cpp rename.cpp)
+# The workbench's sources, named once for every build that compiles them: zopdic_core and
+# zopdic_lsp here, and the fuzz targets, which compile them again with the fuzzer's
+# coverage. Paths are relative to this folder, one folder of concerns a line.
+set(ZOPDIC_CORE_SOURCES
+    problem.cpp
+    text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp
+    dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
+    checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
+    checks/related.cpp checks/stats.cpp
+    sample/sample.cpp sample/trace.cpp
+    lsp/rename.cpp
+    system/output.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
-# The language server, beside the analyses: its framing and messages, and the lens's
-# child processes. The fuzz target compiles it too.
-set(ZOPDIC_LSP_SOURCES lsp.cpp lsp_framing.cpp lsp_message.cpp lsp_lens.cpp lsp_child.cpp)
+# The language server, beside the analyses: its framing and messages, its documents and
+# answers, and the lens's child processes. The fuzz target compiles it too.
+set(ZOPDIC_LSP_SOURCES lsp/server.cpp lsp/framing.cpp lsp/message.cpp lsp/lens.cpp
+                       lsp/child_posix.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

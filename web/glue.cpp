@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "convert.h"
-#include "display.h"
+#include "checks/check.h"
+#include "text/convert.h"
+#include "text/display.h"
 #include "engine.h"
-#include "positions.h"
-#include "sample.h"
-#include "scan.h"
-#include "stats.h"
+#include "text/positions.h"
+#include "sample/sample.h"
+#include "dictionary/scan.h"
+#include "checks/stats.h"
 #include "terminal.h"
-#include "trace.h"
-#include "utf8.h"
+#include "sample/trace.h"
+#include "text/utf8.h"
 #include "zop.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "cp932_table.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,0 +1,335 @@
+// check.cpp -- CheckDictionary: the checks of names and references, and the order of all
+// checks. Problems keep the order in which the checks find them, within a line as well.
+#include "checks/check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "text/display.h"
+#include "checks/fewest.h"
+#include "dictionary/graph.h"
+#include "checks/bounds.h"
+#include "dictionary/model.h"
+#include "checks/suggest.h"
+#include "text.h"
+
+namespace zopdic {
+namespace {
+
+// A problem about a reference, placed on its '$' and name.
+void AddAtRef(const Model& m, const Ref& ref, std::vector<Problem>& out, Severity severity,
+              ProblemKind kind, std::string text) {
+  uint64_t offset = ref.offset == kNone ? kNoOffset : ref.offset;
+  uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, ref.name).size() + 1);
+  AddProblemAt(out, ref.line, offset, length, severity, kind, std::move(text));
+}
+
+// A problem about a tag line, placed on its name.
+void AddAtTag(const Model& m, const Tag& tag, std::vector<Problem>& out, Severity severity,
+              ProblemKind kind, std::string text) {
+  uint64_t offset = tag.offset == kNone ? kNoOffset : tag.offset + 1ull;
+  uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, tag.name).size());
+  AddProblemAt(out, tag.line, offset, length, severity, kind, std::move(text));
+}
+
+// Whether some word of tag t, put where a reference to t stood, can begin with a name
+// character. A fixed tag's word is finished once more first, so an escape or a reference
+// at its start may give one too.
+bool CanBeginWithNameChar(const Model& m, uint32_t t) {
+  const Tag& tag = m.scan.tags[t];
+  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+    char b = static_cast<char>(m.scan.words[w].first_byte);
+    if (zop::IsTagNameChar(b)) return true;
+    if (m.fixed[t] && (b == '\\' || b == '$')) return true;
+  }
+  return false;
+}
+
+void CheckMain(const Model& m, std::vector<Problem>& out) {
+  if (m.main != kNone) return;
+  std::string msg = "the dictionary has no tag Main, where every maxim begins";
+  for (const Tag& tag : m.scan.tags) {
+    if (!tag.valid) continue;
+    std::string_view name = NameOf(m.scan.names, tag.name);
+    if (name.size() == 4 && std::tolower(static_cast<unsigned char>(name[0])) == 'm' &&
+        std::tolower(static_cast<unsigned char>(name[1])) == 'a' &&
+        std::tolower(static_cast<unsigned char>(name[2])) == 'i' &&
+        std::tolower(static_cast<unsigned char>(name[3])) == 'n') {
+      msg += " (line " + std::to_string(tag.line) + " declares " + std::string(name) +
+             ": names are case-sensitive)";
+      break;
+    }
+  }
+  AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain, std::move(msg));
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
+  std::unordered_map<std::string, uint32_t> folded;  // lower-case name -> a declared name
+  std::unordered_map<std::string, uint32_t> refused;  // name a bad tag line meant -> its line
+  for (const Tag& tag : m.scan.tags) {
+    std::string_view name = NameOf(m.scan.names, tag.name);
+    if (tag.valid) {
+      folded.emplace(Lower(name), tag.name);
+      continue;
+    }
+    size_t n = 0;
+    while (n < name.size() && zop::IsTagNameChar(name[n])) ++n;
+    if (n > 0) refused.emplace(std::string(name.substr(0, n)), tag.line);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
+  NameSuggester suggester;  // made at the first reference that may need it
+  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
+  for (uint32_t w = 0; w < m.scan.words.size(); ++w) {
+    shown.clear();
+    for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
+      const Ref& ref = m.scan.refs[r];
+      if (Target(m, ref.name) != kNone) continue;
+      std::pair<uint32_t, uint32_t> key{ref.line, ref.name};
+      if (std::find(shown.begin(), shown.end(), key) != shown.end()) continue;
+      shown.push_back(key);
+      std::string_view name = NameOf(m.scan.names, ref.name);
+      if (name.empty()) {
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
+            "a '$' without a tag name after it refers to the tag with the empty name, which "
+            "no tag line declares; it disappears from the maxims");
+        continue;
+      }
+      std::string msg = "reference to " + RefText(m, ref.name) + ", which no tag line declares";
+      auto similar = folded.find(Lower(name));
+      auto meant = refused.find(std::string(name));
+      if (meant != refused.end()) {
+        msg += " (the tag line on line " + std::to_string(meant->second) +
+               " that would declare it is invalid)";
+      } else if (similar != folded.end()) {
+        msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
+      } else if (name.size() <= 64) {
+        bool followed = false;
+        for (size_t n = name.size() - 1; n > 0 && !followed; --n) {
+          uint32_t id = FindName(m.scan.names, name.substr(0, n));
+          if (id == kNone || Target(m, id) == kNone) continue;
+          msg += " (to follow " + RefText(m, id) + " with name characters, write " +
+                 RefText(m, id) + "\\@" + std::string(name.substr(n)) + ")";
+          followed = true;
+        }
+        if (!followed) {
+          if (!suggester.model) suggester = MakeSuggester(m);
+          auto known = nearest.find(ref.name);
+          if (known == nearest.end()) {
+            known = nearest.emplace(ref.name, NearestName(suggester, name)).first;
+          }
+          uint32_t near = known->second;
+          if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
+        }
+      }
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag, std::move(msg));
+    }
+  }
+}
+
+void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<Problem>& out) {
+  std::vector<uint32_t> last_line(NameCount(m.scan.names), 0);
+  for (uint32_t t = 0; t < m.tag_count; ++t) {
+    const Tag& tag = m.scan.tags[t];
+    if (!tag.valid) continue;
+    std::string name = TagName(m, t);
+    if (last_line[tag.name] != 0) {
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kRedeclaredTag,
+          "the tag " + name + " is declared again (before on line " +
+              std::to_string(last_line[tag.name]) + "); lookups find only the later one");
+    }
+    last_line[tag.name] = tag.line;
+    if (tag.word_end == tag.word_begin) {
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
+          name.empty() ? std::string("the tag with the empty name (a kind character as the last "
+                                     "byte of the file) has no words")
+                       : "the tag " + name + " has no words");
+    }
+    if (reached && m.effective[t] && !(*reached)[t]) {
+      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kUnreachedTag,
+          "the tag " + name + " is not reached from Main by any chain of references");
+    }
+  }
+}
+
+// References to fixed tags that a preparation leaves in a prepared text, whose names can
+// run together with the text after them once the text is finished.
+void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
+  const uint32_t T = m.tag_count;
+  // Tags whose words are expanded while some fixed tag is prepared, with one such fixed tag.
+  std::vector<uint32_t> source(T, kNone);
+  std::vector<uint32_t> queue;
+  for (uint32_t t = 0; t < T; ++t) {
+    const Tag& tag = m.scan.tags[t];
+    if (!tag.valid || tag.kind != '+') continue;
+    uint32_t newest = m.resolved[tag.name];
+    if (!m.live[newest] || (newest != t && m.fixed[newest])) continue;
+    if (source[newest] == kNone) {
+      source[newest] = t;
+      queue.push_back(newest);
+    }
+  }
+  for (size_t i = 0; i < queue.size(); ++i) {
+    uint32_t x = queue[i];
+    ForEachRef(m, x, [&](uint32_t, uint32_t r) {
+      uint32_t t = LiveTarget(m, m.scan.refs[r].name);
+      if (t != kNone && !m.fixed[t] && source[t] == kNone) {
+        source[t] = source[x];
+        queue.push_back(t);
+      }
+    });
+  }
+  auto prepared = [&](uint32_t x) { return TagName(m, source[x]); };
+  std::vector<int8_t> begins(T, -1);  // CanBeginWithNameChar, asked once per tag
+  auto can_begin = [&](uint32_t t) {
+    if (begins[t] < 0) begins[t] = CanBeginWithNameChar(m, t) ? 1 : 0;
+    return begins[t] == 1;
+  };
+  auto merged_text = [&](const Ref& ref) {
+    std::string name(NameOf(m.scan.names, ref.merged));
+    std::string msg = "$" + name;
+    if (ref.tail != Tail::kClosed) msg += " or a longer name";
+    if (Target(m, ref.merged) == kNone) msg += ", which no tag line declares";
+    return msg;
+  };
+  auto suffix = [&](const Ref& ref) {
+    return Quote(NameOf(m.scan.names, ref.merged).substr(NameOf(m.scan.names, ref.name).size()));
+  };
+  // The tag whose word can end in an open reference to a fixed tag, with that reference.
+  std::vector<uint32_t> ends_open(T, kNone);
+  std::vector<uint32_t> work;
+  struct Use {
+    uint32_t target;  // the tag referred to
+    uint32_t ref;
+    uint32_t holder;  // the tag whose word holds the reference
+    bool operator<(const Use& o) const { return target != o.target ? target < o.target : ref < o.ref; }
+  };
+  std::vector<Use> users;
+  for (uint32_t x : queue) {
+    ForEachRef(m, x, [&](uint32_t, uint32_t r) {
+      const Ref& ref = m.scan.refs[r];
+      if (!IsFixedName(m, ref.name)) {
+        uint32_t t = LiveTarget(m, ref.name);
+        if (t != kNone) users.push_back(Use{t, r, x});
+        return;
+      }
+      std::string what = "the reference " + RefText(m, ref.name) + " (a fixed tag)";
+      if (ref.merged != kNone) {
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
+            what + " runs together with " + suffix(ref) + " in the prepared text of the fixed tag " +
+                prepared(x) + ", where the \\@ after the name is removed: maxims then refer to " +
+                merged_text(ref));
+      }
+      if (ref.tail == Tail::kOpen && ends_open[x] == kNone) {
+        ends_open[x] = DeferredName(ref);
+        work.push_back(x);
+      }
+      if (ref.tail == Tail::kRef && ref.merged == kNone && r + 1 < m.scan.refs.size()) {
+        const Ref& next = m.scan.refs[r + 1];
+        uint32_t t = LiveTarget(m, next.name);
+        if (t != kNone && !m.fixed[t] && can_begin(t)) {
+          AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
+              what + " is followed directly by " + RefText(m, next.name) +
+                  ": in the prepared text of the fixed tag " + prepared(x) + ", a word of " +
+                  TagName(m, t) + " that begins with a letter, digit or underscore runs into the name");
+        }
+      }
+    });
+  }
+  // Where a word that ends in such a reference is inserted, what follows decides.
+  std::sort(users.begin(), users.end());
+  for (size_t i = 0; i < work.size(); ++i) {
+    uint32_t x = work[i];
+    auto it = std::lower_bound(users.begin(), users.end(), Use{x, 0, 0});
+    for (; it != users.end() && it->target == x; ++it) {
+      uint32_t r = it->ref;
+      uint32_t holder = it->holder;
+      const Ref& ref = m.scan.refs[r];
+      std::string what = "a word of " + TagName(m, x) + " can end in the reference " +
+                         RefText(m, ends_open[x]) + " (a fixed tag), which";
+      if (ref.merged != kNone) {
+        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsTogether,
+            what + " runs together with " + suffix(ref) + " after " + RefText(m, ref.name) +
+                " here in the prepared text of the fixed tag " + prepared(holder));
+      } else if (ref.tail == Tail::kRef && r + 1 < m.scan.refs.size()) {
+        const Ref& next = m.scan.refs[r + 1];
+        uint32_t t = LiveTarget(m, next.name);
+        if (t != kNone && !m.fixed[t] && can_begin(t)) {
+          AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsIntoWord,
+              what + " runs into a word of " + TagName(m, t) + " after " + RefText(m, ref.name) +
+                  " here in the prepared text of the fixed tag " + prepared(holder));
+        }
+      }
+      if (ref.tail == Tail::kOpen && ends_open[holder] == kNone) {
+        ends_open[holder] = ends_open[x];
+        work.push_back(holder);
+      }
+    }
+  }
+  // A prepared text that ends in a reference runs together with what a maxim puts right
+  // after the reference to its fixed tag.
+  for (uint32_t x = 0; x < T; ++x) {
+    if (!m.effective[x] || m.fixed[x]) continue;
+    ForEachRef(m, x, [&](uint32_t, uint32_t r) {
+      const Ref& ref = m.scan.refs[r];
+      uint32_t f = LiveTarget(m, ref.name);
+      if (f == kNone || !m.fixed[f] || ends_open[f] == kNone) return;
+      if (ref.tail != Tail::kRef || ref.merged != kNone || r + 1 >= m.scan.refs.size()) return;
+      const Ref& next = m.scan.refs[r + 1];
+      uint32_t t = LiveTarget(m, next.name);
+      if (t == kNone || !can_begin(t)) return;
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kPreparedEndRunsIntoWord,
+          "the prepared text of the fixed tag " + TagName(m, f) + " can end in the reference " +
+              RefText(m, ends_open[f]) + ", which runs together here with a word of " +
+              TagName(m, t) + " that begins with a letter, digit or underscore");
+    });
+  }
+}
+
+}  // namespace
+
+void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
+  const size_t first_added = problems.size();
+  Model m = BuildModel(scan);
+  Preparations prep = AnalysePreparations(m);
+
+  CheckMain(m, problems);
+  bool preparation_fails = CheckFixedTags(m, prep, problems);
+  CheckUndeclared(m, problems);
+  std::vector<uint8_t> reached;
+  if (m.main != kNone) reached = Reach(ReferenceGraph(m), m.main);
+  CheckTags(m, m.main != kNone ? &reached : nullptr, problems);
+  CheckRunTogether(m, problems);
+
+  Graph maxim = MaximGraph(m);
+  Paths maxim_paths = LivePaths(m, maxim);
+  EveryMaxim every = CheckEveryMaxim(m, preparation_fails, problems);
+  if (every != EveryMaxim::kPassesFail) CheckPasses(m, maxim, maxim_paths, problems);
+  // A preparation that fails ends the process before any maxim grows. Maxims that all
+  // run past the pass limit may still outgrow the ceiling on their way there, which ends
+  // the process instead: that stays a warning beside the error.
+  if (!preparation_fails && every != EveryMaxim::kTooLong) {
+    CheckMaximSize(m, prep, maxim_paths, problems);
+  }
+
+  // A file that the library refuses never gets as far as these errors: they become
+  // warnings about what happens once it loads.
+  if (scan.load_result != 0) {
+    for (size_t i = first_added; i < problems.size(); ++i) {
+      if (problems[i].severity != Severity::kError) continue;
+      problems[i].severity = Severity::kWarning;
+      problems[i].text += " (once the file loads)";
+    }
+  }
+}
+
+}  // namespace zopdic

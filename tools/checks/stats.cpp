@@ -1,0 +1,267 @@
+// stats.cpp -- the counts of zopdic stats and the number of different maxims.
+// Each count takes at most one sweep over the tags and references per pass, never a walk
+// over choices.
+#include "checks/stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "checks/chain.h"
+#include "dictionary/graph.h"
+#include "dictionary/model.h"
+#include "dictionary/saturate.h"
+
+namespace zopdic {
+namespace {
+
+// A non-negative number as m * 2^e with m in [1, 2) (or 0), so that counts far beyond a
+// double stay comparable; normalised by hand, since this runs for every reference.
+struct Big {
+  double m = 0;
+  int64_t e = 0;
+  bool operator==(const Big&) const = default;
+};
+
+Big Mul(Big a, Big b) {
+  if (a.m == 0 || b.m == 0) return {};
+  Big r{a.m * b.m, a.e + b.e};
+  if (r.m >= 2) {
+    r.m *= 0.5;
+    ++r.e;
+  }
+  return r;
+}
+
+Big Sum(Big a, Big b) {
+  if (a.m == 0) return b;
+  if (b.m == 0) return a;
+  if (a.e < b.e) std::swap(a, b);
+  int64_t gap = a.e - b.e;
+  if (gap > 60) return a;
+  Big r{a.m + b.m / static_cast<double>(uint64_t{1} << gap), a.e};
+  if (r.m >= 2) {
+    r.m *= 0.5;
+    ++r.e;
+  }
+  return r;
+}
+
+struct Count {
+  Big big;
+  uint64_t exact = 0;  // kSaturated once it no longer fits
+  bool operator==(const Count&) const = default;
+};
+
+Count One() { return {Big{1, 0}, 1}; }
+
+}  // namespace
+
+Stats ComputeStats(const DicScan& scan) {
+  Model m = BuildModel(scan);
+  Stats s;
+  std::vector<uint8_t> seen_name(NameCount(scan.names), 0);
+  std::vector<uint32_t> last_line(NameCount(scan.names), 0);
+  for (uint32_t t = 0; t < m.tag_count; ++t) {
+    const Tag& tag = scan.tags[t];
+    if (!tag.valid) {
+      ++s.invalid;
+      continue;
+    }
+    if (last_line[tag.name]) ++s.redeclared;
+    last_line[tag.name] = tag.line;
+    if (tag.kind == '+') {
+      ++s.fixed;
+    } else if (tag.kind == '-') {
+      ++s.repeatable;
+    } else {
+      ++s.plain;
+    }
+    s.in_use += m.effective[t];
+  }
+  s.words = scan.words.size();
+  s.refs = scan.refs.size();
+  for (const Ref& ref : scan.refs) {
+    if (!seen_name[ref.name]) {
+      seen_name[ref.name] = 1;
+      ++s.names_referred;
+    }
+    if (Target(m, ref.name) == kNone) ++s.refs_undeclared;
+  }
+  s.has_main = m.main != kNone;
+  if (!s.has_main) return s;
+
+  Graph refs = ReferenceGraph(m);
+  std::vector<uint8_t> reached = Reach(refs, m.main);
+  for (uint32_t t = 0; t < m.tag_count; ++t) s.reached += reached[t];
+  Paths chains = LivePaths(m, refs);
+  s.deepest = chains.value[m.main];
+  s.deepest_unbounded = s.deepest == kUnbounded;
+  Tracer tracer(refs, chains);
+  bool cycle = false;
+  s.deepest_chain = DescribePath(tracer, m, {}, m.main, cycle);
+
+  Graph maxim = MaximGraph(m);
+  Paths passes = LivePaths(m, maxim);
+  s.passes = m.live[m.main] ? passes.value[m.main] : 0;
+  s.passes_unbounded = s.passes == kUnbounded;
+  s.every = EveryMaximFails(m, s.fewest_passes);
+
+  // Ways of choosing words within the pass limit: level d counts the expansions of a tag
+  // whose references go at most d - 1 levels deeper. A reference that gives nothing
+  // counts once; a fixed tag counts once in each word that names it. The counts stop
+  // changing once the level passes the deepest chain.
+  std::vector<uint32_t> word_first(scan.words.size() + 1, 0), targets;
+  std::vector<uint32_t> stamp(m.tag_count, kNone);
+  for (uint32_t w = 0; w < scan.words.size(); ++w) {
+    word_first[w] = static_cast<uint32_t>(targets.size());
+    for (uint32_t r = RefBegin(scan, w); r < scan.words[w].ref_end; ++r) {
+      uint32_t t = LiveTarget(m, scan.refs[r].name);
+      if (t == kNone) continue;
+      if (m.fixed[t]) {
+        if (stamp[t] == w) continue;
+        stamp[t] = w;
+      }
+      targets.push_back(t);
+    }
+  }
+  word_first[scan.words.size()] = static_cast<uint32_t>(targets.size());
+  auto ways = [&](uint32_t x, const std::vector<Count>& below) {
+    const Tag& tag = scan.tags[x];
+    Count total;
+    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+      Count product = One();
+      for (uint32_t k = word_first[w]; k < word_first[w + 1]; ++k) {
+        const Count& sub = below[targets[k]];
+        product.big = Mul(product.big, sub.big);
+        product.exact = MulSaturating(product.exact, sub.exact);
+      }
+      total.big = Sum(total.big, product.big);
+      total.exact = AddSaturating(total.exact, product.exact);
+    }
+    return total;
+  };
+  std::vector<Count> previous(m.tag_count), current(m.tag_count);
+  if (!s.deepest_unbounded && s.deepest <= kPassLimit) {
+    // No chain from Main is longer than the limit: one sweep in dependency order.
+    for (uint32_t x : chains.order) {
+      if (m.live[x] && !chains.cyclic[chains.comp[x]]) previous[x] = ways(x, previous);
+    }
+  } else {
+    for (int64_t level = 1; level <= kPassLimit; ++level) {
+      bool changed = false;
+      for (uint32_t x = 0; x < m.tag_count; ++x) {
+        if (!m.live[x]) continue;
+        current[x] = ways(x, previous);
+        changed |= !(current[x] == previous[x]);
+      }
+      std::swap(previous, current);
+      if (!changed) break;
+    }
+  }
+  const Count& maxims = m.live[m.main] ? previous[m.main] : One();
+  s.maxims.exact = maxims.exact;
+  s.maxims.saturated = maxims.exact == kSaturated;
+  s.maxims.log10 = maxims.big.m == 0 ? 0
+                                     : std::log10(maxims.big.m) +
+                                           static_cast<double>(maxims.big.e) * std::log10(2.0);
+  return s;
+}
+
+namespace {
+
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string EstimateText(const Estimate& e) {
+  constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
+  if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
+  char buf[64];
+  double rounded = std::floor(e.log10 * 10) / 10;
+  std::snprintf(buf, sizeof buf, "at most about 10^%.1f", rounded);
+  return buf;
+}
+
+StatsLine Line(std::string label, std::string value) {
+  return StatsLine{std::move(label), std::move(value), false, 0, {}};
+}
+
+StatsLine NumberLine(std::string label, uint64_t number, std::string value) {
+  return StatsLine{std::move(label), std::move(value), true, number, {}};
+}
+
+}  // namespace
+
+std::vector<StatsLine> DescribeStats(const Stats& s) {
+  std::vector<StatsLine> lines;
+  uint64_t tags = uint64_t{s.plain} + s.fixed + s.repeatable;
+  std::string value = std::to_string(tags) + " (" + std::to_string(s.plain) + " plain, " +
+                      std::to_string(s.fixed) + " fixed, " + std::to_string(s.repeatable) +
+                      " repeatable";
+  if (s.redeclared) value += "; " + Counted(s.redeclared, "name declared again", "names declared again");
+  if (s.invalid) value += "; " + Counted(s.invalid, "invalid tag line", "invalid tag lines");
+  lines.push_back(NumberLine("tags", tags, value + ")"));
+  lines.back().details = {{"plain", s.plain},
+                          {"fixed", s.fixed},
+                          {"repeatable", s.repeatable},
+                          {"names declared again", s.redeclared},
+                          {"invalid tag lines", s.invalid}};
+  lines.push_back(NumberLine("words", s.words, std::to_string(s.words)));
+  lines.push_back(NumberLine("references", s.refs,
+                             std::to_string(s.refs) + " (to " +
+                                 Counted(s.names_referred, "name", "different names") + ", " +
+                                 std::to_string(s.refs_undeclared) + " to undeclared tags)"));
+  lines.back().details = {{"different names", s.names_referred},
+                          {"to undeclared tags", s.refs_undeclared}};
+  if (!s.has_main) {
+    lines.push_back(Line("deepest chain from Main", "none (there is no tag Main)"));
+    lines.push_back(Line("tags reached from Main", "none"));
+    lines.push_back(Line("passes a maxim needs", "1 (the maxim is empty)"));
+    lines.push_back(Line("different maxims", "1 (the empty maxim)"));
+    return lines;
+  }
+  if (s.deepest_unbounded) {
+    lines.push_back(Line("deepest chain from Main", "unbounded, through the cycle " + s.deepest_chain));
+  } else {
+    uint64_t deepest = static_cast<uint64_t>(s.deepest);
+    lines.push_back(NumberLine("deepest chain from Main", deepest,
+                               Counted(deepest, "tag", "tags") + " (" + s.deepest_chain + ")"));
+  }
+  lines.push_back(NumberLine("tags reached from Main", s.reached,
+                             std::to_string(s.reached) + " of " + std::to_string(s.in_use)));
+  lines.back().details = {{"tags in use", s.in_use}};
+  if (s.fewest_passes == kUnbounded) {
+    lines.push_back(Line("passes a maxim needs", "unbounded for every choice of words (the limit is 16)"));
+  } else if (s.fewest_passes > kPassLimit) {
+    lines.push_back(Line("passes a maxim needs",
+                         "at least " + std::to_string(s.fewest_passes) + " (the limit is 16)"));
+  } else if (s.passes_unbounded) {
+    lines.push_back(Line("passes a maxim needs", "unbounded (the limit is 16)"));
+  } else {
+    uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
+    lines.push_back(NumberLine("passes a maxim needs", passes,
+                               "at most " + std::to_string(passes) + " (the limit is 16)"));
+  }
+  if (s.every == EveryMaxim::kPassesFail) {
+    lines.push_back(Line("different maxims", "none (every maxim runs past the pass limit)"));
+  } else if (s.every == EveryMaxim::kTooLong) {
+    lines.push_back(Line("different maxims", "none (every maxim grows longer than 256 MiB)"));
+  } else {
+    lines.push_back(Line("different maxims", EstimateText(s.maxims)));
+  }
+  return lines;
+}
+
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace zopdic

@@ -1,0 +1,74 @@
+// stats.h -- counts and measures of a dictionary, as zopdic stats shows them.
+// Counts that outgrow 64 bits are kept as powers of ten; a cycle makes a chain unbounded.
+#ifndef ZOPDIC_STATS_H
+#define ZOPDIC_STATS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "checks/fewest.h"
+#include "dictionary/scan.h"
+
+namespace zopdic {
+
+// A number of different maxims, kept exactly while it fits in 64 bits and as a power of
+// ten beyond.
+struct Estimate {
+  uint64_t exact = 0;
+  bool saturated = false;  // exact overflowed; use log10
+  double log10 = 0;        // meaningful when saturated
+};
+
+// What zopdic stats shows of a dictionary.
+struct Stats {
+  uint32_t plain = 0;        // valid tag lines of each kind
+  uint32_t fixed = 0;
+  uint32_t repeatable = 0;
+  uint32_t invalid = 0;      // tag lines that the library refuses
+  uint32_t redeclared = 0;   // valid tag lines whose name an earlier one already had
+  uint64_t words = 0;
+  uint64_t refs = 0;
+  uint32_t names_referred = 0;   // different names in references
+  uint64_t refs_undeclared = 0;  // references to names that no valid tag line declares
+  bool has_main = false;
+  int64_t deepest = 0;           // tags with words on the longest chain from Main
+  bool deepest_unbounded = false;
+  std::string deepest_chain;     // the chain, UTF-8
+  uint32_t reached = 0;          // tags that Main reaches, Main included
+  uint32_t in_use = 0;           // tags that lookups can find (the newest of each name)
+  int64_t passes = 0;            // passes that a maxim can need at most
+  bool passes_unbounded = false;
+  int64_t fewest_passes = 0;     // passes that a maxim needs at least, or kUnbounded
+  EveryMaxim every = EveryMaxim::kMayWork;
+  Estimate maxims;
+};
+
+// n with a comma between each group of three digits, as zopdic shows large counts.
+std::string Thousands(uint64_t n);
+
+// Counts and measures the dictionary. Never fails.
+Stats ComputeStats(const DicScan& scan);
+
+// A figure within a line of zopdic stats, such as "3 plain".
+struct StatsDetail {
+  std::string label;  // "plain"
+  uint64_t number = 0;
+};
+
+// A line of zopdic stats: "LABEL: VALUE". number is the figure the value begins with,
+// when it begins with one (the line's details follow it in parentheses).
+struct StatsLine {
+  std::string label;
+  std::string value;
+  bool has_number = false;
+  uint64_t number = 0;
+  std::vector<StatsDetail> details;
+};
+
+// The lines of zopdic stats, in order. Never fails.
+std::vector<StatsLine> DescribeStats(const Stats& stats);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_STATS_H

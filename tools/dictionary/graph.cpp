@@ -1,0 +1,260 @@
+// graph.cpp -- compressed-row graphs, Tarjan's components and the heaviest paths over them.
+// Every walk runs on explicit stacks and queues, with no recursion and no search over
+// choices: a path through a cycle of weight is simply unbounded.
+#include "dictionary/graph.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zopdic {
+
+void BeginGraph(GraphBuilder& b, uint32_t nodes) {
+  b.graph.nodes = nodes;
+  b.graph.first.assign(static_cast<size_t>(nodes) + 1, 0);
+  b.seen.assign(nodes, 0);
+}
+
+void StartNode(GraphBuilder& b, uint32_t v) {
+  for (; b.filled <= v; ++b.filled) b.graph.first[b.filled] = static_cast<uint32_t>(b.graph.to.size());
+  b.node = v;
+}
+
+void AddEdge(GraphBuilder& b, uint32_t target, uint32_t line) {
+  if (b.seen[target] == b.node + 1) return;
+  b.seen[target] = b.node + 1;
+  b.graph.to.push_back(target);
+  b.graph.line.push_back(line);
+}
+
+Graph FinishGraph(GraphBuilder& b) {
+  for (; b.filled <= b.graph.nodes; ++b.filled) {
+    b.graph.first[b.filled] = static_cast<uint32_t>(b.graph.to.size());
+  }
+  return std::move(b.graph);
+}
+
+std::vector<uint8_t> Reach(const Graph& g, uint32_t start) {
+  std::vector<uint8_t> reached(g.nodes, 0);
+  std::vector<uint32_t> queue{start};
+  reached[start] = 1;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    uint32_t v = queue[i];
+    for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
+      if (!reached[g.to[e]]) {
+        reached[g.to[e]] = 1;
+        queue.push_back(g.to[e]);
+      }
+    }
+  }
+  return reached;
+}
+
+// Tarjan's components, with an explicit stack of calls in place of recursion; each
+// component's paths are settled as soon as it is complete.
+Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
+  const uint32_t n = g.nodes;
+  Paths p;
+  p.value.assign(n, 0);
+  p.next.assign(n, kNoIndex);
+  p.comp.assign(n, kNoIndex);
+  p.order.reserve(n);
+  std::vector<uint32_t> index(n, kNoIndex), low(n, 0);
+  std::vector<uint8_t> on_stack(n, 0);
+  std::vector<uint32_t> stack;
+  std::vector<std::pair<uint32_t, uint32_t>> calls;  // (node, next edge to look at)
+  uint32_t counter = 0;
+
+  auto finish_component = [&](uint32_t root) {
+    uint32_t c = static_cast<uint32_t>(p.cyclic.size());
+    size_t begin = p.order.size();
+    uint32_t v;
+    do {
+      v = stack.back();
+      stack.pop_back();
+      on_stack[v] = 0;
+      p.comp[v] = c;
+      p.order.push_back(v);
+    } while (v != root);
+    bool cycle = p.order.size() - begin > 1;
+    uint32_t weighted = kNoIndex;
+    for (size_t i = begin; i < p.order.size(); ++i) {
+      uint32_t m = p.order[i];
+      if (weight[m] && weighted == kNoIndex) weighted = m;
+      for (uint32_t e = g.first[m]; e < g.first[m + 1] && !cycle; ++e) cycle = g.to[e] == m;
+    }
+    p.cyclic.push_back(!cycle ? 0 : weighted != kNoIndex ? 2 : 1);
+    p.rep.push_back(cycle ? weighted : kNoIndex);
+    p.exit_node.push_back(kNoIndex);
+    p.exit_edge.push_back(kNoIndex);
+    if (cycle && weighted != kNoIndex) {
+      for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = kUnbounded;
+      return;
+    }
+    // Every edge out of the component leads to one that is complete.
+    int64_t best = 0;
+    uint32_t best_node = kNoIndex, best_edge = kNoIndex;
+    for (size_t i = begin; i < p.order.size(); ++i) {
+      uint32_t m = p.order[i];
+      for (uint32_t e = g.first[m]; e < g.first[m + 1]; ++e) {
+        uint32_t t = g.to[e];
+        if (p.comp[t] == c) continue;
+        if (best_edge == kNoIndex || p.value[t] > best) {
+          best = p.value[t];
+          best_node = m;
+          best_edge = e;
+        }
+      }
+    }
+    if (!cycle) {
+      p.value[root] = best == kUnbounded ? kUnbounded : best + weight[root];
+      p.next[root] = best_edge;
+      return;
+    }
+    p.exit_node[c] = best_node;
+    p.exit_edge[c] = best_edge;
+    for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = best;
+  };
+
+  for (uint32_t s = 0; s < n; ++s) {
+    if (index[s] != kNoIndex) continue;
+    index[s] = low[s] = counter++;
+    stack.push_back(s);
+    on_stack[s] = 1;
+    calls.emplace_back(s, g.first[s]);
+    while (!calls.empty()) {
+      auto& [v, e] = calls.back();
+      if (e < g.first[v + 1]) {
+        uint32_t w = g.to[e++];
+        if (index[w] == kNoIndex) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          on_stack[w] = 1;
+          calls.emplace_back(w, g.first[w]);
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      uint32_t done = v;
+      calls.pop_back();
+      if (low[done] == index[done]) finish_component(done);
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+    }
+  }
+  return p;
+}
+
+namespace {
+
+// Where the heaviest path through component c heads for: its member of weight for a cycle
+// of weight, its exit node for a cycle of weight 0, kNoIndex for a component without one.
+uint32_t Goal(const Paths& p, uint32_t c) {
+  return p.cyclic[c] == 2 ? p.rep[c] : p.cyclic[c] == 1 ? p.exit_node[c] : kNoIndex;
+}
+
+// Builds the tree of edges toward the goal of component c, once; the edges into each node
+// are gathered on the first call.
+void BuildToward(Tracer& t, uint32_t c) {
+  if (t.ready.empty()) {
+    const uint32_t n = t.g.nodes;
+    t.ready.assign(t.p.cyclic.size(), 0);
+    t.toward.assign(n, kNoIndex);
+    t.cycle_edge.assign(t.p.cyclic.size(), kNoIndex);
+    t.from.assign(t.g.to.size(), 0);
+    t.in_first.assign(static_cast<size_t>(n) + 1, 0);
+    for (uint32_t v = 0; v < n; ++v) {
+      for (uint32_t e = t.g.first[v]; e < t.g.first[v + 1]; ++e) {
+        t.from[e] = v;
+        ++t.in_first[t.g.to[e] + 1];
+      }
+    }
+    for (uint32_t v = 0; v < n; ++v) t.in_first[v + 1] += t.in_first[v];
+    t.in_edge.assign(t.g.to.size(), 0);
+    std::vector<uint32_t> fill(t.in_first.begin(), t.in_first.end() - 1);
+    for (uint32_t e = 0; e < t.g.to.size(); ++e) t.in_edge[fill[t.g.to[e]]++] = e;
+  }
+  if (t.ready[c]) return;
+  t.ready[c] = 1;
+  uint32_t goal = Goal(t.p, c);
+  if (goal == kNoIndex) return;
+  std::vector<uint32_t> queue{goal};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    uint32_t v = queue[i];
+    for (uint32_t k = t.in_first[v]; k < t.in_first[v + 1]; ++k) {
+      uint32_t e = t.in_edge[k];
+      uint32_t u = t.from[e];
+      if (t.p.comp[u] != c) continue;
+      if (u == goal) {
+        if (t.cycle_edge[c] == kNoIndex) t.cycle_edge[c] = e;
+        continue;
+      }
+      if (t.toward[u] != kNoIndex) continue;
+      t.toward[u] = e;
+      queue.push_back(u);
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t CycleOf(Tracer& t, uint32_t v) {
+  if (t.cycle_of.empty()) {
+    const Paths& p = t.p;
+    t.cycle_of.assign(t.g.nodes, kNoIndex);
+    for (uint32_t u : p.order) {  // every edge leads to a node seen before
+      uint32_t c = p.comp[u];
+      uint32_t e = p.cyclic[c] == 1 ? p.exit_edge[c] : p.next[u];
+      if (p.cyclic[c] == 2) {
+        t.cycle_of[u] = c;
+      } else if (e != kNoIndex) {
+        t.cycle_of[u] = t.cycle_of[t.g.to[e]];
+      }
+    }
+  }
+  return t.cycle_of[v];
+}
+
+Walk Follow(Tracer& t, uint32_t start, size_t limit) {
+  const Graph& g = t.g;
+  const Paths& p = t.p;
+  Walk w;
+  w.steps.push_back({start, 0});
+  uint32_t v = start;
+  auto take = [&](uint32_t e) {
+    if (w.steps.size() >= limit) {
+      w.truncated = true;
+      return false;
+    }
+    v = g.to[e];
+    w.steps.push_back({v, g.line[e]});
+    return true;
+  };
+  auto walk_to_goal = [&](uint32_t goal) {
+    while (v != goal) {
+      if (!take(t.toward[v])) return false;
+    }
+    return true;
+  };
+  for (;;) {
+    uint32_t c = p.comp[v];
+    uint32_t e = kNoIndex;
+    if (p.cyclic[c] == 2) {
+      BuildToward(t, c);
+      uint32_t goal = p.rep[c];
+      if (!walk_to_goal(goal) || !take(t.cycle_edge[c]) || !walk_to_goal(goal)) return w;
+      w.cycle = true;
+      return w;
+    }
+    if (p.cyclic[c] == 1) {
+      if (p.exit_node[c] == kNoIndex) return w;
+      BuildToward(t, c);
+      if (!walk_to_goal(p.exit_node[c])) return w;
+      e = p.exit_edge[c];
+    } else {
+      e = p.next[v];
+    }
+    if (e == kNoIndex || !take(e)) return w;
+  }
+}
+
+}  // namespace zopdic

@@ -1,0 +1,59 @@
+// child.h -- child processes for the language server: a program started on a file of
+// bytes, bounded in time and memory, read to its end from one thread and stopped from any
+// other. This is the POSIX form (fork, pipes, poll, signals).
+#ifndef ZOPDIC_LSP_CHILD_H
+#define ZOPDIC_LSP_CHILD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zopdic {
+
+struct ChildLimits {
+  unsigned seconds = 5;  // processor time; the child is stopped after twice that of real time
+  uint64_t memory = 0;   // address space (0: any)
+};
+
+struct Child;  // a started child process and its two output pipes
+struct ChildDeleter {
+  void operator()(Child* child) const noexcept;
+};
+using ChildPtr = std::unique_ptr<Child, ChildDeleter>;
+
+// What a child gave: its exit status, or -1 when a signal ended it (stopped, or past a
+// limit); and the first bytes of its standard output and error.
+struct ChildEnd {
+  int status = -1;
+  bool stopped = false;  // by StopChild
+  std::string out, err;
+};
+
+// Writes bytes to a new temporary file. Returns its path, or empty with error set.
+std::string WriteTemporaryFile(const std::string& bytes, std::string& error);
+void RemoveFile(const std::string& path);
+
+// Starts argv[0] with the arguments argv, its standard input empty. Returns null with
+// error set when it cannot be started.
+ChildPtr StartChild(const std::vector<std::string>& argv, const ChildLimits& limits,
+                    std::string& error);
+
+// Which lines of the child's standard error are kept (null: all).
+using LineFilter = std::function<bool(std::string_view line)>;
+
+// Reads the child's output until it ends, keeping the first kept bytes of each stream (of
+// standard error, of the lines that keep_err keeps), and collects it. Called once, from
+// one thread.
+ChildEnd WaitForChild(Child& child, size_t kept, const LineFilter& keep_err = nullptr);
+
+// Ends the child at once if it still runs; WaitForChild then returns with stopped set.
+// Safe from any thread, at any time before the child is deleted.
+void StopChild(Child& child);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_LSP_CHILD_H

@@ -1,0 +1,255 @@
+// child_posix.cpp -- child processes on POSIX. The child is reaped only under the mutex
+// that StopChild takes, and only once it has ended (waitid leaves it a zombie until
+// then), so that a signal never reaches a process that has taken its number since.
+#include "lsp/child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace zopdic {
+
+struct Child {
+  pid_t pid = -1;
+  int fds[2] = {-1, -1};  // the read ends of standard output and error
+  unsigned seconds = 5;
+  std::mutex mutex;
+  bool reaped = false;
+  bool stopped = false;
+  int status = 0;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Reaps the child, which has ended, under the mutex.
+void Reap(Child& c) {
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.reaped) return;
+  while (waitpid(c.pid, &c.status, 0) < 0 && errno == EINTR) {
+  }
+  c.reaped = true;
+}
+
+void Kill(Child& c) {
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!c.reaped) kill(c.pid, SIGKILL);
+}
+
+// Whether the child has ended (it stays a zombie until it is reaped).
+bool Ended(const Child& c) {
+  siginfo_t info{};
+  int r;
+  do {
+    r = waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOWAIT | WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 || info.si_pid != 0;
+}
+
+}  // namespace
+
+void ChildDeleter::operator()(Child* c) const noexcept {
+  if (!c) return;
+  if (!c->reaped) {
+    Kill(*c);
+    Reap(*c);
+  }
+  CloseFd(c->fds[0]);
+  CloseFd(c->fds[1]);
+  delete c;
+}
+
+std::string WriteTemporaryFile(const std::string& bytes, std::string& error) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zopdic-lsp-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
+    return "";
+  }
+  for (size_t at = 0; at < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::string("cannot write a temporary file (") +
+              std::strerror(n < 0 ? errno : ENOSPC) + ")";
+      close(fd);
+      unlink(path.c_str());
+      return "";
+    }
+    at += static_cast<size_t>(n);
+  }
+  close(fd);
+  return path;
+}
+
+void RemoveFile(const std::string& path) {
+  if (!path.empty()) unlink(path.c_str());
+}
+
+ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& limits,
+                    std::string& error) {
+  if (args.empty()) {
+    error = "there is no program to start";
+    return nullptr;
+  }
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe (") + std::strerror(errno) + ")";
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return nullptr;
+  }
+  rlimit memory{limits.memory, limits.memory};
+  rlimit cpu{limits.seconds, limits.seconds};
+  pid_t pid = fork();
+  if (pid == 0) {  // only async-signal-safe calls until exec
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    if (memory.rlim_cur > 0) setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
+    alarm(limits.seconds * 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (pid < 0) {
+    error = std::string("cannot start a process (") + std::strerror(errno) + ")";
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return nullptr;
+  }
+  ChildPtr c(new Child);
+  c->pid = pid;
+  c->fds[0] = out_pipe[0];
+  c->fds[1] = err_pipe[0];
+  c->seconds = limits.seconds;
+  return c;
+}
+
+namespace {
+
+// Standard error, line by line through a filter.
+struct LineSink {
+  const LineFilter* keep = nullptr;
+  std::string line;       // the line so far
+  bool too_long = false;  // the line is longer than kept, and dropped
+  void Add(std::string& out, size_t kept, std::string_view bytes) {
+    while (!bytes.empty()) {
+      size_t lf = bytes.find('\n');
+      std::string_view piece = bytes.substr(0, lf);
+      if (!too_long) {
+        line.append(piece);
+        if (line.size() > kept) {
+          too_long = true;
+          line.clear();
+        }
+      }
+      if (lf == std::string_view::npos) return;
+      End(out, kept);
+      bytes.remove_prefix(lf + 1);
+    }
+  }
+  void End(std::string& out, size_t kept) {
+    if (!too_long && (*keep)(line) && out.size() + line.size() < kept) {
+      out += line;
+      out += '\n';
+    }
+    line.clear();
+    too_long = false;
+  }
+};
+
+}  // namespace
+
+ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
+  ChildEnd end;
+  LineSink lines;
+  lines.keep = &keep_err;
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(c.seconds * 2 + 1);
+  pollfd fds[2] = {{c.fds[0], POLLIN, 0}, {c.fds[1], POLLIN, 0}};
+  std::string* sinks[2] = {&end.out, &end.err};
+  int open_fds = 2;
+  bool killed = false;
+  while (open_fds > 0) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 && !killed) {
+      Kill(c);
+      killed = true;
+    }
+    int n = poll(fds, 2, killed ? 1000 : static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0 || killed) break;
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        CloseFd(c.fds[i]);
+        fds[i].fd = -1;
+        --open_fds;
+      } else if (i == 1 && keep_err) {
+        lines.Add(end.err, kept, std::string_view(buf, static_cast<size_t>(got)));
+      } else if (sinks[i]->size() < kept) {
+        sinks[i]->append(buf, std::min(static_cast<size_t>(got), kept - sinks[i]->size()));
+      }
+    }
+  }
+  if (keep_err && !lines.line.empty()) lines.End(end.err, kept);
+  CloseFd(c.fds[0]);
+  CloseFd(c.fds[1]);
+  // Output closed: the child has ended or is about to; past the deadline it is ended.
+  while (!Ended(c)) {
+    if (!killed && Clock::now() >= deadline) {
+      Kill(c);
+      killed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Reap(c);
+  std::lock_guard<std::mutex> lock(c.mutex);
+  end.stopped = c.stopped;
+  end.status = WIFEXITED(c.status) ? WEXITSTATUS(c.status) : -1;
+  return end;
+}
+
+void StopChild(Child& c) {
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.stopped = true;
+  if (!c.reaped) kill(c.pid, SIGKILL);
+}
+
+}  // namespace zopdic

@@ -1,0 +1,289 @@
+// message.cpp -- the strings of a message mended before nlohmann/json reads it, which
+// refuses half a surrogate pair and bytes that are no UTF-8, and has no lenient reading.
+#include "lsp/message.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/utf8.h"
+
+namespace zopdic {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char kMark = '\xFF';                   // never a byte of UTF-8
+
+// A byte that stood in a string, at a byte offset of the string's value.
+struct Mark {
+  size_t string = 0;  // the string's place among the strings of the content, from 0
+  uint64_t offset = 0;
+  uint8_t byte = 0;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of an escape \uXXXX at in[at], or -1.
+int32_t EscapedUnit(std::string_view in, size_t at) {
+  if (at + 6 > in.size() || in[at] != '\\' || in[at + 1] != 'u') return -1;
+  int32_t unit = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    int h = HexValue(in[i]);
+    if (h < 0) return -1;
+    unit = unit * 16 + h;
+  }
+  return unit;
+}
+
+uint64_t Utf8Length(int32_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+
+// The content with its strings mended, and where each byte that was no UTF-8 went; out is
+// left empty when nothing needs mending.
+void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
+  size_t copied = 0;  // in[0, copied) is in out already (once out is begun)
+  bool begun = false;
+  auto replace = [&](size_t at, size_t length, std::string_view with) {
+    if (!begun) {
+      out.reserve(in.size() + in.size() / 8 + 16);
+      begun = true;
+    }
+    out.append(in.substr(copied, at - copied));
+    out.append(with);
+    copied = at + length;
+  };
+  size_t strings = 0;
+  for (size_t i = 0; i < in.size();) {
+    if (in[i] != '"') {
+      ++i;
+      continue;
+    }
+    // A string: its value's bytes are counted as they are read.
+    const size_t string = strings++;
+    uint64_t value = 0;
+    ++i;
+    while (i < in.size() && in[i] != '"') {
+      unsigned char c = static_cast<unsigned char>(in[i]);
+      if (c == '\\') {
+        int32_t unit = EscapedUnit(in, i);
+        if (unit < 0) {  // a short escape, or one that the parser will refuse
+          i = std::min(in.size(), i + 2);
+          value += 1;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+          int32_t low = EscapedUnit(in, i + 6);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            i += 12;
+            value += 4;
+          } else {
+            replace(i, 6, "\\ufffd");
+            i += 6;
+            value += 3;
+          }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+          replace(i, 6, "\\ufffd");
+          i += 6;
+          value += 3;
+        } else {
+          i += 6;
+          value += Utf8Length(unit);
+        }
+        continue;
+      }
+      if (c < 0x80) {
+        ++i;
+        ++value;
+        continue;
+      }
+      Utf8Char u = DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data() + i), in.size() - i);
+      if (u.valid) {
+        i += u.length;
+        value += u.length;
+        continue;
+      }
+      marks.push_back(Mark{string, value, c});
+      replace(i, 1, kReplacement);
+      ++i;
+      value += 3;
+    }
+    if (i < in.size()) ++i;  // the closing quote
+  }
+  if (begun) out.append(in.substr(copied));
+}
+
+// Parses text, marking each U+FFFD of marks in a member "text" with its byte.
+json ParseMarked(std::string_view text, const std::vector<Mark>& marks, size_t& error_at) {
+  size_t strings = 0;
+  size_t next = 0;  // the first mark not yet placed
+  std::string key;
+  json::parser_callback_t mark = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key) {
+      key = parsed.get<std::string>();
+    } else if (event == json::parse_event_t::array_start) {
+      key.clear();
+    }
+    bool string = event == json::parse_event_t::key ||
+                  (event == json::parse_event_t::value && parsed.is_string());
+    if (!string) return true;
+    const size_t at = strings++;
+    bool text_value = event == json::parse_event_t::value && key == "text";
+    for (; next < marks.size() && marks[next].string == at; ++next) {
+      if (!text_value) continue;
+      std::string& value = parsed.get_ref<std::string&>();
+      const Mark& m = marks[next];
+      if (m.offset + 3 <= value.size() && value.compare(m.offset, 3, kReplacement) == 0) {
+        value[m.offset] = kMark;
+        value[m.offset + 1] = static_cast<char>(m.byte);
+        value[m.offset + 2] = kMark;
+      }
+    }
+    return true;
+  };
+  try {
+    if (marks.empty()) return json::parse(text.begin(), text.end());
+    return json::parse(text.begin(), text.end(), mark);
+  } catch (const json::parse_error& e) {
+    error_at = e.byte > 0 ? e.byte - 1 : 0;
+  }
+  return json::value_t::discarded;
+}
+
+}  // namespace
+
+json ParseMessage(std::string_view content, size_t& error_at) {
+  std::string mended;
+  std::vector<Mark> marks;
+  Mend(content, mended, marks);
+  if (mended.empty()) return ParseMarked(content, marks, error_at);
+  json message = ParseMarked(mended, marks, error_at);
+  error_at = std::min(error_at, content.size());
+  return message;
+}
+
+std::vector<RepairedByte> TakeRepairedBytes(std::string& text) {
+  std::vector<RepairedByte> out;
+  char* data = text.data();
+  size_t at = 0;
+  while (at < text.size()) {
+    void* found = std::memchr(data + at, kMark, text.size() - at);
+    if (!found) break;
+    at = static_cast<size_t>(static_cast<char*>(found) - data);
+    if (at + 2 < text.size() && data[at + 2] == kMark) {
+      out.push_back(RepairedByte{at, static_cast<uint8_t>(data[at + 1])});
+      std::memcpy(data + at, kReplacement, 3);
+      at += 3;
+    } else {
+      ++at;
+    }
+  }
+  return out;
+}
+
+void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint64_t end,
+                         uint64_t piece_size, const std::vector<RepairedByte>& in_piece) {
+  if (bytes.empty() && in_piece.empty()) return;
+  auto before = [](const RepairedByte& r, uint64_t at) { return r.offset < at; };
+  auto first = std::lower_bound(bytes.begin(), bytes.end(), begin, before);
+  auto last = std::lower_bound(first, bytes.end(), end, before);
+  for (auto i = last; i != bytes.end(); ++i) i->offset = i->offset - (end - begin) + piece_size;
+  auto at = bytes.erase(first, last);
+  std::vector<RepairedByte> added = in_piece;
+  for (RepairedByte& r : added) r.offset += begin;
+  bytes.insert(at, added.begin(), added.end());
+}
+
+Problem RepairedByteProblem(uint8_t byte) {
+  char c = static_cast<char>(byte);
+  std::vector<Snagged> snags(1);
+  snags[0].length = 1;
+  snags[0].snag = Snag::kInvalid;
+  std::vector<Problem> problems;
+  AddSnagProblems(std::string_view(&c, 1), Direction::kToSjis, snags, problems);
+  return problems.empty() ? Problem{} : problems[0];
+}
+
+json ReadMemberOfBrokenJson(std::string_view in, std::initializer_list<std::string_view> path) {
+  // The open objects and arrays, each with the member being read; past a small depth
+  // they are only counted, since no path reaches so deep.
+  struct Frame {
+    bool object = false;
+    bool want_key = false;
+    std::string_view key;
+  };
+  std::vector<Frame> frames;
+  size_t deeper = 0;
+  auto at_path = [&] {
+    if (deeper > 0 || frames.size() != path.size()) return false;
+    auto p = path.begin();
+    for (const Frame& f : frames) {
+      if (!f.object || f.want_key || f.key != *p++) return false;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < in.size();) {
+    char c = in[i];
+    if (c == '{' || c == '[') {
+      if (frames.size() < 8) {
+        frames.push_back(Frame{c == '{', c == '{', {}});
+      } else {
+        ++deeper;
+      }
+    } else if (c == '}' || c == ']') {
+      if (deeper > 0) {
+        --deeper;
+      } else if (!frames.empty()) {
+        frames.pop_back();
+      }
+    } else if (c == ',' && deeper == 0 && !frames.empty() && frames.back().object) {
+      frames.back().want_key = true;
+      frames.back().key = {};
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (end < in.size() && in[end] != '"') end += in[end] == '\\' ? 2 : 1;
+      if (end >= in.size()) break;
+      std::string_view token = in.substr(i, end + 1 - i);
+      if (deeper == 0 && !frames.empty() && frames.back().want_key) {
+        frames.back().key = token.substr(1, token.size() - 2);
+        frames.back().want_key = false;
+      } else if (at_path()) {
+        size_t ignored = 0;
+        json value = ParseMessage(token, ignored);
+        return value.is_string() ? value : json(json::value_t::discarded);
+      }
+      i = end + 1;
+      continue;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i + 1;
+      while (end < in.size() && in[end] >= '0' && in[end] <= '9') ++end;
+      if (at_path() && end - i <= 18 && (end == in.size() || std::strchr(" \t\r\n,}", in[end]))) {
+        return json::parse(in.substr(i, end - i), nullptr, false);
+      }
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return json::value_t::discarded;
+}
+
+std::string ParamsErrorText(const json::exception& e) {
+  if (e.id == 403) {  // a member that is not there: its name is in the library's text
+    std::string_view what = e.what();
+    size_t open = what.find("key '");
+    size_t close = open == std::string_view::npos ? open : what.rfind('\'');
+    if (close != std::string_view::npos && close > open + 5) {
+      return "the params lack the member \"" +
+             std::string(what.substr(open + 5, close - open - 5)) + "\"";
+    }
+    return "the params lack a member that this method needs";
+  }
+  if (e.id >= 300 && e.id < 400) return "a member of the params has the wrong type";
+  return "the params are not what this method takes";
+}
+
+}  // namespace zopdic

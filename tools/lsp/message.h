@@ -1,0 +1,59 @@
+// message.h -- the content of a language server message read as JSON, mended first
+// where a client sends what JSON does not take: an escape of half a surrogate pair, and
+// bytes that are no UTF-8 (Neovim 0.7 sends a file it read undecoded as it is).
+#ifndef ZOPDIC_LSP_MESSAGE_H
+#define ZOPDIC_LSP_MESSAGE_H
+
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/scan.h"
+
+namespace zopdic {
+
+// A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
+// for it in the server's text.
+struct RepairedByte {
+  uint64_t offset = 0;
+  uint8_t byte = 0;
+  bool operator==(const RepairedByte&) const = default;
+};
+
+// Parses content as JSON after mending its strings: an escape \uD800-\uDBFF not followed
+// by an escape \uDC00-\uDFFF, and such a low one alone, become \uFFFD; each byte that is
+// not part of a valid UTF-8 sequence becomes one U+FFFD. In a string that is the value of
+// a member "text", a U+FFFD made from a byte is marked with that byte, for
+// TakeRepairedBytes. Returns the discarded value when content is not JSON even so, with
+// the offset in content where reading stopped in error_at. Never fails (std::bad_alloc
+// aside).
+nlohmann::json ParseMessage(std::string_view content, size_t& error_at);
+
+// Replaces the marks that ParseMessage left in a "text" by U+FFFD, and returns the bytes
+// they stand for, in order. Never fails.
+std::vector<RepairedByte> TakeRepairedBytes(std::string& text);
+
+// Keeps bytes in step when [begin, end) of the text is replaced by a piece of piece_size
+// bytes that holds the repaired bytes in_piece (offsets in the piece). Never fails.
+void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint64_t end,
+                         uint64_t piece_size, const std::vector<RepairedByte>& in_piece);
+
+// What check says of the byte in a file read as UTF-8 ("the byte 0x80 cannot begin a
+// UTF-8 character"), with its kind; line and place are left to the caller.
+Problem RepairedByteProblem(uint8_t byte);
+
+// The string or integer at path (member names from the top) in content that is not JSON,
+// read as far as it goes; the discarded value when there is none there. Never fails.
+nlohmann::json ReadMemberOfBrokenJson(std::string_view content,
+                                      std::initializer_list<std::string_view> path);
+
+// What is wrong with a message's params, in words for its author, from the exception that
+// reading them gave.
+std::string ParamsErrorText(const nlohmann::json::exception& e);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_LSP_MESSAGE_H

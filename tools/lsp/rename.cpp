@@ -1,0 +1,170 @@
+// rename.cpp -- PlanRename: the edits, and the renamed bytes read again and compared.
+#include "lsp/rename.h"
+
+#include <algorithm>
+
+namespace zopdic {
+
+RefReach ReachOf(const Model& m, uint32_t r) {
+  const Ref& ref = m.scan.refs[r];
+  RefReach reach;
+  reach.tag = Target(m, ref.name);
+  if (reach.tag != kNone && m.fixed[reach.tag] && ref.merged != kNone) {
+    reach.joined = Target(m, ref.merged);
+  }
+  return reach;
+}
+
+std::vector<ReachingRef> RefsReaching(const Model& m, uint32_t t) {
+  std::vector<ReachingRef> out;
+  if (!m.effective[t]) return out;
+  for (uint32_t r = 0; r < m.scan.refs.size(); ++r) {
+    if (m.scan.refs[r].offset == kNone) continue;
+    RefReach reach = ReachOf(m, r);
+    if (reach.tag == t) {
+      out.push_back(ReachingRef{r, false});
+    } else if (reach.joined == t) {
+      out.push_back(ReachingRef{r, true});
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string TagText(const Model& m, uint32_t t) {
+  if (t == kNone) return "no tag";
+  return "the tag " + TagName(m, t) + " (line " + std::to_string(m.scan.tags[t].line) + ")";
+}
+
+// What a reference reaches, in words.
+std::string ReachText(const Model& m, const RefReach& reach) {
+  std::string text = TagText(m, reach.tag);
+  if (reach.joined != kNone) text += " and, run together, " + TagText(m, reach.joined);
+  return text;
+}
+
+// The fixed tag whose name name lengthens, when a reference to it that runs together may
+// make name: kNone for none.
+uint32_t FixedPrefixOf(const Model& m, std::string_view name) {
+  for (uint32_t f = 0; f < m.tag_count; ++f) {
+    if (!m.effective[f] || !m.fixed[f]) continue;
+    std::string_view prefix = NameOf(m.scan.names, m.scan.tags[f].name);
+    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return f;
+  }
+  return kNone;
+}
+
+}  // namespace
+
+RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
+                      const std::vector<Problem>& problems, uint32_t t, std::string_view name) {
+  RenamePlan plan;
+  Model m = BuildModel(scan);
+  const Tag& tag = scan.tags[t];
+  const std::string old_name = TagName(m, t);
+  for (const Problem& p : problems) {
+    if (p.kind != ProblemKind::kRunsIntoWord && p.kind != ProblemKind::kEndRunsTogether &&
+        p.kind != ProblemKind::kEndRunsIntoWord &&
+        p.kind != ProblemKind::kPreparedEndRunsIntoWord) {
+      continue;
+    }
+    std::string why;
+    if (m.fixed[t]) {
+      why = "names run together from references to fixed tags there, which may begin with " +
+            old_name;
+    } else if (uint32_t f = FixedPrefixOf(m, old_name); f != kNone) {
+      why = "a name run together there from " + RefText(m, m.scan.tags[f].name) + " may be " +
+            old_name;
+    } else if (uint32_t g = FixedPrefixOf(m, name); g != kNone) {
+      why = "a name run together there from " + RefText(m, m.scan.tags[g].name) + " may be " +
+            std::string(name);
+    } else {
+      continue;
+    }
+    plan.refusal = "renaming " + old_name + " to " + std::string(name) + " could change line " +
+                   std::to_string(p.line) + ": " + why;
+    return plan;
+  }
+  if (tag.offset == kNone) {
+    plan.refusal = "the tag line " + old_name + " lies past 4 GiB, where it cannot be edited";
+    return plan;
+  }
+  const uint32_t old_length = static_cast<uint32_t>(old_name.size());
+  plan.edits.push_back(NameEdit{tag.offset + 1ull, old_length});
+  if (m.effective[t]) {
+    for (uint32_t r = 0; r < scan.refs.size(); ++r) {
+      const Ref& ref = scan.refs[r];
+      if (ref.name != tag.name) continue;
+      if (ref.offset == kNone) {
+        plan.refusal = "the reference " + RefText(m, ref.name) + " on line " +
+                       std::to_string(ref.line) + " lies past 4 GiB, where it cannot be edited";
+        return plan;
+      }
+      plan.edits.push_back(NameEdit{ref.offset + 1ull, old_length});
+    }
+  }
+  std::string renamed = ApplyRename(bytes, plan, name);
+  DicScan after = ScanDictionary(renamed.data(), renamed.size(), false);
+  Model n = BuildModel(after);
+  const std::string what = "renaming " + old_name + " to " + std::string(name) + " would change ";
+  // The same tag lines and references, in the same order, or the text reads otherwise.
+  const size_t tags = std::min(scan.tags.size(), after.tags.size());
+  for (size_t i = 0; i <= tags; ++i) {
+    bool same = i < tags ? scan.tags[i].line == after.tags[i].line &&
+                               scan.tags[i].valid == after.tags[i].valid &&
+                               scan.tags[i].kind == after.tags[i].kind
+                         : scan.tags.size() == after.tags.size();
+    if (same) continue;
+    uint32_t line = i < scan.tags.size() ? scan.tags[i].line : after.tags[i].line;
+    plan.refusal = what + "how line " + std::to_string(line) + " is read";
+    return plan;
+  }
+  const size_t refs = std::min(scan.refs.size(), after.refs.size());
+  for (size_t i = 0; i <= refs; ++i) {
+    bool same = i < refs ? scan.refs[i].line == after.refs[i].line
+                         : scan.refs.size() == after.refs.size();
+    if (same) continue;
+    uint32_t line = i < scan.refs.size() ? scan.refs[i].line : after.refs[i].line;
+    plan.refusal = what + "how line " + std::to_string(line) + " is read";
+    return plan;
+  }
+  if (scan.load_result != after.load_result) {
+    plan.refusal = what + "whether the library loads the file";
+    return plan;
+  }
+  // Every reference reaches what it reached, the renamed tag under its new name.
+  for (uint32_t r = 0; r < refs; ++r) {
+    RefReach before = ReachOf(m, r);
+    RefReach now = ReachOf(n, r);
+    if (before == now) continue;
+    const Ref& ref = scan.refs[r];
+    std::string written = RefText(m, ref.name);
+    if (ref.merged != kNone && (before.joined != kNone || now.joined != kNone)) {
+      written += " (run together: " + RefText(m, ref.merged) + ")";
+    }
+    plan.refusal = what + "line " + std::to_string(ref.line) + ": " + written + " reaches " +
+                   ReachText(m, before) + ", and would reach " + ReachText(n, now);
+    return plan;
+  }
+  return plan;
+}
+
+std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name) {
+  std::vector<NameEdit> edits = plan.edits;
+  std::sort(edits.begin(), edits.end(),
+            [](const NameEdit& a, const NameEdit& b) { return a.offset < b.offset; });
+  std::string out;
+  out.reserve(bytes.size() + edits.size() * name.size());
+  uint64_t at = 0;
+  for (const NameEdit& e : edits) {
+    if (e.offset < at || e.offset + e.length > bytes.size()) continue;
+    out.append(bytes.substr(at, e.offset - at));
+    out.append(name);
+    at = e.offset + e.length;
+  }
+  out.append(bytes.substr(at));
+  return out;
+}
+
+}  // namespace zopdic

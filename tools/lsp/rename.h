@@ -1,0 +1,62 @@
+// rename.h -- renaming a tag without changing a maxim: the references that reach a tag,
+// written or by names running together, and a rename checked on the renamed bytes.
+#ifndef ZOPDIC_RENAME_H
+#define ZOPDIC_RENAME_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/model.h"
+#include "dictionary/scan.h"
+
+namespace zopdic {
+
+// What a reference reaches: the tag its lookup finds, and the tag that its name run
+// together with the text after it finds, as the reference graph has them (kNone for none).
+struct RefReach {
+  uint32_t tag = kNone;
+  uint32_t joined = kNone;
+  bool operator==(const RefReach&) const = default;
+};
+
+// What reference r reaches. Never fails.
+RefReach ReachOf(const Model& m, uint32_t r);
+
+// The references that reach tag t, in file order: those whose lookups find it, and those
+// that reach it by running together (joined set). Never fails (std::bad_alloc aside).
+struct ReachingRef {
+  uint32_t ref = 0;
+  bool joined = false;
+};
+std::vector<ReachingRef> RefsReaching(const Model& m, uint32_t t);
+
+// A rename of tag t to name: the bytes to replace by the new name (the tag line's name,
+// then each reference that names t, in file order), or why it would change what some
+// reference reaches.
+struct NameEdit {
+  uint64_t offset = 0;  // in the bytes read
+  uint32_t length = 0;
+};
+struct RenamePlan {
+  std::vector<NameEdit> edits;
+  std::string refusal;  // empty when the rename keeps every reference's reach
+};
+
+// Plans the rename of tag t (valid, with an offset) in bytes, which scan read, to name
+// (a tag name that no tag has); problems are check's. The renamed bytes are read again
+// and every reference must reach the tags it reached before, and no other. Where check
+// finds names that run together beyond one reference and its own text (a word that ends
+// in a reference to a fixed tag, a word that runs into one), the names they make are not
+// known: a rename of a fixed tag, or to or from a longer name that begins with a fixed
+// tag's, is refused there. Never fails (std::bad_alloc aside).
+RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
+                      const std::vector<Problem>& problems, uint32_t t, std::string_view name);
+
+// The bytes with the plan's edits applied. Never fails (std::bad_alloc aside).
+std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_RENAME_H
