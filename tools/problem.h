@@ -1,9 +1,12 @@
-// problem.h -- what a problem of the workbench is about, one kind for each message it
-// can give, and the stable code that names the kind to programs and editors.
-#ifndef ZOPDIC_PROBLEM_KIND_H
-#define ZOPDIC_PROBLEM_KIND_H
+// problem.h -- a problem that the workbench finds: its kind (one for each message it can
+// give, with the stable code that names it to programs and editors), severity and place.
+#ifndef ZOPDIC_PROBLEM_H
+#define ZOPDIC_PROBLEM_H
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zopdic {
 
@@ -56,6 +59,38 @@ enum class ProblemKind : uint8_t {
 // The code of a kind: lower-case words joined by '-', never changed once given.
 const char* ProblemCode(ProblemKind kind);
 
+enum class Severity : uint8_t { kError, kWarning };
+
+// How every warning about a broken double-byte character begins.
+constexpr char kBrokenCharacter[] = "broken double-byte character";
+
+// A problem's place in the bytes read, where it is about a part of its line.
+constexpr uint64_t kNoOffset = UINT64_MAX;
+
+struct Problem {
+  uint32_t line = 0;  // physical line, from 1
+  Severity severity = Severity::kWarning;
+  ProblemKind kind;   // what it is about, whatever its text says
+  std::string text;   // UTF-8
+  uint64_t offset = kNoOffset;  // first byte of what it is about (a reference, a tag's
+  uint32_t length = 0;          // name), and its bytes; kNoOffset: the line as a whole
+  uint32_t column = 0;  // the character it is about, from 1, in the file's own encoding,
+                        // or 0 when it has none (what a conversion says has one)
+};
+
+// Appends a problem to problems. Never fails (std::bad_alloc aside).
+inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
+                       ProblemKind kind, std::string text) {
+  problems.push_back(Problem{line, severity, kind, std::move(text)});
+}
+
+// The same, about the length bytes at offset of its line.
+inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t offset,
+                         uint32_t length, Severity severity, ProblemKind kind,
+                         std::string text) {
+  problems.push_back(Problem{line, severity, kind, std::move(text), offset, length});
+}
+
 }  // namespace zopdic
 
-#endif  // ZOPDIC_PROBLEM_KIND_H
+#endif  // ZOPDIC_PROBLEM_H

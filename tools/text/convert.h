@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/scan.h"
 #include "text/utf8.h"
 
 namespace zopdic {

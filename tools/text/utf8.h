@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/scan.h"
+#include "problem.h"
 
 namespace zopdic {
 
