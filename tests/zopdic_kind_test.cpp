@@ -110,7 +110,7 @@ TEST(ProblemKinds, GroupProblemsAsTheirTextsDid) {
 
 TEST(ProblemKinds, CodesAreDistinctLowerCaseWords) {
   std::set<std::string> seen;
-  for (int k = 0; k <= static_cast<int>(zopdic::ProblemKind::kEveryMaximSize); ++k) {
+  for (int k = 0; k <= static_cast<int>(zopdic::ProblemKind::kNoConverter); ++k) {
     std::string code = zopdic::ProblemCode(static_cast<zopdic::ProblemKind>(k));
     EXPECT_TRUE(seen.insert(code).second) << code;
     EXPECT_EQ(std::string::npos, code.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"))

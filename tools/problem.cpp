@@ -45,6 +45,8 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kMaximSize: return "maxim-size";
     case ProblemKind::kEveryMaximPasses: return "every-maxim-passes";
     case ProblemKind::kEveryMaximSize: return "every-maxim-size";
+    case ProblemKind::kCannotOpen: return "cannot-open";
+    case ProblemKind::kNoConverter: return "no-converter";
   }
   return "problem";
 }

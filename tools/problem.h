@@ -54,6 +54,9 @@ enum class ProblemKind : uint8_t {
   kMaximSize,            // maxims that can outgrow 256 MiB
   kEveryMaximPasses,     // every maxim runs past the pass limit
   kEveryMaximSize,       // every maxim outgrows 256 MiB
+  // What stops a command before it reads the dictionary (line 0: the file as a whole).
+  kCannotOpen,           // a file that cannot be read
+  kNoConverter,          // iconv has no converter from UTF-8 to Shift_JIS
 };
 
 // The code of a kind: lower-case words joined by '-', never changed once given.

@@ -9,7 +9,7 @@ set(ZOPDIC_CORE_SOURCES
     checks/related.cpp checks/stats.cpp
     sample/sample.cpp sample/trace.cpp
     lsp/rename.cpp
-    system/output.cpp)
+    system/output.cpp system/json.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 # The language server, beside the analyses: its framing and messages, its documents and
@@ -17,3 +17,9 @@ list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(ZOPDIC_LSP_SOURCES lsp/server.cpp lsp/framing.cpp lsp/message.cpp lsp/lens.cpp
                        lsp/child_posix.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+# The zopdic program: its command table and arguments, one file a command, and output.
+set(ZOPDIC_COMMAND_SOURCES commands/zopdic.cpp commands/args.cpp commands/output.cpp
+                           commands/check.cpp commands/sample.cpp commands/stats.cpp
+                           commands/convert.cpp commands/lsp.cpp)
+list(TRANSFORM ZOPDIC_COMMAND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

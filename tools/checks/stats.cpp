@@ -13,6 +13,7 @@
 #include "dictionary/graph.h"
 #include "dictionary/model.h"
 #include "dictionary/saturate.h"
+#include "system/json.h"
 
 namespace zopdic {
 namespace {
@@ -185,74 +186,109 @@ std::string EstimateText(const Estimate& e) {
   return buf;
 }
 
-StatsLine Line(std::string label, std::string value) {
-  return StatsLine{std::move(label), std::move(value), false, 0, {}};
+// A figure that is a number where there is one, with zopdic's text for it either way.
+struct Figure {
+  bool is_number = false;
+  uint64_t number = 0;
+  std::string text;
+};
+
+Figure Number(uint64_t n, std::string text) { return Figure{true, n, std::move(text)}; }
+Figure Text(std::string text) { return Figure{false, 0, std::move(text)}; }
+
+std::string TheLimit() { return " (the limit is " + std::to_string(kPassLimit) + ")"; }
+
+Figure Deepest(const Stats& s) {
+  if (!s.has_main) return Text("none (there is no tag Main)");
+  if (s.deepest_unbounded) return Text("unbounded, through the cycle " + s.deepest_chain);
+  uint64_t deepest = static_cast<uint64_t>(s.deepest);
+  return Number(deepest, Counted(deepest, "tag", "tags") + " (" + s.deepest_chain + ")");
 }
 
-StatsLine NumberLine(std::string label, uint64_t number, std::string value) {
-  return StatsLine{std::move(label), std::move(value), true, number, {}};
+Figure Reached(const Stats& s) {
+  if (!s.has_main) return Text("none");
+  return Number(s.reached, std::to_string(s.reached) + " of " + std::to_string(s.in_use));
+}
+
+Figure Passes(const Stats& s) {
+  if (!s.has_main) return Text("1 (the maxim is empty)");
+  if (s.fewest_passes == kUnbounded) return Text("unbounded for every choice of words" + TheLimit());
+  if (s.fewest_passes > kPassLimit) {
+    return Text("at least " + std::to_string(s.fewest_passes) + TheLimit());
+  }
+  if (s.passes_unbounded) return Text("unbounded" + TheLimit());
+  uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
+  return Number(passes, "at most " + std::to_string(passes) + TheLimit());
+}
+
+std::string Maxims(const Stats& s) {
+  if (!s.has_main) return "1 (the empty maxim)";
+  if (s.every == EveryMaxim::kPassesFail) return "none (every maxim runs past the pass limit)";
+  if (s.every == EveryMaxim::kTooLong) return "none (every maxim grows longer than 256 MiB)";
+  return EstimateText(s.maxims);
 }
 
 }  // namespace
 
+uint64_t TagCount(const Stats& s) { return uint64_t{s.plain} + s.fixed + s.repeatable; }
+
 std::vector<StatsLine> DescribeStats(const Stats& s) {
   std::vector<StatsLine> lines;
-  uint64_t tags = uint64_t{s.plain} + s.fixed + s.repeatable;
-  std::string value = std::to_string(tags) + " (" + std::to_string(s.plain) + " plain, " +
-                      std::to_string(s.fixed) + " fixed, " + std::to_string(s.repeatable) +
-                      " repeatable";
-  if (s.redeclared) value += "; " + Counted(s.redeclared, "name declared again", "names declared again");
-  if (s.invalid) value += "; " + Counted(s.invalid, "invalid tag line", "invalid tag lines");
-  lines.push_back(NumberLine("tags", tags, value + ")"));
-  lines.back().details = {{"plain", s.plain},
-                          {"fixed", s.fixed},
-                          {"repeatable", s.repeatable},
-                          {"names declared again", s.redeclared},
-                          {"invalid tag lines", s.invalid}};
-  lines.push_back(NumberLine("words", s.words, std::to_string(s.words)));
-  lines.push_back(NumberLine("references", s.refs,
-                             std::to_string(s.refs) + " (to " +
-                                 Counted(s.names_referred, "name", "different names") + ", " +
-                                 std::to_string(s.refs_undeclared) + " to undeclared tags)"));
-  lines.back().details = {{"different names", s.names_referred},
-                          {"to undeclared tags", s.refs_undeclared}};
-  if (!s.has_main) {
-    lines.push_back(Line("deepest chain from Main", "none (there is no tag Main)"));
-    lines.push_back(Line("tags reached from Main", "none"));
-    lines.push_back(Line("passes a maxim needs", "1 (the maxim is empty)"));
-    lines.push_back(Line("different maxims", "1 (the empty maxim)"));
-    return lines;
-  }
-  if (s.deepest_unbounded) {
-    lines.push_back(Line("deepest chain from Main", "unbounded, through the cycle " + s.deepest_chain));
-  } else {
-    uint64_t deepest = static_cast<uint64_t>(s.deepest);
-    lines.push_back(NumberLine("deepest chain from Main", deepest,
-                               Counted(deepest, "tag", "tags") + " (" + s.deepest_chain + ")"));
-  }
-  lines.push_back(NumberLine("tags reached from Main", s.reached,
-                             std::to_string(s.reached) + " of " + std::to_string(s.in_use)));
-  lines.back().details = {{"tags in use", s.in_use}};
-  if (s.fewest_passes == kUnbounded) {
-    lines.push_back(Line("passes a maxim needs", "unbounded for every choice of words (the limit is 16)"));
-  } else if (s.fewest_passes > kPassLimit) {
-    lines.push_back(Line("passes a maxim needs",
-                         "at least " + std::to_string(s.fewest_passes) + " (the limit is 16)"));
-  } else if (s.passes_unbounded) {
-    lines.push_back(Line("passes a maxim needs", "unbounded (the limit is 16)"));
-  } else {
-    uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
-    lines.push_back(NumberLine("passes a maxim needs", passes,
-                               "at most " + std::to_string(passes) + " (the limit is 16)"));
-  }
-  if (s.every == EveryMaxim::kPassesFail) {
-    lines.push_back(Line("different maxims", "none (every maxim runs past the pass limit)"));
-  } else if (s.every == EveryMaxim::kTooLong) {
-    lines.push_back(Line("different maxims", "none (every maxim grows longer than 256 MiB)"));
-  } else {
-    lines.push_back(Line("different maxims", EstimateText(s.maxims)));
-  }
+  std::string tags = std::to_string(TagCount(s)) + " (" + std::to_string(s.plain) + " plain, " +
+                     std::to_string(s.fixed) + " fixed, " + std::to_string(s.repeatable) +
+                     " repeatable";
+  if (s.redeclared) tags += "; " + Counted(s.redeclared, "name declared again", "names declared again");
+  if (s.invalid) tags += "; " + Counted(s.invalid, "invalid tag line", "invalid tag lines");
+  lines.push_back({"tags", tags + ")"});
+  lines.push_back({"words", std::to_string(s.words)});
+  lines.push_back({"references", std::to_string(s.refs) + " (to " +
+                                     Counted(s.names_referred, "name", "different names") + ", " +
+                                     std::to_string(s.refs_undeclared) + " to undeclared tags)"});
+  lines.push_back({"deepest chain from Main", Deepest(s).text});
+  lines.push_back({"tags reached from Main", Reached(s).text});
+  lines.push_back({"passes a maxim needs", Passes(s).text});
+  lines.push_back({"different maxims", Maxims(s)});
   return lines;
+}
+
+std::vector<StatsFigure> StatsFigures(const Stats& s) {
+  auto number = [](const char* key, uint64_t n) { return StatsFigure{key, true, n, {}}; };
+  auto figure = [](const char* key, Figure f) {
+    return StatsFigure{key, f.is_number, f.number, f.is_number ? std::string() : std::move(f.text)};
+  };
+  std::vector<StatsFigure> figures = {
+      number("tags", TagCount(s)),
+      number("plain", s.plain),
+      number("fixed", s.fixed),
+      number("repeatable", s.repeatable),
+      number("namesDeclaredAgain", s.redeclared),
+      number("invalidTagLines", s.invalid),
+      number("words", s.words),
+      number("references", s.refs),
+      number("differentNames", s.names_referred),
+      number("toUndeclaredTags", s.refs_undeclared),
+      figure("deepestChainFromMain", Deepest(s)),
+      figure("tagsReachedFromMain", Reached(s)),
+  };
+  if (s.has_main) figures.push_back(number("tagsInUse", s.in_use));
+  figures.push_back(figure("passesAMaximNeeds", Passes(s)));
+  figures.push_back(StatsFigure{"differentMaxims", false, 0, Maxims(s)});
+  return figures;
+}
+
+void AppendStatsJson(std::string& out, const Stats& s) {
+  bool first = true;
+  for (const StatsFigure& f : StatsFigures(s)) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, f.key);
+    out += ':';
+    if (f.is_number) {
+      out += std::to_string(f.number);
+    } else {
+      AppendJsonString(out, f.text);
+    }
+  }
 }
 
 std::string Thousands(uint64_t n) {

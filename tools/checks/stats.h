@@ -50,24 +50,35 @@ std::string Thousands(uint64_t n);
 // Counts and measures the dictionary. Never fails.
 Stats ComputeStats(const DicScan& scan);
 
-// A figure within a line of zopdic stats, such as "3 plain".
-struct StatsDetail {
-  std::string label;  // "plain"
-  uint64_t number = 0;
-};
+// The tags of valid tag lines, of every kind.
+uint64_t TagCount(const Stats& stats);
 
-// A line of zopdic stats: "LABEL: VALUE". number is the figure the value begins with,
-// when it begins with one (the line's details follow it in parentheses).
+// A line of zopdic stats: "LABEL: VALUE".
 struct StatsLine {
   std::string label;
   std::string value;
-  bool has_number = false;
-  uint64_t number = 0;
-  std::vector<StatsDetail> details;
 };
 
 // The lines of zopdic stats, in order. Never fails.
 std::vector<StatsLine> DescribeStats(const Stats& stats);
+
+// A figure of stats as programs read it: its key, as the npm module and zopdic stats
+// --json name it, and a number or, where there is none (no Main, a cycle, an estimate),
+// the text that zopdic stats shows.
+struct StatsFigure {
+  const char* key;
+  bool is_number = false;
+  uint64_t number = 0;
+  std::string text;  // when !is_number
+};
+
+// The figures of stats, in the order of zopdic stats' lines; tagsInUse only with a tag
+// Main. Never fails.
+std::vector<StatsFigure> StatsFigures(const Stats& stats);
+
+// Appends the figures to out as the members of a JSON object ("tags":3,...), without
+// its braces. Never fails.
+void AppendStatsJson(std::string& out, const Stats& stats);
 
 }  // namespace zopdic
 

@@ -545,4 +545,8 @@ DicScan ScanDictionary(const void* data, size_t size, bool keep_texts) {
   return scan;
 }
 
+bool IsTagName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), zop::IsTagNameChar);
+}
+
 }  // namespace zopdic

@@ -24,6 +24,10 @@ struct NameTable {
   std::vector<uint64_t> slots;  // (hash << 32) | (id + 1), or 0 for a free slot
 };
 
+// Whether name is a tag name that the library can look up: one or more of the engine's
+// tag-name characters (ASCII letters, digits and underscores).
+bool IsTagName(std::string_view name);
+
 // Returns the id of name, adding it when it is new. Never fails (std::bad_alloc aside).
 uint32_t Intern(NameTable& table, std::string_view name);
 

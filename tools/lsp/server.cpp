@@ -735,10 +735,6 @@ uint32_t TagOfSpot(const Model& m, const Spot& spot) {
   return kNone;
 }
 
-bool IsTagName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), zop::IsTagNameChar);
-}
-
 std::string Words(uint64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
 
 // ---------------------------------------------------------------------------------------

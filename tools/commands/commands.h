@@ -1,0 +1,24 @@
+// commands.h -- the commands of zopdic, one file each in this folder, and their table.
+// A command takes the arguments after its name and returns the program's exit status.
+#ifndef ZOPDIC_COMMANDS_COMMANDS_H
+#define ZOPDIC_COMMANDS_COMMANDS_H
+
+namespace zopdic {
+
+// A row of the command table: what runs the command, and how the program's help names it.
+struct Command {
+  const char* name;
+  const char* synopsis;  // "check FILE..."
+  const char* summary;   // what it does, in a line of the help
+  int (*run)(int argc, char** argv);
+};
+
+int RunCheckCommand(int argc, char** argv);    // check.cpp
+int RunSampleCommand(int argc, char** argv);   // sample.cpp
+int RunStatsCommand(int argc, char** argv);    // stats.cpp
+int RunConvertCommand(int argc, char** argv);  // convert.cpp
+int RunLspCommand(int argc, char** argv);      // lsp.cpp
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_COMMANDS_COMMANDS_H

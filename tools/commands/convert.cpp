@@ -1,0 +1,57 @@
+// convert.cpp -- zopdic convert: a dictionary from UTF-8 to Shift_JIS, or back.
+#include <cstdio>
+#include <string>
+
+#include "commands/args.h"
+#include "commands/commands.h"
+#include "commands/output.h"
+#include "text/convert.h"
+
+namespace zopdic {
+namespace {
+
+const char kConvertHelp[] =
+    "Usage: zopdic convert FILE [-o OUT] [--to-utf8]\n"
+    "Convert the dictionary FILE from UTF-8 to Shift_JIS (code page 932), the encoding\n"
+    "the library reads, or with --to-utf8 from Shift_JIS to UTF-8, and write it to OUT\n"
+    "or to standard output. Line ends stay as they are; a byte order mark at the start\n"
+    "is dropped. Every character that the other encoding cannot hold, and every byte\n"
+    "that is no character, is reported on standard error as\n"
+    "  FILE:LINE:COLUMN: error: TEXT\n"
+    "with COLUMN counting characters as an editor does, and then nothing is written:\n"
+    "OUT is replaced only by a whole conversion. A yen sign (U+00A5) converts to the\n"
+    "byte 0x5C, which the library reads as a backslash; it gets a warning.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT  write to the file OUT (it may be FILE itself)\n"
+    "      --to-utf8     from Shift_JIS to UTF-8\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the file was converted and written; 1 when it does not convert\n"
+    "or cannot be read or written; 2 on a usage error.\n";
+
+}  // namespace
+
+int RunConvertCommand(int argc, char** argv) {
+  Args args;
+  ConvertOptions options;
+  int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
+    if (name == "--to-utf8") {
+      return Flag("convert", name, has, options.to_utf8);
+    }
+    if (name != "-o" && name != "--output") return NoOptions("convert", name, has, value);
+    if (!value(options.output)) return Usage("convert", "option '" + name + "' needs a value");
+    if (options.output.empty()) return Usage("convert", "the output file needs a name");
+    return 0;
+  });
+  if (r != 0) return r;
+  if (args.help) return Print("convert", kConvertHelp);
+  if (args.version) return PrintVersion("convert");
+  if (args.files.empty()) return Usage("convert", "no file given");
+  if (args.files.size() > 1) return Usage("convert", "only one file, please");
+  std::fflush(stdout);
+  return RunConvert(args.files[0], options, stdout, stderr);
+}
+
+}  // namespace zopdic

@@ -1,0 +1,49 @@
+// output.cpp -- the zopdic commands' writing.
+#include "commands/output.h"
+
+#include <cstdio>
+
+#include "system/output.h"
+
+namespace zopdic {
+
+int Print(const char* command, std::string_view text) {
+  int e = WriteOut(stdout, text);
+  return e ? OutputLost(stderr, command, e) : 0;
+}
+
+int PrintVersion(const char* command) {
+  return Print(command, std::string("zopdic (zop) ") + ZOPDIC_VERSION + "\n");
+}
+
+void Writer::Flush() {
+  if (error == 0) error = WriteOut(stdout, buffer);
+  buffer.clear();
+}
+
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool ReadConverted(const char* command, const std::string& path, DictionaryFile& file) {
+  file = ReadDictionaryFile(path, true);
+  switch (file.status) {
+    case FileStatus::kRead:
+      return true;
+    case FileStatus::kCannotOpen:
+      std::fprintf(stderr, "zopdic: %s: %s: cannot open the file (%s)\n", command, path.c_str(),
+                   file.open_error.c_str());
+      return false;
+    case FileStatus::kDoesNotConvert:
+      break;
+  }
+  std::fputs(file.report.c_str(), stderr);
+  uint32_t errors = file.conversion.errors;
+  if (errors > 0) {
+    std::fprintf(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
+                 path.c_str(), Count(errors, "error", "errors").c_str());
+  }
+  return false;
+}
+
+}  // namespace zopdic

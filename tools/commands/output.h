@@ -1,0 +1,41 @@
+// output.h -- what the zopdic commands write: their answers on standard output through
+// one buffer, their reasons on standard error, and JSON Lines for scripts.
+#ifndef ZOPDIC_COMMANDS_OUTPUT_H
+#define ZOPDIC_COMMANDS_OUTPUT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/convert.h"
+
+namespace zopdic {
+
+// Writes text to standard output. Returns the exit status: 0, or 1 when it was lost.
+int Print(const char* command, std::string_view text);
+
+// Writes the version, as Print does.
+int PrintVersion(const char* command);
+
+// Writes through one large buffer: a check of a large file can report a great deal.
+struct Writer {
+  std::string buffer;
+  int error = 0;  // the errno of a write that failed
+  ~Writer() { Flush(); }
+  void Flush();
+  void Put(std::string_view s) {
+    buffer += s;
+    if (buffer.size() > (1 << 16)) Flush();
+  }
+};
+
+// "1 error", "2 errors".
+std::string Count(uint64_t n, const char* one, const char* many);
+
+// Reads and converts the file for a command run with --from-utf8. Returns false, after
+// the reason on standard error, when it cannot be read or does not convert.
+bool ReadConverted(const char* command, const std::string& path, DictionaryFile& file);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_COMMANDS_OUTPUT_H
