@@ -8,9 +8,10 @@ add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_trace_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_output_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_kind_test.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/zopdic_json_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(zopdic_tests PRIVATE zopdic_core GTest::gtest_main)
+target_link_libraries(zopdic_tests PRIVATE zopdic_core nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_options(zopdic_tests PRIVATE ${ZOP_WARNINGS})
 target_compile_definitions(zopdic_tests PRIVATE
   ZOPDIC_PATH="$<TARGET_FILE:zopdic>"

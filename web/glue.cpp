@@ -386,32 +386,20 @@ EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, 
   return 0;
 }
 
-// The lines of stats as JSON: [{"label":..,"value":..,"number":N?,"details":[[label,N]..]}].
+// The figures of stats as JSON: {"loadResult":N, then each figure by its key}.
 EMSCRIPTEN_KEEPALIVE int zw_stats(const char* data, size_t size, int from_utf8) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
   zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
-  g_json = "{\"loadResult\":" + std::to_string(scan.load_result) + ",\"lines\":[";
-  bool first = true;
-  for (const zopdic::StatsLine& line : zopdic::DescribeStats(zopdic::ComputeStats(scan))) {
-    if (!first) g_json += ',';
-    first = false;
-    g_json += "{\"label\":";
-    JsonString(g_json, line.label);
-    g_json += ",\"value\":";
-    JsonString(g_json, line.value);
-    if (line.has_number) g_json += ",\"number\":" + std::to_string(line.number);
-    g_json += ",\"details\":[";
-    for (size_t i = 0; i < line.details.size(); ++i) {
-      if (i > 0) g_json += ',';
-      g_json += '[';
-      JsonString(g_json, line.details[i].label);
-      g_json += ',' + std::to_string(line.details[i].number) + ']';
-    }
-    g_json += "]}";
-  }
-  g_json += "]}";
+  g_json = "{\"loadResult\":" + std::to_string(scan.load_result) + ",";
+  zopdic::AppendStatsJson(g_json, zopdic::ComputeStats(scan));
+  g_json += '}';
   return 0;
+}
+
+// Whether the size bytes at data are a tag name that the library can look up: 1 or 0.
+EMSCRIPTEN_KEEPALIVE int zw_is_tag_name(const char* data, size_t size) {
+  return zopdic::IsTagName(std::string_view(data, size)) ? 1 : 0;
 }
 
 // convert: the converted text into the bytes and the warnings as JSON; returns 0, or -1

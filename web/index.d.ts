@@ -72,7 +72,7 @@ export interface SampleOptions {
   trace?: boolean;
 }
 
-/** The figures of `zopdic stats`, each named after its label in camelCase. */
+/** The figures of `zopdic stats`, by the keys of `zopdic stats --json`. */
 export interface Stats {
   /** The library's load result for the dictionary. */
   loadResult: number;

@@ -33,11 +33,6 @@ const textDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 const utf16 = new TextDecoder('utf-16le', { ignoreBOM: true });
 const none = Object.freeze([]);  // the messages of a call that caused none
 
-// The camelCase of a label of zopdic stats: "tags reached from Main" -> tagsReachedFromMain.
-function camel(label) {
-  return label.split(' ').map((w, i) => (i === 0 ? w : w[0].toUpperCase() + w.slice(1))).join('');
-}
-
 class Zop {
   #m;
   #memory;
@@ -230,6 +225,17 @@ class Zop {
   /** The next maxim as the library's Shift_JIS bytes, or null. */
   makeBytes() { return this.#make(this.#readBytes); }
 
+  // Whether text is a tag name, as the engine reads one.
+  #isTagName(text) {
+    const bytes = encoder.encode(text);
+    const p = this.#put(bytes);
+    try {
+      return this.#m._zw_is_tag_name(p, bytes.length) === 1;
+    } finally {
+      this.#m._free(p);
+    }
+  }
+
   /** What zopdic sample does. */
   sample(data, { count = 10, seed, start = '', trace = false } = {}) {
     if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
@@ -237,7 +243,7 @@ class Zop {
     if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
       throw new RangeError('zop-engine: the seed must be an integer from 0 to 4294967295');
     }
-    if (typeof start !== 'string' || !/^[A-Za-z0-9_]*$/.test(start)) {
+    if (typeof start !== 'string' || (start !== '' && !this.#isTagName(start))) {
       throw new RangeError(`zop-engine: a tag name holds only ASCII letters, digits and underscores, not '${start}'`);
     }
     const r = this.#call(data, (p, n, utf8) => {
@@ -294,13 +300,7 @@ class Zop {
   stats(data) {
     return this.#call(data, (p, n, utf8) => {
       if (this.#m._zw_stats(p, n, utf8) < 0) throw new ConvertError(this.#json());
-      const r = this.#json();
-      const stats = { loadResult: r.loadResult };
-      for (const line of r.lines) {
-        stats[camel(line.label)] = line.number ?? line.value;
-        for (const [label, number] of line.details) stats[camel(label)] = number;
-      }
-      return stats;
+      return this.#json();
     }, 'the dictionary');
   }
 

@@ -52,6 +52,10 @@ for (const c of cases.workbench) {
       }
     }
 
+    const { file, ...figures } = JSON.parse(dec.decode(native(['stats', '--json', ...fromUtf8(c), c.dictionary], inTree).stdout));
+    assert.equal(file, c.dictionary, 'stats --json');
+    assert.deepEqual(stats, figures, 'stats --json');
+
     const convert = native(['convert', ...(c.utf8 ? [] : ['--to-utf8']), c.dictionary], inTree);
     const reported = lines(convert.stderr).filter((l) => l.startsWith(`${c.dictionary}:`));
     let output, warnings;
