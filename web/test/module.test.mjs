@@ -44,6 +44,20 @@ test('a sample from another start tag', { skip }, async () => {
   assert.throws(() => z.sample(read(sampleDic), { start: 'NoSuchTag' }), /there is no tag NoSuchTag/);
 });
 
+test('a start tag is refused where zopdic sample refuses its name', { skip }, async () => {
+  const z = await zop.createZop();
+  const worked = join(zopdicData, '..', 'worked.dic');
+  for (const [label, start] of [['a hyphen', 'a-b'], ['a space at the end', 'Verb '],
+    ['a katakana', '\u30a2'], ['a NUL', 'Ve\0rb'], ['not a string', 5]]) {
+    assert.throws(() => z.sample(read(worked), { start }),
+      (e) => e instanceof RangeError && /a tag name holds only ASCII letters, digits and underscores/.test(e.message), label);
+    if (typeof start === 'string' && !start.includes('\0')) {
+      assert.equal(native(['sample', '--start', start, worked]).status, 2, label);
+    }
+  }
+  assert.equal(z.sample(read(worked), { start: '', count: 1, seed: 1 }).runs.length, 1, 'empty: Main');
+});
+
 test('load results and their messages', { skip }, async () => {
   const z = await zop.createZop();
   const cases = [
