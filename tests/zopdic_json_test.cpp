@@ -109,6 +109,8 @@ TEST(ZopdicJson, CheckPlacesProblemsInTheFilesOwnBytesAndCharacters) {
        "undeclared-tag", 3, 2, "$Nope"},
       {"after a half-width katakana", "#ZopDic 1.00\n*Main\n\xB1\xB2$Nope\n", false,
        "undeclared-tag", 3, 3, "$Nope"},
+      {"a character that the library reads apart", "#ZopDic 1.00\n*Main\nab\xFB\xFC\\n\n", false,
+       "read-apart", 3, 3, "\xFB\xFC"},
       {"after a three-byte UTF-8 character", "#ZopDic 1.00\n*Main\n\xE3\x81\x82$Nope\n", true,
        "undeclared-tag", 3, 2, "$Nope"},
       {"a character Shift_JIS cannot hold", "#ZopDic 1.00\n*Main\n\xE3\x81\x82\xF0\x9F\x98\x80x\n",

@@ -166,14 +166,20 @@ std::vector<Place> Places(const DictionaryFile& file, const std::vector<Problem>
   std::vector<Place> places(problems.size());
   if (file.status != FileStatus::kRead) return places;
   std::string_view source = file.source;
-  if (!file.from_utf8) {
+  if (!file.from_utf8) {  // what has a column is a character that the library reads apart
+    std::vector<Snagged> apart = ReadApartPlaces(source);
+    std::vector<size_t> snag_of = SnagsOfProblems(problems, apart);
     for (size_t i = 0; i < problems.size(); ++i) {
       const Problem& p = problems[i];
+      if (snag_of[i]) {
+        const Snagged& snag = apart[snag_of[i] - 1];
+        places[i] = Place{true, snag.offset, snag.length, p.column};
+        continue;
+      }
       if (p.offset == kNoOffset || p.offset > source.size()) continue;
-      uint64_t line_begin = source.rfind('\n', p.offset == 0 ? 0 : p.offset - 1);
-      line_begin = line_begin == std::string_view::npos || p.offset == 0 ? 0 : line_begin + 1;
+      uint64_t line_begin = p.offset == 0 ? std::string_view::npos : source.rfind('\n', p.offset - 1);
+      line_begin = line_begin == std::string_view::npos ? 0 : line_begin + 1;
       places[i] = Place{true, p.offset, p.length, SjisCharacters(source, line_begin, p.offset) + 1};
-      if (p.column > 0) places[i].column = p.column;
     }
     return places;
   }
