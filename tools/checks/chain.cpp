@@ -41,7 +41,7 @@ std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::strin
   cycle = walk.cycle;
   if (!walk.truncated) return ChainText(m, head, walk);
   uint32_t c = CycleOf(t, start);
-  if (c == kNoIndex) return ChainText(m, head, walk);
+  if (c == kNone) return ChainText(m, head, walk);
   cycle = true;
   walk.steps.resize(kShownSteps / 3);
   Walk round = Follow(t, t.p.rep[c], kShownSteps);

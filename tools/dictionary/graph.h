@@ -10,7 +10,8 @@
 
 namespace zopdic {
 
-constexpr uint32_t kNoIndex = UINT32_MAX;  // no node, edge or component
+// No index: no node, edge or component here, and no tag, name or reference of a scan.
+constexpr uint32_t kNone = UINT32_MAX;
 constexpr int64_t kUnbounded = INT64_MAX;  // the weight of a path that can go round a cycle
 
 struct Graph {

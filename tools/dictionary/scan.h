@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/graph.h"
 #include "problem.h"
 
 namespace zopdic {
-
-constexpr uint32_t kNone = UINT32_MAX;
 
 // Interned byte strings (tag names and referenced names), numbered from 0 in the order
 // they are first met. Open addressing over one block of names: a large dictionary looks
