@@ -47,7 +47,7 @@ struct Stats {
 // n with a comma between each group of three digits, as zopdic shows large counts.
 std::string Thousands(uint64_t n);
 
-// Counts and measures the dictionary. Never fails.
+// Counts and measures the dictionary.
 Stats ComputeStats(const DicScan& scan);
 
 // A figure within a line of zopdic stats, such as "3 plain".
@@ -66,7 +66,7 @@ struct StatsLine {
   std::vector<StatsDetail> details;
 };
 
-// The lines of zopdic stats, in order. Never fails.
+// The lines of zopdic stats, in order.
 std::vector<StatsLine> DescribeStats(const Stats& stats);
 
 }  // namespace zopdic

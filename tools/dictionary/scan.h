@@ -23,7 +23,7 @@ struct NameTable {
   std::vector<uint64_t> slots;  // (hash << 32) | (id + 1), or 0 for a free slot
 };
 
-// Returns the id of name, adding it when it is new. Never fails (std::bad_alloc aside).
+// Returns the id of name, adding it when it is new.
 uint32_t Intern(NameTable& table, std::string_view name);
 
 // The id of name, or kNone when it was never interned.

@@ -11,7 +11,7 @@ namespace zopdic {
 // Appends the UTF-8 form of the CP932 bytes in sjis to out. A byte that does not begin
 // a convertible character is appended as \xHH (capital hex digits). With
 // escape_controls, control bytes are shown as \t, \r, \n or \xHH as well, so that the
-// text stays on one line. Never fails: without a CP932 converter every byte from 0x80
+// text stays on one line. Without a CP932 converter every byte from 0x80
 // up is escaped.
 void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls);
 
