@@ -13,6 +13,7 @@
 #include "dictionary/graph.h"
 #include "dictionary/model.h"
 #include "dictionary/saturate.h"
+#include "text/display.h"
 
 namespace zopdic {
 namespace {
@@ -171,10 +172,6 @@ Stats ComputeStats(const DicScan& scan) {
 }
 
 namespace {
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string EstimateText(const Estimate& e) {
   constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
