@@ -51,7 +51,7 @@ Tracer& PrepTracer(Checker& c) {
 // The longest text one word of tag x can give in a non-final pass, when each tag t that
 // it refers to (not fixed) expands to at most size[t]; a fixed reference is deferred.
 uint64_t LongestWord(const Model& m, uint32_t x, const std::vector<uint64_t>& size) {
-  const Tag& tag = m.scan.tags[x];
+  const TagLine& tag = m.scan.tags[x];
   uint64_t best = 0;
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     uint64_t total = m.scan.words[w].length;
@@ -242,7 +242,7 @@ uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths
   // of each fixed tag's prepared text.
   std::vector<uint64_t> left(T, 0), prepared(T, 0);
   auto measure = [&](uint32_t x) {
-    const Tag& tag = m.scan.tags[x];
+    const TagLine& tag = m.scan.tags[x];
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       uint64_t n = 0, length = m.scan.words[w].length;
       for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
@@ -293,7 +293,7 @@ uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths
     if (m.fixed[x]) {
       return AddSaturating(prepared[x], MulSaturating(left[x], largest_left(x, at, in_prep)));
     }
-    const Tag& tag = m.scan.tags[x];
+    const TagLine& tag = m.scan.tags[x];
     uint64_t best = 0;
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       uint64_t total = m.scan.words[w].length;
@@ -353,7 +353,7 @@ Preparations AnalysePreparations(const Model& m) {
 bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Problem>& out) {
   Checker c{m, prep, out};
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = m.scan.tags[t];
+    const TagLine& tag = m.scan.tags[t];
     if (!tag.valid || tag.kind != '+') continue;
     uint32_t newest = m.resolved[tag.name];
     if (newest == t) {

@@ -66,7 +66,7 @@ Stats ComputeStats(const DicScan& scan) {
   std::vector<uint8_t> seen_name(NameCount(scan.names), 0);
   std::vector<uint32_t> last_line(NameCount(scan.names), 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = scan.tags[t];
+    const TagLine& tag = scan.tags[t];
     if (!tag.valid) {
       ++s.invalid;
       continue;
@@ -130,7 +130,7 @@ Stats ComputeStats(const DicScan& scan) {
   }
   word_first[scan.words.size()] = static_cast<uint32_t>(targets.size());
   auto ways = [&](uint32_t x, const std::vector<Count>& below) {
-    const Tag& tag = scan.tags[x];
+    const TagLine& tag = scan.tags[x];
     Count total;
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       Count product = One();

@@ -63,7 +63,7 @@ std::string RefText(const Model& m, uint32_t name);
 // fails by itself.
 template <typename F>
 void ForEachRef(const Model& m, uint32_t t, F f) {
-  const Tag& tag = m.scan.tags[t];
+  const TagLine& tag = m.scan.tags[t];
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) f(w, r);
   }
