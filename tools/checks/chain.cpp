@@ -35,7 +35,7 @@ std::string ChainText(const Model& m, const std::vector<std::string>& head, cons
 }
 
 // A long path that runs into a cycle shows its first third of the steps, then the cycle.
-std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::string>& head,
+std::string DescribePath(PathFollower& t, const Model& m, const std::vector<std::string>& head,
                          uint32_t start, bool& cycle) {
   Walk walk = Follow(t, start, kShownSteps);
   cycle = walk.cycle;

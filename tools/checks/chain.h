@@ -24,7 +24,7 @@ std::string ChainText(const Model& m, const std::vector<std::string>& head, cons
 
 // The heaviest path from start for a message: the whole of a short one; the beginning of
 // a long one and, when it runs into a cycle, the cycle itself. Sets cycle accordingly.
-std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::string>& head,
+std::string DescribePath(PathFollower& t, const Model& m, const std::vector<std::string>& head,
                          uint32_t start, bool& cycle);
 
 }  // namespace zopdic

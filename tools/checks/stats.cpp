@@ -100,9 +100,9 @@ Stats ComputeStats(const DicScan& scan) {
   Paths chains = LivePaths(m, refs);
   s.deepest = chains.value[m.main];
   s.deepest_unbounded = s.deepest == kUnbounded;
-  Tracer tracer(refs, chains);
+  PathFollower follower(refs, chains);
   bool cycle = false;
-  s.deepest_chain = DescribePath(tracer, m, {}, m.main, cycle);
+  s.deepest_chain = DescribePath(follower, m, {}, m.main, cycle);
 
   Graph maxim = MaximGraph(m);
   Paths passes = LivePaths(m, maxim);

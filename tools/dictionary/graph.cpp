@@ -154,7 +154,7 @@ uint32_t Goal(const Paths& p, uint32_t c) {
 
 // Builds the tree of edges toward the goal of component c, once; the edges into each node
 // are gathered on the first call.
-void BuildToward(Tracer& t, uint32_t c) {
+void BuildToward(PathFollower& t, uint32_t c) {
   if (t.ready.empty()) {
     const uint32_t n = t.g.nodes;
     t.ready.assign(t.p.cyclic.size(), 0);
@@ -197,7 +197,7 @@ void BuildToward(Tracer& t, uint32_t c) {
 
 }  // namespace
 
-uint32_t CycleOf(Tracer& t, uint32_t v) {
+uint32_t CycleOf(PathFollower& t, uint32_t v) {
   if (t.cycle_of.empty()) {
     const Paths& p = t.p;
     t.cycle_of.assign(t.g.nodes, kNone);
@@ -214,7 +214,7 @@ uint32_t CycleOf(Tracer& t, uint32_t v) {
   return t.cycle_of[v];
 }
 
-Walk Follow(Tracer& t, uint32_t start, size_t limit) {
+Walk Follow(PathFollower& t, uint32_t start, size_t limit) {
   const Graph& g = t.g;
   const Paths& p = t.p;
   Walk w;

@@ -83,7 +83,7 @@ struct Walk {
 // member of weight for a cycle of weight, the exit node for a cycle of weight 0) comes
 // from a tree built once per component, so that any number of messages together cost no
 // more than a few passes over the graph. The graph and the paths must outlive it.
-struct Tracer {
+struct PathFollower {
   const Graph& g;
   const Paths& p;
   std::vector<uint32_t> in_first, in_edge;  // the edges into each node, built on first use
@@ -95,14 +95,14 @@ struct Tracer {
   std::vector<uint32_t> cycle_of;           // per node: the cycle of weight that its
                                             // heaviest path runs into, or kNone
 
-  Tracer(const Graph& graph, const Paths& paths) : g(graph), p(paths) {}
+  PathFollower(const Graph& graph, const Paths& paths) : g(graph), p(paths) {}
 };
 
 // The cycle of weight (a component) that the heaviest path from v runs into, or kNone.
-uint32_t CycleOf(Tracer& t, uint32_t v);
+uint32_t CycleOf(PathFollower& t, uint32_t v);
 
 // The heaviest path from start, at most limit steps of it.
-Walk Follow(Tracer& t, uint32_t start, size_t limit);
+Walk Follow(PathFollower& t, uint32_t start, size_t limit);
 
 }  // namespace zopdic
 
