@@ -10,7 +10,8 @@
 
 namespace zopdic {
 
-// No index: no node, edge or component here, and no tag, name or reference of a scan.
+// No index or offset: no node, edge or component here, and no tag, name or reference of a
+// scan, nor an offset of one past 4 GiB.
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr int64_t kUnbounded = INT64_MAX;  // the weight of a path that can go round a cycle
 
