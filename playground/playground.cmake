@@ -28,7 +28,7 @@ if(ZOP_NODE AND EXISTS ${ZOP_PLAYGROUND_SOURCE}/node_modules/esbuild)
   add_test(NAME playground_browser
            COMMAND ${ZOP_NODE} --test ${ZOP_PLAYGROUND_SOURCE}/test/playground.test.mjs)
   set_tests_properties(playground_browser PROPERTIES
-    ENVIRONMENT "ZOP_PLAYGROUND=${ZOP_PLAYGROUND_DIR};ZOPDIC=${PROJECT_SOURCE_DIR}/build/tools/zopdic;ZOP_SAMPLE_DIC=${PROJECT_SOURCE_DIR}/kakugen.dic"
+    ENVIRONMENT "ZOP_PLAYGROUND=${ZOP_PLAYGROUND_DIR};ZOPDIC=${ZOP_NATIVE_ZOPDIC_RUN};ZOP_SAMPLE_DIC=${PROJECT_SOURCE_DIR}/kakugen.dic"
     SKIP_REGULAR_EXPRESSION "${ZOP_PLAYGROUND_SKIP}"
     TIMEOUT 300)
 else()

@@ -708,7 +708,7 @@ std::vector<LoadedTag> FromLibrary(const zop::TagList& list) {
 std::vector<LoadedTag> FromScan(const zopdic::DicScan& scan) {
   std::vector<LoadedTag> tags;
   for (uint32_t i = 0; i < scan.tags_before_stop; ++i) {
-    const zopdic::Tag& t = scan.tags[i];
+    const zopdic::TagLine& t = scan.tags[i];
     LoadedTag tag{std::string(zopdic::NameOf(scan.names, t.name)), t.kind, {}};
     for (uint32_t w = t.word_begin; w < t.word_end; ++w) tag.words.push_back(scan.texts[w]);
     tags.push_back(std::move(tag));
@@ -1195,7 +1195,7 @@ std::string OnlyFewestWords(const std::string& path, bool shortest_text) {
   std::vector<uint8_t> keep(scan.words.size(), 0);
   for (uint32_t w : words) keep[w] = 1;
   std::string out = "#ZopDic 1.00\n";
-  for (const zopdic::Tag& tag : scan.tags) {
+  for (const zopdic::TagLine& tag : scan.tags) {
     out += tag.kind + std::string(zopdic::NameOf(scan.names, tag.name)) + "\n";
     bool any = std::any_of(keep.begin() + tag.word_begin, keep.begin() + tag.word_end,
                            [](uint8_t k) { return k != 0; });

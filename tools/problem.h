@@ -81,7 +81,7 @@ struct Problem {
                         // or 0 when it has none (what a conversion says has one)
 };
 
-// Appends a problem to problems. Never fails (std::bad_alloc aside).
+// Appends a problem to problems.
 inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
                        ProblemKind kind, std::string text) {
   problems.push_back(Problem{line, severity, kind, std::move(text)});

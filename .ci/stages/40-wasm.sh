@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The WebAssembly module and the npm package: Debian's emscripten builds them, node runs
-# their tests against the native zopdic (built by the same workflow), and the packed
-# tarball is installed offline into an empty folder and bundled into a page by esbuild;
-# the playground page is built on the module. Both pages are tested in headless Chromium,
+# their tests against the native zopdic (which the same build makes for the host, in
+# build-wasm/native), and the packed tarball is installed offline into an empty folder
+# and bundled into a page by esbuild; the playground page is built on the module. Both pages are tested in headless Chromium,
 # with the playground's esbuild and puppeteer-core.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

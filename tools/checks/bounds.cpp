@@ -36,22 +36,24 @@ struct Checker {
   const Preparations& prep;
   std::vector<Problem>& out;
   bool preparation_fails = false;     // an error about a fixed tag's preparation was reported
-  std::unique_ptr<Tracer> prep_tracer{};
+  std::unique_ptr<PathFollower> prep_follower{};
   std::vector<std::pair<std::string_view, uint32_t>> candidates{};  // tags not fixed, by name
   std::unordered_map<uint32_t, Hidden> hidden{};                    // per newest fixed tag
   uint64_t hidden_work = 0;  // steps of the walks for fixed tags hidden by fixed tags
   std::unique_ptr<Hidden> hidden_anywhere{};  // PossibleTags of every fixed reference
 };
 
-Tracer& PrepTracer(Checker& c) {
-  if (!c.prep_tracer) c.prep_tracer = std::make_unique<Tracer>(c.prep.graph, c.prep.paths);
-  return *c.prep_tracer;
+PathFollower& PrepFollower(Checker& c) {
+  if (!c.prep_follower) {
+    c.prep_follower = std::make_unique<PathFollower>(c.prep.graph, c.prep.paths);
+  }
+  return *c.prep_follower;
 }
 
 // The longest text one word of tag x can give in a non-final pass, when each tag t that
 // it refers to (not fixed) expands to at most size[t]; a fixed reference is deferred.
 uint64_t LongestWord(const Model& m, uint32_t x, const std::vector<uint64_t>& size) {
-  const Tag& tag = m.scan.tags[x];
+  const TagLine& tag = m.scan.tags[x];
   uint64_t best = 0;
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     uint64_t total = m.scan.words[w].length;
@@ -106,7 +108,7 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
   uint32_t line = m.scan.tags[fixed_tag].line;
   if (deepest != kNone && (depth == kUnbounded || depth > kPassLimit)) {
     bool cycle = false;
-    std::string chain = DescribePath(PrepTracer(c), m, {name}, deepest, cycle);
+    std::string chain = DescribePath(PrepFollower(c), m, {name}, deepest, cycle);
     std::string msg = "preparing the fixed tag " + name + how +
                       " can run past the pass limit of 16 passes: its references can ";
     msg += cycle ? "go round the cycle " + chain
@@ -214,7 +216,7 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
                     ", whose prepared text it is prepared from)";
   if (h.depth == kUnbounded || h.depth > kPassLimit) {
     bool cycle = false;
-    std::string chain = DescribePath(PrepTracer(c), m, {}, h.deepest, cycle);
+    std::string chain = DescribePath(PrepFollower(c), m, {}, h.deepest, cycle);
     AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationPasses,
         "preparing the fixed tag " + name + how +
             " can run past the pass limit of 16 passes: a reference in that text can run "
@@ -242,7 +244,7 @@ uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths
   // of each fixed tag's prepared text.
   std::vector<uint64_t> left(T, 0), prepared(T, 0);
   auto measure = [&](uint32_t x) {
-    const Tag& tag = m.scan.tags[x];
+    const TagLine& tag = m.scan.tags[x];
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       uint64_t n = 0, length = m.scan.words[w].length;
       for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
@@ -293,7 +295,7 @@ uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths
     if (m.fixed[x]) {
       return AddSaturating(prepared[x], MulSaturating(left[x], largest_left(x, at, in_prep)));
     }
-    const Tag& tag = m.scan.tags[x];
+    const TagLine& tag = m.scan.tags[x];
     uint64_t best = 0;
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       uint64_t total = m.scan.words[w].length;
@@ -353,7 +355,7 @@ Preparations AnalysePreparations(const Model& m) {
 bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Problem>& out) {
   Checker c{m, prep, out};
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = m.scan.tags[t];
+    const TagLine& tag = m.scan.tags[t];
     if (!tag.valid || tag.kind != '+') continue;
     uint32_t newest = m.resolved[tag.name];
     if (newest == t) {
@@ -372,12 +374,12 @@ bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Proble
 void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Problem>& out) {
   if (m.main == kNone || !m.live[m.main]) return;
   const uint32_t start = m.main;
-  Tracer tracer(g, p);
+  PathFollower follower(g, p);
   int64_t need = p.value[start];
   if (need != kUnbounded) {
     if (need <= kPassLimit) return;
     // The line of the reference that needs the pass past the limit.
-    Walk walk = Follow(tracer, start, 64 * (kPassLimit + 1));
+    Walk walk = Follow(follower, start, 64 * (kPassLimit + 1));
     uint32_t line = m.scan.tags[start].line;
     int64_t passes = 0;
     for (const Step& s : walk.steps) {
@@ -407,7 +409,7 @@ void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Pro
       for (uint32_t u = v; u != start; u = parent[u]) way.push_back({u, g.line[via[u]]});
       way.push_back({start, 0});
       std::reverse(way.begin(), way.end());
-      Walk round = Follow(tracer, v, SIZE_MAX);  // the cycle's length is the component's at most
+      Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
       std::string text;
       if (way.size() > 8) {
         text = ChainText(m, {}, std::vector<Step>(way.begin(), way.begin() + 4), false) + kArrow +

@@ -21,22 +21,21 @@ struct Preparations {
                                // to (kSaturated when unbounded)
 };
 
-// The preparations of the fixed tags of m. Never fails (std::bad_alloc aside).
+// The preparations of the fixed tags of m.
 Preparations AnalysePreparations(const Model& m);
 
 // Adds an error for every fixed tag whose preparation can run past the pass limit or make
 // a text longer than 256 MiB, either of which ends the process in the library. Returns
-// true when it added one. Never fails (std::bad_alloc aside).
+// true when it added one.
 bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Problem>& out);
 
 // Adds a warning when a maxim from Main can need more than 16 replacing passes: one for
 // the deepest chain, or one for each cycle that Main reaches. passes are the LivePaths
-// of maxim. Never fails (std::bad_alloc aside).
+// of maxim.
 void CheckPasses(const Model& m, const Graph& maxim, const Paths& passes,
                  std::vector<Problem>& out);
 
-// Adds a warning when a maxim can grow longer than 256 MiB within the pass limit. Never
-// fails (std::bad_alloc aside).
+// Adds a warning when a maxim can grow longer than 256 MiB within the pass limit.
 void CheckMaximSize(const Model& m, const Preparations& prep, const Paths& passes,
                     std::vector<Problem>& out);
 

@@ -35,13 +35,13 @@ std::string ChainText(const Model& m, const std::vector<std::string>& head, cons
 }
 
 // A long path that runs into a cycle shows its first third of the steps, then the cycle.
-std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::string>& head,
+std::string DescribePath(PathFollower& t, const Model& m, const std::vector<std::string>& head,
                          uint32_t start, bool& cycle) {
   Walk walk = Follow(t, start, kShownSteps);
   cycle = walk.cycle;
   if (!walk.truncated) return ChainText(m, head, walk);
   uint32_t c = CycleOf(t, start);
-  if (c == kNoIndex) return ChainText(m, head, walk);
+  if (c == kNone) return ChainText(m, head, walk);
   cycle = true;
   walk.steps.resize(kShownSteps / 3);
   Walk round = Follow(t, t.p.rep[c], kShownSteps);

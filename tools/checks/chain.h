@@ -15,18 +15,16 @@ namespace zopdic {
 constexpr char kArrow[] = " \xE2\x86\x92 ";  // a right arrow in UTF-8, between the steps
 
 // Names head and then the tags of steps, where node numbers from tag_count up stand for
-// tag - tag_count; with truncated, or past 24 steps, ends in "...". Never fails
-// (std::bad_alloc aside).
+// tag - tag_count; with truncated, or past 24 steps, ends in "...".
 std::string ChainText(const Model& m, const std::vector<std::string>& head,
                       const std::vector<Step>& steps, bool truncated);
 
-// The same for a walk, cut where the walk was cut. Never fails (std::bad_alloc aside).
+// The same for a walk, cut where the walk was cut.
 std::string ChainText(const Model& m, const std::vector<std::string>& head, const Walk& walk);
 
 // The heaviest path from start for a message: the whole of a short one; the beginning of
 // a long one and, when it runs into a cycle, the cycle itself. Sets cycle accordingly.
-// Never fails (std::bad_alloc aside).
-std::string DescribePath(Tracer& t, const Model& m, const std::vector<std::string>& head,
+std::string DescribePath(PathFollower& t, const Model& m, const std::vector<std::string>& head,
                          uint32_t start, bool& cycle);
 
 }  // namespace zopdic

@@ -29,7 +29,7 @@ void AddAtRef(const Model& m, const Ref& ref, std::vector<Problem>& out, Severit
 }
 
 // A problem about a tag line, placed on its name.
-void AddAtTag(const Model& m, const Tag& tag, std::vector<Problem>& out, Severity severity,
+void AddAtTag(const Model& m, const TagLine& tag, std::vector<Problem>& out, Severity severity,
               ProblemKind kind, std::string text) {
   uint64_t offset = tag.offset == kNone ? kNoOffset : tag.offset + 1ull;
   uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, tag.name).size());
@@ -40,7 +40,7 @@ void AddAtTag(const Model& m, const Tag& tag, std::vector<Problem>& out, Severit
 // character. A fixed tag's word is finished once more first, so an escape or a reference
 // at its start may give one too.
 bool CanBeginWithNameChar(const Model& m, uint32_t t) {
-  const Tag& tag = m.scan.tags[t];
+  const TagLine& tag = m.scan.tags[t];
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     char b = static_cast<char>(m.scan.words[w].first_byte);
     if (zop::IsTagNameChar(b)) return true;
@@ -52,7 +52,7 @@ bool CanBeginWithNameChar(const Model& m, uint32_t t) {
 void CheckMain(const Model& m, std::vector<Problem>& out) {
   if (m.main != kNone) return;
   std::string msg = "the dictionary has no tag Main, where every maxim begins";
-  for (const Tag& tag : m.scan.tags) {
+  for (const TagLine& tag : m.scan.tags) {
     if (!tag.valid) continue;
     std::string_view name = NameOf(m.scan.names, tag.name);
     if (name.size() == 4 && std::tolower(static_cast<unsigned char>(name[0])) == 'm' &&
@@ -76,7 +76,7 @@ std::string Lower(std::string_view s) {
 void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
   std::unordered_map<std::string, uint32_t> folded;  // lower-case name -> a declared name
   std::unordered_map<std::string, uint32_t> refused;  // name a bad tag line meant -> its line
-  for (const Tag& tag : m.scan.tags) {
+  for (const TagLine& tag : m.scan.tags) {
     std::string_view name = NameOf(m.scan.names, tag.name);
     if (tag.valid) {
       folded.emplace(Lower(name), tag.name);
@@ -139,7 +139,7 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
 void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<Problem>& out) {
   std::vector<uint32_t> last_line(NameCount(m.scan.names), 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = m.scan.tags[t];
+    const TagLine& tag = m.scan.tags[t];
     if (!tag.valid) continue;
     std::string name = TagName(m, t);
     if (last_line[tag.name] != 0) {
@@ -169,7 +169,7 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
   std::vector<uint32_t> source(T, kNone);
   std::vector<uint32_t> queue;
   for (uint32_t t = 0; t < T; ++t) {
-    const Tag& tag = m.scan.tags[t];
+    const TagLine& tag = m.scan.tags[t];
     if (!tag.valid || tag.kind != '+') continue;
     uint32_t newest = m.resolved[tag.name];
     if (!m.live[newest] || (newest != t && m.fixed[newest])) continue;

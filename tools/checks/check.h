@@ -14,7 +14,7 @@ namespace zopdic {
 // Main does not reach, names declared twice, references that run together in prepared
 // texts, maxims that can need more than 16 passes, and maxims that fail whatever words are
 // chosen. In a file that the library refuses (load_result 2 or 4) the errors found here
-// are reported as warnings, since the library stops before it meets them. Never fails.
+// are reported as warnings, since the library stops before it meets them.
 void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems);
 
 }  // namespace zopdic

@@ -110,7 +110,7 @@ Choices BuildChoices(const Model& m) {
   std::vector<uint32_t> queue{m.main};
   reached[m.main] = 1;
   for (size_t i = 0; i < queue.size(); ++i) {
-    const Tag& tag = m.scan.tags[queue[i] % T];
+    const TagLine& tag = m.scan.tags[queue[i] % T];
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       uint32_t end = m.scan.words[w].ref_end;
       for (uint32_t r = RefBegin(m.scan, w); r < end; ++r) {
@@ -128,7 +128,7 @@ Choices BuildChoices(const Model& m) {
     if (!reached[v]) continue;
     const uint32_t x = v % T;
     const bool final_pass = v % (2 * T) < T && !m.fixed[x];
-    const Tag& tag = m.scan.tags[x];
+    const TagLine& tag = m.scan.tags[x];
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       const uint32_t choice = static_cast<uint32_t>(c.node.size());
       c.needs.push_back(static_cast<uint32_t>(c.need.size()));

@@ -25,18 +25,17 @@ enum class EveryMaxim : uint8_t {
 
 // What every maxim does, with the fewest replacing passes a maxim from Main can take
 // (kUnbounded when every choice goes round a cycle; 0 without a Main that has words).
-// A text of ceiling bytes or more fails. Never fails (std::bad_alloc aside).
+// A text of ceiling bytes or more fails.
 EveryMaxim EveryMaximFails(const Model& m, int64_t& fewest_passes, uint64_t ceiling = kCeiling);
 
 // The words (indexes into scan.words) that a choice of the fewest passes (or with
-// shortest_text, of the shortest text) takes, each once; none when no choice ends. Never
-// fails (std::bad_alloc aside).
+// shortest_text, of the shortest text) takes, each once; none when no choice ends.
 std::vector<uint32_t> FewestWords(const Model& m, bool shortest_text);
 
 // Adds an error when every maxim from Main runs past the pass limit or the ceiling, with
 // the chain that even the fewest passes or the shortest text take, unless a fixed tag's
 // preparation can fail (preparation_fails), which is reported already. Returns what it
-// found. Never fails (std::bad_alloc aside).
+// found.
 EveryMaxim CheckEveryMaxim(const Model& m, bool preparation_fails, std::vector<Problem>& out);
 
 }  // namespace zopdic

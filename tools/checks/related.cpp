@@ -15,7 +15,7 @@ void RelatedPlace(const DicScan& scan, std::string_view bytes, const Problem& pr
   if (problem.kind == ProblemKind::kRedeclaredTag) {
     // The problem stands on the later tag's name, just after its kind character.
     auto later = std::lower_bound(scan.tags.begin(), scan.tags.end(), problem.offset - 1,
-                                  [](const Tag& t, uint64_t at) { return t.offset < at; });
+                                  [](const TagLine& t, uint64_t at) { return t.offset < at; });
     if (later == scan.tags.end() || later->offset != problem.offset - 1) return;
     for (auto t = later; t != scan.tags.begin();) {
       --t;

@@ -12,7 +12,7 @@
 namespace zopdic {
 
 // The other place of problem, found among check's problems of scan, which read bytes: its
-// offset and length in bytes (length 0 for none). Never fails.
+// offset and length in bytes (length 0 for none).
 void RelatedPlace(const DicScan& scan, std::string_view bytes, const Problem& problem,
                   uint64_t& offset, uint32_t& length);
 

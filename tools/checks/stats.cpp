@@ -14,6 +14,7 @@
 #include "dictionary/model.h"
 #include "dictionary/saturate.h"
 #include "system/json.h"
+#include "text/display.h"
 
 namespace zopdic {
 namespace {
@@ -66,7 +67,7 @@ Stats ComputeStats(const DicScan& scan) {
   std::vector<uint8_t> seen_name(NameCount(scan.names), 0);
   std::vector<uint32_t> last_line(NameCount(scan.names), 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = scan.tags[t];
+    const TagLine& tag = scan.tags[t];
     if (!tag.valid) {
       ++s.invalid;
       continue;
@@ -100,9 +101,9 @@ Stats ComputeStats(const DicScan& scan) {
   Paths chains = LivePaths(m, refs);
   s.deepest = chains.value[m.main];
   s.deepest_unbounded = s.deepest == kUnbounded;
-  Tracer tracer(refs, chains);
+  PathFollower follower(refs, chains);
   bool cycle = false;
-  s.deepest_chain = DescribePath(tracer, m, {}, m.main, cycle);
+  s.deepest_chain = DescribePath(follower, m, {}, m.main, cycle);
 
   Graph maxim = MaximGraph(m);
   Paths passes = LivePaths(m, maxim);
@@ -130,7 +131,7 @@ Stats ComputeStats(const DicScan& scan) {
   }
   word_first[scan.words.size()] = static_cast<uint32_t>(targets.size());
   auto ways = [&](uint32_t x, const std::vector<Count>& below) {
-    const Tag& tag = scan.tags[x];
+    const TagLine& tag = scan.tags[x];
     Count total;
     for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
       Count product = One();
@@ -172,10 +173,6 @@ Stats ComputeStats(const DicScan& scan) {
 }
 
 namespace {
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string EstimateText(const Estimate& e) {
   constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15

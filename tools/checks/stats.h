@@ -47,7 +47,7 @@ struct Stats {
 // n with a comma between each group of three digits, as zopdic shows large counts.
 std::string Thousands(uint64_t n);
 
-// Counts and measures the dictionary. Never fails.
+// Counts and measures the dictionary.
 Stats ComputeStats(const DicScan& scan);
 
 // The tags of valid tag lines, of every kind.
@@ -59,7 +59,7 @@ struct StatsLine {
   std::string value;
 };
 
-// The lines of zopdic stats, in order. Never fails.
+// The lines of zopdic stats, in order.
 std::vector<StatsLine> DescribeStats(const Stats& stats);
 
 // A figure of stats as programs read it: its key, as the npm module and zopdic stats

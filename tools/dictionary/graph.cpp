@@ -55,10 +55,10 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
   const uint32_t n = g.nodes;
   Paths p;
   p.value.assign(n, 0);
-  p.next.assign(n, kNoIndex);
-  p.comp.assign(n, kNoIndex);
+  p.next.assign(n, kNone);
+  p.comp.assign(n, kNone);
   p.order.reserve(n);
-  std::vector<uint32_t> index(n, kNoIndex), low(n, 0);
+  std::vector<uint32_t> index(n, kNone), low(n, 0);
   std::vector<uint8_t> on_stack(n, 0);
   std::vector<uint32_t> stack;
   std::vector<std::pair<uint32_t, uint32_t>> calls;  // (node, next edge to look at)
@@ -76,29 +76,29 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
       p.order.push_back(v);
     } while (v != root);
     bool cycle = p.order.size() - begin > 1;
-    uint32_t weighted = kNoIndex;
+    uint32_t weighted = kNone;
     for (size_t i = begin; i < p.order.size(); ++i) {
       uint32_t m = p.order[i];
-      if (weight[m] && weighted == kNoIndex) weighted = m;
+      if (weight[m] && weighted == kNone) weighted = m;
       for (uint32_t e = g.first[m]; e < g.first[m + 1] && !cycle; ++e) cycle = g.to[e] == m;
     }
-    p.cyclic.push_back(!cycle ? 0 : weighted != kNoIndex ? 2 : 1);
-    p.rep.push_back(cycle ? weighted : kNoIndex);
-    p.exit_node.push_back(kNoIndex);
-    p.exit_edge.push_back(kNoIndex);
-    if (cycle && weighted != kNoIndex) {
+    p.cyclic.push_back(!cycle ? 0 : weighted != kNone ? 2 : 1);
+    p.rep.push_back(cycle ? weighted : kNone);
+    p.exit_node.push_back(kNone);
+    p.exit_edge.push_back(kNone);
+    if (cycle && weighted != kNone) {
       for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = kUnbounded;
       return;
     }
     // Every edge out of the component leads to one that is complete.
     int64_t best = 0;
-    uint32_t best_node = kNoIndex, best_edge = kNoIndex;
+    uint32_t best_node = kNone, best_edge = kNone;
     for (size_t i = begin; i < p.order.size(); ++i) {
       uint32_t m = p.order[i];
       for (uint32_t e = g.first[m]; e < g.first[m + 1]; ++e) {
         uint32_t t = g.to[e];
         if (p.comp[t] == c) continue;
-        if (best_edge == kNoIndex || p.value[t] > best) {
+        if (best_edge == kNone || p.value[t] > best) {
           best = p.value[t];
           best_node = m;
           best_edge = e;
@@ -116,7 +116,7 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
   };
 
   for (uint32_t s = 0; s < n; ++s) {
-    if (index[s] != kNoIndex) continue;
+    if (index[s] != kNone) continue;
     index[s] = low[s] = counter++;
     stack.push_back(s);
     on_stack[s] = 1;
@@ -125,7 +125,7 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
       auto& [v, e] = calls.back();
       if (e < g.first[v + 1]) {
         uint32_t w = g.to[e++];
-        if (index[w] == kNoIndex) {
+        if (index[w] == kNone) {
           index[w] = low[w] = counter++;
           stack.push_back(w);
           on_stack[w] = 1;
@@ -147,19 +147,19 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
 namespace {
 
 // Where the heaviest path through component c heads for: its member of weight for a cycle
-// of weight, its exit node for a cycle of weight 0, kNoIndex for a component without one.
+// of weight, its exit node for a cycle of weight 0, kNone for a component without one.
 uint32_t Goal(const Paths& p, uint32_t c) {
-  return p.cyclic[c] == 2 ? p.rep[c] : p.cyclic[c] == 1 ? p.exit_node[c] : kNoIndex;
+  return p.cyclic[c] == 2 ? p.rep[c] : p.cyclic[c] == 1 ? p.exit_node[c] : kNone;
 }
 
 // Builds the tree of edges toward the goal of component c, once; the edges into each node
 // are gathered on the first call.
-void BuildToward(Tracer& t, uint32_t c) {
+void BuildToward(PathFollower& t, uint32_t c) {
   if (t.ready.empty()) {
     const uint32_t n = t.g.nodes;
     t.ready.assign(t.p.cyclic.size(), 0);
-    t.toward.assign(n, kNoIndex);
-    t.cycle_edge.assign(t.p.cyclic.size(), kNoIndex);
+    t.toward.assign(n, kNone);
+    t.cycle_edge.assign(t.p.cyclic.size(), kNone);
     t.from.assign(t.g.to.size(), 0);
     t.in_first.assign(static_cast<size_t>(n) + 1, 0);
     for (uint32_t v = 0; v < n; ++v) {
@@ -176,7 +176,7 @@ void BuildToward(Tracer& t, uint32_t c) {
   if (t.ready[c]) return;
   t.ready[c] = 1;
   uint32_t goal = Goal(t.p, c);
-  if (goal == kNoIndex) return;
+  if (goal == kNone) return;
   std::vector<uint32_t> queue{goal};
   for (size_t i = 0; i < queue.size(); ++i) {
     uint32_t v = queue[i];
@@ -185,10 +185,10 @@ void BuildToward(Tracer& t, uint32_t c) {
       uint32_t u = t.from[e];
       if (t.p.comp[u] != c) continue;
       if (u == goal) {
-        if (t.cycle_edge[c] == kNoIndex) t.cycle_edge[c] = e;
+        if (t.cycle_edge[c] == kNone) t.cycle_edge[c] = e;
         continue;
       }
-      if (t.toward[u] != kNoIndex) continue;
+      if (t.toward[u] != kNone) continue;
       t.toward[u] = e;
       queue.push_back(u);
     }
@@ -197,16 +197,16 @@ void BuildToward(Tracer& t, uint32_t c) {
 
 }  // namespace
 
-uint32_t CycleOf(Tracer& t, uint32_t v) {
+uint32_t CycleOf(PathFollower& t, uint32_t v) {
   if (t.cycle_of.empty()) {
     const Paths& p = t.p;
-    t.cycle_of.assign(t.g.nodes, kNoIndex);
+    t.cycle_of.assign(t.g.nodes, kNone);
     for (uint32_t u : p.order) {  // every edge leads to a node seen before
       uint32_t c = p.comp[u];
       uint32_t e = p.cyclic[c] == 1 ? p.exit_edge[c] : p.next[u];
       if (p.cyclic[c] == 2) {
         t.cycle_of[u] = c;
-      } else if (e != kNoIndex) {
+      } else if (e != kNone) {
         t.cycle_of[u] = t.cycle_of[t.g.to[e]];
       }
     }
@@ -214,7 +214,7 @@ uint32_t CycleOf(Tracer& t, uint32_t v) {
   return t.cycle_of[v];
 }
 
-Walk Follow(Tracer& t, uint32_t start, size_t limit) {
+Walk Follow(PathFollower& t, uint32_t start, size_t limit) {
   const Graph& g = t.g;
   const Paths& p = t.p;
   Walk w;
@@ -237,7 +237,7 @@ Walk Follow(Tracer& t, uint32_t start, size_t limit) {
   };
   for (;;) {
     uint32_t c = p.comp[v];
-    uint32_t e = kNoIndex;
+    uint32_t e = kNone;
     if (p.cyclic[c] == 2) {
       BuildToward(t, c);
       uint32_t goal = p.rep[c];
@@ -246,14 +246,14 @@ Walk Follow(Tracer& t, uint32_t start, size_t limit) {
       return w;
     }
     if (p.cyclic[c] == 1) {
-      if (p.exit_node[c] == kNoIndex) return w;
+      if (p.exit_node[c] == kNone) return w;
       BuildToward(t, c);
       if (!walk_to_goal(p.exit_node[c])) return w;
       e = p.exit_edge[c];
     } else {
       e = p.next[v];
     }
-    if (e == kNoIndex || !take(e)) return w;
+    if (e == kNone || !take(e)) return w;
   }
 }
 

@@ -10,7 +10,9 @@
 
 namespace zopdic {
 
-constexpr uint32_t kNoIndex = UINT32_MAX;  // no node, edge or component
+// No index or offset: no node, edge or component here, and no tag, name or reference of a
+// scan, nor an offset of one past 4 GiB.
+constexpr uint32_t kNone = UINT32_MAX;
 constexpr int64_t kUnbounded = INT64_MAX;  // the weight of a path that can go round a cycle
 
 struct Graph {
@@ -28,23 +30,21 @@ struct GraphBuilder {
   uint32_t node = 0;
 };
 
-// Starts an empty graph of the given number of nodes. Never fails (std::bad_alloc aside).
+// Starts an empty graph of the given number of nodes.
 void BeginGraph(GraphBuilder& b, uint32_t nodes);
 
 // Makes v, which must not be lower than the node before, the node that AddEdge adds to.
-// Never fails.
 void StartNode(GraphBuilder& b, uint32_t v);
 
 // Adds an edge from the current node to target unless the node has one already; line is
-// kept for the first. Never fails (std::bad_alloc aside).
+// kept for the first.
 void AddEdge(GraphBuilder& b, uint32_t target, uint32_t line);
 
 // Closes the rows of the nodes not started and hands the graph over; b is spent. Never
 // fails.
 Graph FinishGraph(GraphBuilder& b);
 
-// The nodes that start reaches, start included, as one flag per node. Never fails
-// (std::bad_alloc aside).
+// The nodes that start reaches, start included, as one flag per node.
 std::vector<uint8_t> Reach(const Graph& g, uint32_t start);
 
 // The heaviest path from every node, where a node weighs 0 or 1. A path that can go
@@ -52,18 +52,18 @@ std::vector<uint8_t> Reach(const Graph& g, uint32_t start);
 struct Paths {
   std::vector<int64_t> value;     // weight of the heaviest path from the node, or kUnbounded
   std::vector<uint32_t> next;     // edge that the heaviest path takes from a node outside
-                                  // cycles, or kNoIndex
+                                  // cycles, or kNone
   std::vector<uint32_t> comp;     // strongly connected component of each node
   std::vector<uint32_t> order;    // nodes in the order their components were completed,
                                   // so that every edge leads to the same or an earlier one
   std::vector<uint8_t> cyclic;    // per component: 1 weight 0 cycle, 2 weighted cycle
   std::vector<uint32_t> rep;      // per weighted cyclic component: a member of weight 1
   std::vector<uint32_t> exit_node;  // per weight 0 cyclic component: where its best path
-  std::vector<uint32_t> exit_edge;  // leaves it, or kNoIndex
+  std::vector<uint32_t> exit_edge;  // leaves it, or kNone
 };
 
 // The heaviest paths of g under weight (0 or 1 per node), with its strongly connected
-// components. Never fails (std::bad_alloc aside).
+// components.
 Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight);
 
 struct Step {
@@ -84,7 +84,7 @@ struct Walk {
 // member of weight for a cycle of weight, the exit node for a cycle of weight 0) comes
 // from a tree built once per component, so that any number of messages together cost no
 // more than a few passes over the graph. The graph and the paths must outlive it.
-struct Tracer {
+struct PathFollower {
   const Graph& g;
   const Paths& p;
   std::vector<uint32_t> in_first, in_edge;  // the edges into each node, built on first use
@@ -94,18 +94,16 @@ struct Tracer {
                                             // leads back to it inside the component
   std::vector<uint8_t> ready;               // per component: toward is built
   std::vector<uint32_t> cycle_of;           // per node: the cycle of weight that its
-                                            // heaviest path runs into, or kNoIndex
+                                            // heaviest path runs into, or kNone
 
-  Tracer(const Graph& graph, const Paths& paths) : g(graph), p(paths) {}
+  PathFollower(const Graph& graph, const Paths& paths) : g(graph), p(paths) {}
 };
 
-// The cycle of weight (a component) that the heaviest path from v runs into, or kNoIndex.
-// Never fails (std::bad_alloc aside).
-uint32_t CycleOf(Tracer& t, uint32_t v);
+// The cycle of weight (a component) that the heaviest path from v runs into, or kNone.
+uint32_t CycleOf(PathFollower& t, uint32_t v);
 
-// The heaviest path from start, at most limit steps of it. Never fails (std::bad_alloc
-// aside).
-Walk Follow(Tracer& t, uint32_t start, size_t limit);
+// The heaviest path from start, at most limit steps of it.
+Walk Follow(PathFollower& t, uint32_t start, size_t limit);
 
 }  // namespace zopdic
 

@@ -15,7 +15,7 @@ Model BuildModel(const DicScan& scan) {
   m.live.assign(m.tag_count, 0);
   m.fixed.assign(m.tag_count, 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const Tag& tag = scan.tags[t];
+    const TagLine& tag = scan.tags[t];
     m.fixed[t] = tag.kind == '+';
     m.effective[t] = tag.valid && m.resolved[tag.name] == t;
     m.live[t] = m.effective[t] && tag.word_end > tag.word_begin;

@@ -29,34 +29,33 @@ struct Model {
   explicit Model(const DicScan& s) : scan(s) {}
 };
 
-// The model of scan, which must outlive it. Never fails (std::bad_alloc aside).
+// The model of scan, which must outlive it.
 Model BuildModel(const DicScan& scan);
 
-// The tag that lookups find for a name, or kNone. Never fails.
+// The tag that lookups find for a name, or kNone.
 inline uint32_t Target(const Model& m, uint32_t name) { return m.resolved[name]; }
 
-// The tag a reference gets words from, or kNone when it gives nothing. Never fails.
+// The tag a reference gets words from, or kNone when it gives nothing.
 inline uint32_t LiveTarget(const Model& m, uint32_t name) {
   uint32_t t = m.resolved[name];
   return t != kNone && m.live[t] ? t : kNone;
 }
 
-// Whether lookups find a fixed tag for a name. Never fails.
+// Whether lookups find a fixed tag for a name.
 inline bool IsFixedName(const Model& m, uint32_t name) {
   uint32_t t = m.resolved[name];
   return t != kNone && m.fixed[t];
 }
 
-// The index of the first reference of a word in scan.refs. Never fails.
+// The index of the first reference of a word in scan.refs.
 inline uint32_t RefBegin(const DicScan& scan, uint32_t word) {
   return word == 0 ? 0 : scan.words[word - 1].ref_end;
 }
 
-// The name a reference to a fixed tag carries in a prepared text. Never fails.
+// The name a reference to a fixed tag carries in a prepared text.
 inline uint32_t DeferredName(const Ref& r) { return r.merged != kNone ? r.merged : r.name; }
 
 // The name of a tag, and a reference to a name as it is written. Never fail
-// (std::bad_alloc aside).
 std::string TagName(const Model& m, uint32_t tag);
 std::string RefText(const Model& m, uint32_t name);
 
@@ -64,30 +63,28 @@ std::string RefText(const Model& m, uint32_t name);
 // fails by itself.
 template <typename F>
 void ForEachRef(const Model& m, uint32_t t, F f) {
-  const Tag& tag = m.scan.tags[t];
+  const TagLine& tag = m.scan.tags[t];
   for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) f(w, r);
   }
 }
 
 // The non-final passes of preparing fixed tags: an edge for each reference to a tag, not
-// fixed and with words, from the words of another such tag. Never fails (std::bad_alloc
-// aside).
+// fixed and with words, from the words of another such tag.
 Graph PreparationGraph(const Model& m);
 
 // The passes of a maxim, in 2 * tag_count nodes: node x for a reference to tag x replaced
 // in a final pass, node tag_count + y for the words of y replaced while a fixed tag is
-// prepared. Never fails (std::bad_alloc aside).
+// prepared.
 Graph MaximGraph(const Model& m);
 
 
 // Which tags refer to which, as written and as names run together in prepared texts.
-// Never fails (std::bad_alloc aside).
 Graph ReferenceGraph(const Model& m);
 
 // The heaviest paths of g counted in tags with words: node t below tag_count weighs 1
 // when tag t is live, every other node 0. Over the maxim graph they count final passes,
-// over the reference graph the tags of a chain. Never fails (std::bad_alloc aside).
+// over the reference graph the tags of a chain.
 Paths LivePaths(const Model& m, const Graph& g);
 
 }  // namespace zopdic

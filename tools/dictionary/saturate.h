@@ -9,12 +9,12 @@ namespace zopdic {
 
 constexpr uint64_t kSaturated = UINT64_MAX;
 
-// a + b, or kSaturated when it does not fit. Never fails.
+// a + b, or kSaturated when it does not fit.
 inline uint64_t AddSaturating(uint64_t a, uint64_t b) {
   return a > kSaturated - b ? kSaturated : a + b;
 }
 
-// a * b, or kSaturated when it does not fit (0 when either is 0). Never fails.
+// a * b, or kSaturated when it does not fit (0 when either is 0).
 inline uint64_t MulSaturating(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   return a > kSaturated / b ? kSaturated : a * b;

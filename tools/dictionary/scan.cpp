@@ -223,13 +223,13 @@ void StopLoading(Scanner& s, uint32_t line, int32_t result) {
   s.scan.load_result = result;
   s.scan.stop_line = line;
   uint32_t valid = 0;
-  for (const Tag& t : s.scan.tags) valid += t.valid ? 1 : 0;
+  for (const TagLine& t : s.scan.tags) valid += t.valid ? 1 : 0;
   s.scan.tags_before_stop = valid;
 }
 
 void AddTag(Scanner& s, const Piece& p) {
   FlushIgnored(s);
-  Tag tag;
+  TagLine tag;
   tag.kind = p.bytes[0];
   tag.line = p.line;
   tag.offset = Offset32(s.reader.piece_offset);
@@ -373,7 +373,7 @@ void AddWord(Scanner& s, Piece& p) {
   }
 
   AddRefs(s);
-  Word word;
+  WordLine word;
   word.line = s.segments.front().line;
   word.ref_end = static_cast<uint32_t>(s.scan.refs.size());
   word.length = static_cast<uint32_t>(s.text.size());

@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/graph.h"
 #include "problem.h"
 
 namespace zopdic {
-
-constexpr uint32_t kNone = UINT32_MAX;
 
 // Interned byte strings (tag names and referenced names), numbered from 0 in the order
 // they are first met. Open addressing over one block of names: a large dictionary looks
@@ -28,7 +27,7 @@ struct NameTable {
 // tag-name characters (ASCII letters, digits and underscores).
 bool IsTagName(std::string_view name);
 
-// Returns the id of name, adding it when it is new. Never fails (std::bad_alloc aside).
+// Returns the id of name, adding it when it is new.
 uint32_t Intern(NameTable& table, std::string_view name);
 
 // The id of name, or kNone when it was never interned.
@@ -59,7 +58,9 @@ struct Ref {
   uint32_t offset = kNone;  // of its '$' in the bytes read (kNone past 4 GiB)
 };
 
-struct Word {
+// A word as its word line gives it, with the lines it continues onto: the scan's view of
+// what the engine holds as a zop::Word.
+struct WordLine {
   uint32_t line = 0;        // line of its first piece
   uint32_t ref_end = 0;     // its references are refs[ref_end of the word before, ref_end)
   uint32_t length = 0;      // bytes of the stored text (joins and end marker included)
@@ -68,7 +69,9 @@ struct Word {
                             // its references become (a lower bound)
 };
 
-struct Tag {
+// A tag line, invalid ones included, with the range of its words: the scan's view of what
+// the engine holds as a zop::Tag.
+struct TagLine {
   uint32_t name = 0;        // id of the bytes after the kind character
   uint32_t line = 0;
   uint32_t word_begin = 0;  // its words are words[word_begin, word_end)
@@ -85,8 +88,8 @@ struct DicScan {
   std::string open_error;       // the system's reason when the file cannot be opened
   uint32_t lines = 0;           // physical lines read
   NameTable names;
-  std::vector<Tag> tags;        // in file order, invalid tag lines included
-  std::vector<Word> words;      // in file order; each tag's words are contiguous
+  std::vector<TagLine> tags;    // in file order, invalid tag lines included
+  std::vector<WordLine> words;  // in file order; each tag's words are contiguous
   std::vector<Ref> refs;        // in file order
   std::vector<std::string> texts;  // stored text of each word, when asked for
   std::vector<Problem> problems;   // what the lines themselves show

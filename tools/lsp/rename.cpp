@@ -61,7 +61,7 @@ RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
                       const std::vector<Problem>& problems, uint32_t t, std::string_view name) {
   RenamePlan plan;
   Model m = BuildModel(scan);
-  const Tag& tag = scan.tags[t];
+  const TagLine& tag = scan.tags[t];
   const std::string old_name = TagName(m, t);
   for (const Problem& p : problems) {
     if (p.kind != ProblemKind::kRunsIntoWord && p.kind != ProblemKind::kEndRunsTogether &&

@@ -674,9 +674,9 @@ Spot SpotAt(const Analysis& a, uint64_t byte) {
     }
   }
   auto t = std::upper_bound(scan.tags.begin(), scan.tags.end(), byte,
-                            [](uint64_t b, const Tag& tag) { return b < tag.offset; });
+                            [](uint64_t b, const TagLine& tag) { return b < tag.offset; });
   if (t != scan.tags.begin()) {
-    const Tag& tag = *(t - 1);
+    const TagLine& tag = *(t - 1);
     if (tag.offset != kNone && byte <= tag.offset + NameOf(scan.names, tag.name).size()) {
       spot.tag = static_cast<uint32_t>(t - 1 - scan.tags.begin());
     }
@@ -695,7 +695,7 @@ uint64_t ByteAt(LspServer& s, const Analysis& a, const json& params,
 
 // The text range of a tag line's name, of a reference with its '$', and of its name only.
 json TagNameRange(LspServer& s, const Analysis& a, uint32_t t) {
-  const Tag& tag = a.scan.tags[t];
+  const TagLine& tag = a.scan.tags[t];
   uint64_t b = tag.offset + 1ull;
   uint64_t e = b + NameOf(a.scan.names, tag.name).size();
   return RangeJson(a, TextOffsetOf(a.map, b), TextOffsetOf(a.map, e), s.encoding);
@@ -951,7 +951,7 @@ json Hover(LspServer& s, const json& params) {
       md += " (the nearest name is `$" + std::string(NameOf(a->scan.names, near)) + "`)";
     }
   } else {
-    const Tag& tag = a->scan.tags[t];
+    const TagLine& tag = a->scan.tags[t];
     std::string name(NameOf(a->scan.names, tag.name));
     uint32_t words = tag.word_end - tag.word_begin;
     md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name + "`: " + Words(words) +
@@ -995,7 +995,7 @@ json Completion(LspServer& s, const json& params) {
   Model m = BuildModel(a->scan);
   for (uint32_t i = 0; i < m.tag_count; ++i) {
     if (!m.effective[i]) continue;
-    const Tag& tag = a->scan.tags[i];
+    const TagLine& tag = a->scan.tags[i];
     std::string name(NameOf(a->scan.names, tag.name));
     if (name.empty()) continue;
     items.push_back(
@@ -1031,7 +1031,7 @@ json Symbols(LspServer& s, const json& params) {
   auto a = Current(d);
   json out = json::array();
   for (uint32_t t = 0; t < a->scan.tags.size(); ++t) {
-    const Tag& tag = a->scan.tags[t];
+    const TagLine& tag = a->scan.tags[t];
     if (tag.offset == kNone) continue;
     std::string name(NameOf(a->scan.names, tag.name));
     uint64_t b = 0, e = 0;
@@ -1106,7 +1106,7 @@ json Rename(LspServer& s, const json& params) {
   if (name == "Main") throw Refusal{kRequestFailed, "the name Main is where every maxim begins"};
   uint32_t id = FindName(a->scan.names, name);
   if (id != kNone && id != a->scan.tags[t].name) {
-    for (const Tag& other : a->scan.tags) {
+    for (const TagLine& other : a->scan.tags) {
       if (other.name == id) {
         throw Refusal{kRequestFailed, "the tag " + name + " on line " + std::to_string(other.line) +
                                           " already has that name"};
@@ -1176,7 +1176,7 @@ json CodeActions(LspServer& s, const json& params) {
   }
   // An invalid tag line under a tag: meant as a word, it reads as a word once escaped.
   for (uint32_t t = 0; t < a->scan.tags.size(); ++t) {
-    const Tag& tag = a->scan.tags[t];
+    const TagLine& tag = a->scan.tags[t];
     if (tag.valid || tag.offset == kNone || t == 0) continue;
     uint64_t b = TextOffsetOf(a->map, tag.offset);
     json at = RangeJson(*a, b, b, s.encoding);

@@ -258,9 +258,11 @@ void StartTrace(Trace& trace, zop::EngineState& state, std::string_view source,
   t.source.assign(source);
   t.word_lines.clear();
   t.word_lines.reserve(scan.words.size());
-  for (const Word& w : scan.words) t.word_lines.push_back(w.line);
+  for (const WordLine& w : scan.words) t.word_lines.push_back(w.line);
   size_t longest = 0;
-  for (const Tag& tag : scan.tags) longest = std::max(longest, NameOf(scan.names, tag.name).size());
+  for (const TagLine& tag : scan.tags) {
+    longest = std::max(longest, NameOf(scan.names, tag.name).size());
+  }
   longest = std::min(longest, kNameWidth);
   // The widest label is a preparation's, or a reference in a preparation's pass.
   t.location_column = std::max(sizeof kPrepareLabel - 1, size_t{7}) + longest + 2;

@@ -152,4 +152,8 @@ std::string Quote(std::string_view sjis) {
   return out;
 }
 
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace zopdic

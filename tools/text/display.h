@@ -1,8 +1,9 @@
-// display.h -- Shift_JIS (code page 932) text shown on a UTF-8 terminal.
-// Bytes that do not convert are shown as \xHH escapes, never dropped.
+// display.h -- Shift_JIS (code page 932) text shown on a UTF-8 terminal, and counts in
+// words. Bytes that do not convert are shown as \xHH escapes, never dropped.
 #ifndef ZOPDIC_DISPLAY_H
 #define ZOPDIC_DISPLAY_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace zopdic {
 // Appends the UTF-8 form of the CP932 bytes in sjis to out. A byte that does not begin
 // a convertible character is appended as \xHH (capital hex digits). With
 // escape_controls, control bytes are shown as \t, \r, \n or \xHH as well, so that the
-// text stays on one line. Never fails: without a CP932 converter every byte from 0x80
+// text stays on one line. Without a CP932 converter every byte from 0x80
 // up is escaped.
 void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls);
 
@@ -22,6 +23,9 @@ void AppendOnOneLine(std::string& out, std::string_view sjis, bool raw);
 // The text quoted for a message: the UTF-8 form with control bytes escaped, in double
 // quotes.
 std::string Quote(std::string_view sjis);
+
+// A count in words: "1 " + one, or the number and many ("0 warnings", "2 warnings").
+std::string Counted(uint64_t n, const char* one, const char* many);
 
 }  // namespace zopdic
 

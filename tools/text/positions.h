@@ -37,17 +37,17 @@ struct LineIndex {
   std::vector<uint64_t> starts;  // starts[0] == 0; one entry for every line
 };
 
-// Indexes the lines of text. Never fails (std::bad_alloc aside).
+// Indexes the lines of text.
 LineIndex IndexLines(std::string_view text);
 
 // The editor's place of the byte at offset in text (clamped to the text's end); an offset
-// inside a character counts as that character's start. Never fails.
+// inside a character counts as that character's start.
 TextPosition PositionOf(std::string_view text, const LineIndex& lines, uint64_t offset,
                         PositionEncoding encoding);
 
 // The offset in text of an editor's place. A line past the end gives the text's end, a
 // character past the line's end the end of the line (before its line end), and a place
-// inside a character the character's start. Never fails.
+// inside a character the character's start.
 uint64_t OffsetOf(std::string_view text, const LineIndex& lines, TextPosition position,
                   PositionEncoding encoding);
 
@@ -62,30 +62,29 @@ struct ByteMap {
   std::vector<uint64_t> byte_lines;  // and in bytes
 };
 
-// Builds the map; text, bytes and snags must outlive it. Never fails (std::bad_alloc aside).
+// Builds the map; text, bytes and snags must outlive it.
 ByteMap MapBytes(std::string_view text, std::string_view bytes, const std::vector<Snagged>& snags,
                  bool substituted);
 
 // The offset in the text of the byte at offset in the bytes (clamped to the end); a byte
-// inside a double-byte character counts as the character's start. Never fails.
+// inside a double-byte character counts as the character's start.
 uint64_t TextOffsetOf(const ByteMap& map, uint64_t offset);
 
 // The offset in the bytes of the character at offset in the text; a character that left
-// no bytes maps to where it would have stood. Never fails.
+// no bytes maps to where it would have stood.
 uint64_t ByteOffsetOf(const ByteMap& map, uint64_t offset);
 
 // The offset in text where the physical line (counted in line feeds, from 1) begins and
-// where it ends, before its CR LF or LF. Never fails: a line past the end is empty at the end.
+// where it ends, before its CR LF or LF. A line past the end is empty at the end.
 void LineBounds(const ByteMap& map, uint32_t line, uint64_t& begin, uint64_t& end);
 
 // For each of check's problems over the map's bytes, the snag it reports (its index + 1),
-// or 0: what the conversion says has a column, in the order of the snags. Never fails.
+// or 0: what the conversion says has a column, in the order of the snags.
 std::vector<size_t> SnagsOfProblems(const std::vector<Problem>& problems,
                                     const std::vector<Snagged>& snags);
 
 // The range [begin, end) in the map's text of a problem of check: the place of its snag
 // (snag, from SnagsOfProblems, or null), else the bytes it is about, else its whole line.
-// Never fails.
 void ProblemRange(const ByteMap& map, const Problem& problem, const Snagged* snag, uint64_t& begin,
                   uint64_t& end);
 

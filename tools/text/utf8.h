@@ -21,7 +21,7 @@ struct Utf8Char {
   bool valid = false;
 };
 
-// Decodes the character that begins the n bytes at p (n >= 1). Never fails.
+// Decodes the character that begins the n bytes at p (n >= 1).
 Utf8Char DecodeUtf8(const unsigned char* p, size_t n);
 
 // What a whole file is as UTF-8.
@@ -126,7 +126,7 @@ constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
 // Converts source with iconv(3). Line ends and every other byte of ASCII stay as they are.
 // Each character or run of bytes that does not convert is recorded and skipped, or with
 // kSubstituted replaced, and the conversion goes on after it, so that one run finds them
-// all. Never fails otherwise.
+// all.
 //
 // With kSubstituted, bytes is the whole text even when errors > 0, fit for reading and
 // checking (but not for writing out): each error snag, in order, stands as exactly one
