@@ -73,11 +73,11 @@ struct StatsFigure {
 };
 
 // The figures of stats, in the order of zopdic stats' lines; tagsInUse only with a tag
-// Main. Never fails.
+// Main.
 std::vector<StatsFigure> StatsFigures(const Stats& stats);
 
 // Appends the figures to out as the members of a JSON object ("tags":3,...), without
-// its braces. Never fails.
+// its braces.
 void AppendStatsJson(std::string& out, const Stats& stats);
 
 }  // namespace zopdic

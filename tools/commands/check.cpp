@@ -14,6 +14,7 @@
 #include "system/json.h"
 #include "system/output.h"
 #include "text/convert.h"
+#include "text/display.h"
 #include "text/positions.h"
 #include "text.h"
 
@@ -73,9 +74,9 @@ FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& fil
 
 std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings) {
   if (errors == 0 && warnings == 0) return path + ": no problems\n";
-  if (errors == 0) return path + ": " + Count(warnings, "warning", "warnings") + "\n";
-  return path + ": " + Count(errors, "error", "errors") + ", " +
-         Count(warnings, "warning", "warnings") + "\n";
+  if (errors == 0) return path + ": " + Counted(warnings, "warning", "warnings") + "\n";
+  return path + ": " + Counted(errors, "error", "errors") + ", " +
+         Counted(warnings, "warning", "warnings") + "\n";
 }
 
 const char* SeverityWord(Severity s) { return s == Severity::kError ? "error" : "warning"; }

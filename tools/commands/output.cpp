@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "system/output.h"
+#include "text/display.h"
 
 namespace zopdic {
 
@@ -19,10 +20,6 @@ int PrintVersion(const char* command) {
 void Writer::Flush() {
   if (error == 0) error = WriteOut(stdout, buffer);
   buffer.clear();
-}
-
-std::string Count(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 bool ReadConverted(const char* command, const std::string& path, DictionaryFile& file) {
@@ -41,7 +38,7 @@ bool ReadConverted(const char* command, const std::string& path, DictionaryFile&
   uint32_t errors = file.conversion.errors;
   if (errors > 0) {
     std::fprintf(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
-                 path.c_str(), Count(errors, "error", "errors").c_str());
+                 path.c_str(), Counted(errors, "error", "errors").c_str());
   }
   return false;
 }

@@ -29,8 +29,6 @@ struct Writer {
   }
 };
 
-// "1 error", "2 errors".
-std::string Count(uint64_t n, const char* one, const char* many);
 
 // Reads and converts the file for a command run with --from-utf8. Returns false, after
 // the reason on standard error, when it cannot be read or does not convert.
