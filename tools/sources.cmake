@@ -8,7 +8,7 @@ set(ZOPDIC_CORE_SOURCES
     checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
     checks/related.cpp checks/stats.cpp
     sample/sample.cpp sample/trace.cpp
-    lsp/rename.cpp
+    lsp/features/rename.cpp
     system/output.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 

@@ -36,7 +36,7 @@
 #include "text/positions.h"
 #include "problem.h"
 #include "checks/related.h"
-#include "lsp/rename.h"
+#include "lsp/features/rename.h"
 #include "dictionary/scan.h"
 #include "checks/stats.h"
 #include "checks/suggest.h"

@@ -1,5 +1,5 @@
 // rename.cpp -- PlanRename: the edits, and the renamed bytes read again and compared.
-#include "lsp/rename.h"
+#include "lsp/features/rename.h"
 
 #include <algorithm>
 
