@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "checks/check.h"
+#include "lsp/message.h"
 
 namespace zopdic {
 

@@ -11,12 +11,19 @@
 #include <vector>
 
 #include "dictionary/scan.h"
-#include "lsp/message.h"
 #include "problem.h"
 #include "text/convert.h"
 #include "text/positions.h"
 
 namespace zopdic {
+
+// A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
+// for it in the server's text.
+struct RepairedByte {
+  uint64_t offset = 0;
+  uint8_t byte = 0;
+  bool operator==(const RepairedByte&) const = default;
+};
 
 // A range [begin, end) of byte offsets in a document's text.
 struct TextRange {
@@ -35,8 +42,8 @@ struct Analysis {
   Conversion conversion;  // of the text to the bytes that the library reads
   ByteMap map;
   DicScan scan;
-  std::vector<Problem> problems;  // the conversion's and check's, sorted by line
-  std::vector<size_t> snag_of;    // per problem: its snag + 1, or 0
+  std::vector<Problem> problems;   // the conversion's and check's, sorted by line
+  std::vector<size_t> snag_of;     // per problem: its snag + 1, or 0
   Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
   uint64_t misread_at = 0;         // where the text shows it
 };

@@ -11,6 +11,7 @@
 
 namespace zopdic {
 
+using nlohmann::json;
 using namespace rpc_error;
 
 namespace {
@@ -99,8 +100,8 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
     }
   }
   const json* item = &params;
-  for (const char* key : {"capabilities", "textDocument", "completion", "completionItem",
-                          "insertReplaceSupport"}) {
+  for (const char* key :
+       {"capabilities", "textDocument", "completion", "completionItem", "insertReplaceSupport"}) {
     item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
   }
   s.insert_replace = item && *item == true;
@@ -137,7 +138,8 @@ Answer References(LspServer& s, const json&, const json& params) {
   if (declaration && uses.declaration) {
     out.push_back(LocationJson(uri, RangeJson(Positioned(s, a), *uses.declaration)));
   }
-  for (TextRange r : uses.references) out.push_back(LocationJson(uri, RangeJson(Positioned(s, a), r)));
+  for (TextRange r : uses.references)
+    out.push_back(LocationJson(uri, RangeJson(Positioned(s, a), r)));
   return Result(out);
 }
 
@@ -149,8 +151,10 @@ Answer Highlight(LspServer& s, const json&, const json& params) {
   const Analysis& a = *o.analysis;
   TagUses uses = TagUsesAt(a, OffsetAt(s, a, params));
   json out = json::array();
-  if (uses.declaration) out.push_back({{"range", RangeJson(Positioned(s, a), *uses.declaration)}, {"kind", 3}});
-  for (TextRange r : uses.references) out.push_back({{"range", RangeJson(Positioned(s, a), r)}, {"kind", 2}});
+  if (uses.declaration)
+    out.push_back({{"range", RangeJson(Positioned(s, a), *uses.declaration)}, {"kind", 3}});
+  for (TextRange r : uses.references)
+    out.push_back({{"range", RangeJson(Positioned(s, a), r)}, {"kind", 2}});
   return Result(out);
 }
 
@@ -261,9 +265,10 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
   json out = json::array();
   std::optional<TextRange> main = SampleLensAt(*o.analysis);
   if (!main) return Result(out);
-  out.push_back({{"range", RangeJson(Positioned(s, *o.analysis), *main)},
-                 {"command",
-                  {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {o.document->uri}}}}});
+  out.push_back(
+      {{"range", RangeJson(Positioned(s, *o.analysis), *main)},
+       {"command",
+        {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {o.document->uri}}}}});
   return Result(out);
 }
 
@@ -281,7 +286,8 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
     none.message = "there is no tag Main: the library makes every maxim from $Main";
     return Result(SampleResult(s, none));
   }
-  SampleSetup setup{s.options.program, {s.options.sample_seconds, s.options.sample_memory},
+  SampleSetup setup{s.options.program,
+                    {s.options.sample_seconds, s.options.sample_memory},
                     s.options.sample_seed};
   LspServer* server = &s;
   StartSample(

@@ -10,24 +10,22 @@
 
 namespace zopdic {
 
-using nlohmann::json;
-
-Answer Initialize(LspServer& s, const json& id, const json& params);
-Answer Shutdown(LspServer& s, const json& id, const json& params);
-Answer Definition(LspServer& s, const json& id, const json& params);
-Answer References(LspServer& s, const json& id, const json& params);
-Answer Highlight(LspServer& s, const json& id, const json& params);
-Answer Hover(LspServer& s, const json& id, const json& params);
-Answer Completion(LspServer& s, const json& id, const json& params);
-Answer Symbols(LspServer& s, const json& id, const json& params);
-Answer Folding(LspServer& s, const json& id, const json& params);
-Answer PrepareRename(LspServer& s, const json& id, const json& params);
-Answer Rename(LspServer& s, const json& id, const json& params);
-Answer CodeActions(LspServer& s, const json& id, const json& params);
-Answer CodeLens(LspServer& s, const json& id, const json& params);
+Answer Initialize(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Shutdown(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Definition(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer References(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Highlight(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Hover(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Completion(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Symbols(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Folding(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer PrepareRename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer Rename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer CodeActions(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
 // newer sample of the same document cancels it, as $/cancelRequest does).
-Answer ExecuteCommand(LspServer& s, const json& id, const json& params);
+Answer ExecuteCommand(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 
 }  // namespace zopdic
 

@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "dictionary/scan.h"
+#include "lsp/analysis.h"
 
 namespace zopdic {
-
-// A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
-// for it in the server's text.
-struct RepairedByte {
-  uint64_t offset = 0;
-  uint8_t byte = 0;
-  bool operator==(const RepairedByte&) const = default;
-};
 
 // Parses content as JSON after mending its strings: an escape \uD800-\uDBFF not followed
 // by an escape \uDC00-\uDFFF, and such a low one alone, become \uFFFD; each byte that is

@@ -52,8 +52,8 @@ std::string JsonString(const std::string& s);
 // What a diagnostic carries besides its range, severity and message.
 struct DiagnosticExtras {
   const char* code = nullptr;
-  bool unnecessary = false;   // DiagnosticTag.Unnecessary
-  TextRange related;          // the other place it is about, in the text
+  bool unnecessary = false;               // DiagnosticTag.Unnecessary
+  TextRange related;                      // the other place it is about, in the text
   const char* related_message = nullptr;  // null: no other place
 };
 

@@ -19,6 +19,7 @@
 
 namespace zopdic {
 
+using nlohmann::json;
 using namespace rpc_error;
 
 void Log(LspServer& s, const std::string& line) {

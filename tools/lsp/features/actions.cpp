@@ -49,9 +49,9 @@ void EscapeFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out)
     if (tag.valid || tag.offset == kNone || t == 0) continue;
     uint64_t b = TextOffsetOf(a.map, tag.offset);
     if (!Meets(TextRange{b, TagNameRange(a, t).end}, asked)) continue;
-    out.push_back(QuickFix{
-        "Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")", false,
-        TextRange{b, b}, "\\"});
+    out.push_back(
+        QuickFix{"Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")",
+                 false, TextRange{b, b}, "\\"});
   }
 }
 

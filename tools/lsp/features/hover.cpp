@@ -28,8 +28,8 @@ std::string TagText(const Analysis& a, const Model& m, uint32_t t) {
   const Tag& tag = a.scan.tags[t];
   std::string name(NameOf(a.scan.names, tag.name));
   uint32_t words = tag.word_end - tag.word_begin;
-  std::string md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name + "`: " +
-                   Words(words) + ", line " + std::to_string(tag.line);
+  std::string md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name +
+                   "`: " + Words(words) + ", line " + std::to_string(tag.line);
   if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
   for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
     md += w == tag.word_begin ? "\n\n" : "  \n";

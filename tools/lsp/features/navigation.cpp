@@ -23,7 +23,8 @@ TagUses TagUsesAt(const Analysis& a, uint64_t offset) {
   if (t == kNone) return uses;
   uses.found = true;
   if (a.scan.tags[t].offset != kNone) uses.declaration = TagNameRange(a, t);
-  for (const ReachingRef& r : RefsReaching(m, t)) uses.references.push_back(RefRange(a, r.ref, true));
+  for (const ReachingRef& r : RefsReaching(m, t))
+    uses.references.push_back(RefRange(a, r.ref, true));
   return uses;
 }
 

@@ -11,10 +11,10 @@ std::vector<TagSymbol> TagSymbols(const Analysis& a) {
     const Tag& tag = a.scan.tags[t];
     if (tag.offset == kNone) continue;
     std::string name(NameOf(a.scan.names, tag.name));
-    out.push_back(TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
-                            std::string(KindName(tag.kind)) + ", " +
-                                Words(tag.word_end - tag.word_begin),
-                            tag.kind, TagSpan(a, t), TagNameRange(a, t)});
+    out.push_back(
+        TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
+                  std::string(KindName(tag.kind)) + ", " + Words(tag.word_end - tag.word_begin),
+                  tag.kind, TagSpan(a, t), TagNameRange(a, t)});
   }
   return out;
 }

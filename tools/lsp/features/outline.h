@@ -11,10 +11,10 @@
 namespace zopdic {
 
 struct TagSymbol {
-  std::string name;    // the tag's name, or its kind character when it has none
-  std::string detail;  // its kind and words: "plain, 3 words"
-  char kind = 0;       // '+' fixed, '-' repeatable, else plain
-  TextRange range;     // its lines
+  std::string name;     // the tag's name, or its kind character when it has none
+  std::string detail;   // its kind and words: "plain, 3 words"
+  char kind = 0;        // '+' fixed, '-' repeatable, else plain
+  TextRange range;      // its lines
   TextRange selection;  // its tag line's name
 };
 
