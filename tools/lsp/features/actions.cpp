@@ -34,8 +34,9 @@ void UndeclaredFixes(const Analysis& a, const Model& m, TextRange asked,
     }
     if (added.insert(ref.name).second) {
       std::string_view text = *a.text;
-      std::string add =
-          (text.empty() || text.back() == '\n' ? "" : "\n") + std::string("*") + name + "\n";
+      std::string add = text.empty() || text.back() == '\n' ? "*" : "\n*";
+      add += name;
+      add += '\n';
       out.push_back(QuickFix{"Add the tag " + name + " at the end", false,
                              TextRange{text.size(), text.size()}, add});
     }
