@@ -55,6 +55,8 @@ void Notify(LspServer& s, const char* method, json params) {
 
 namespace {
 
+// The worker: takes the document whose pause ended first, analyses it without the lock,
+// and publishes the analysis unless a newer change came meanwhile.
 void WorkerLoop(LspServer& s) {
   std::unique_lock<std::mutex> lock(s.mutex);
   while (!s.stopping) {
@@ -105,7 +107,7 @@ void WorkerLoop(LspServer& s) {
 
 void Schedule(LspServer& s, Document& d, bool now) {
   if (!s.options.threaded) {
-    Publish(s, d, *Current(d));
+    if (std::shared_ptr<const Analysis> a = Current(d)) Publish(s, d, *a);
     return;
   }
   Clock::time_point due = Clock::now();
