@@ -43,10 +43,6 @@ Problem RepairedByteProblem(uint8_t byte);
 nlohmann::json ReadMemberOfBrokenJson(std::string_view content,
                                       std::initializer_list<std::string_view> path);
 
-// What is wrong with a message's params, in words for its author, from the exception that
-// reading them gave.
-std::string ParamsErrorText(const nlohmann::json::exception& e);
-
 }  // namespace zopdic
 
 #endif  // ZOPDIC_LSP_MESSAGE_H

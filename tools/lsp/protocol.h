@@ -37,6 +37,10 @@ struct PositionedText {
 // nlohmann::json::exception when it has no such integers.
 TextPosition ReadPosition(const nlohmann::json& position);
 
+// What is wrong with a request's params, in our own words, from the error that reading
+// them gave: the member that is missing, or that one has the wrong type.
+std::string ParamsErrorText(const nlohmann::json::exception& e);
+
 // The offset in the text of a Position, and of the two ends of a Range. Throw as
 // ReadPosition does.
 uint64_t ReadOffset(const PositionedText& t, const nlohmann::json& position);
