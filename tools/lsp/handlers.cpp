@@ -42,7 +42,7 @@ struct Opened {
   Answer refusal;
 };
 
-Opened Open(LspServer& s, const json& params) {
+Opened OpenedDocument(LspServer& s, const json& params) {
   Opened o;
   o.document = FindDocument(s, params);
   if (!o.document) {
@@ -115,7 +115,7 @@ Answer Shutdown(LspServer& s, const json&, const json&) {
 }
 
 Answer Definition(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   std::optional<TextRange> found = DefinitionAt(a, OffsetAt(s, a, params));
@@ -124,7 +124,7 @@ Answer Definition(LspServer& s, const json&, const json& params) {
 }
 
 Answer References(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   TagUses uses = TagUsesAt(a, OffsetAt(s, a, params));
@@ -146,7 +146,7 @@ Answer References(LspServer& s, const json&, const json& params) {
 // The tag under the cursor (a reference or its tag line): its tag line's name, written to,
 // and the references that reach it, read.
 Answer Highlight(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   TagUses uses = TagUsesAt(a, OffsetAt(s, a, params));
@@ -159,7 +159,7 @@ Answer Highlight(LspServer& s, const json&, const json& params) {
 }
 
 Answer Hover(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   HoverInfo info = HoverAt(a, OffsetAt(s, a, params));
@@ -169,7 +169,7 @@ Answer Hover(LspServer& s, const json&, const json& params) {
 }
 
 Answer Completion(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   Completions found = CompletionsAt(a, OffsetAt(s, a, params));
@@ -190,7 +190,7 @@ Answer Completion(LspServer& s, const json&, const json& params) {
 }
 
 Answer Symbols(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   json out = json::array();
@@ -207,7 +207,7 @@ Answer Symbols(LspServer& s, const json&, const json& params) {
 }
 
 Answer Folding(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   json out = json::array();
   for (Fold f : TagFolds(*o.analysis)) out.push_back({{"startLine", f.first}, {"endLine", f.last}});
@@ -215,7 +215,7 @@ Answer Folding(LspServer& s, const json&, const json& params) {
 }
 
 Answer PrepareRename(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   Model m = BuildModel(a.scan);
@@ -226,7 +226,7 @@ Answer PrepareRename(LspServer& s, const json&, const json& params) {
 }
 
 Answer Rename(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   Model m = BuildModel(a.scan);
@@ -243,7 +243,7 @@ Answer Rename(LspServer& s, const json&, const json& params) {
 }
 
 Answer CodeActions(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   TextRange asked = ReadRange(Positioned(s, a), params.at("range"));
@@ -260,7 +260,7 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
 }
 
 Answer CodeLens(LspServer& s, const json&, const json& params) {
-  Opened o = Open(s, params);
+  Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   json out = json::array();
   std::optional<TextRange> main = SampleLensAt(*o.analysis);
@@ -279,7 +279,7 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   if (!args.is_array() || args.empty() || !args[0].is_string()) {
     return Refuse(kInvalidParams, "zopdic.sample needs the document's URI");
   }
-  Opened o = Open(s, json{{"textDocument", {{"uri", args[0]}}}});
+  Opened o = OpenedDocument(s, json{{"textDocument", {{"uri", args[0]}}}});
   if (!o.analysis) return o.refusal;
   if (!SampleLensAt(*o.analysis)) {
     SampleAnswer none;
