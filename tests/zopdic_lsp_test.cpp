@@ -2,14 +2,13 @@
 // requests handed to the server in process, and the answers and notifications it sends.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "lsp/server.h"
+#include "lsp_client.h"
 #include "text/positions.h"
 #include "test_util.h"
 
@@ -17,96 +16,23 @@ namespace {
 
 using nlohmann::json;
 
-// A client talking to a server that analyses at once, in the caller's thread (samples
-// are answered from their own thread, when they end).
-struct Client {
-  std::vector<json> sent;  // everything the server sent, in order
-  std::mutex mutex;        // of sent
-  std::condition_variable arrived;
-  std::vector<std::string> log;
-  zopdic::LspServerPtr server;
-  int next_id = 1;
-
-  explicit Client(bool utf8_positions = false, bool initialize = true) {
-    zopdic::LspOptions options;
-    options.threaded = false;
-    options.program = ZOPDIC_PATH;
-    options.longest_message = 1 << 20;
-#if defined(__SANITIZE_ADDRESS__)
-    options.sample_memory = 0;  // AddressSanitizer reserves terabytes of address space
-#endif
-    server = zopdic::MakeLspServer(
-        options,
-        [this](const std::string& framed) {
-          size_t at = framed.find("\r\n\r\n");
-          EXPECT_EQ(0u, framed.rfind("Content-Length: ", 0));
-          EXPECT_EQ(std::stoul(framed.substr(16)), framed.size() - at - 4);
-          std::lock_guard<std::mutex> lock(mutex);
-          sent.push_back(json::parse(framed.substr(at + 4)));
-          arrived.notify_all();
-        },
-        [this](const std::string& line) { log.push_back(line); });
+// The shared client, asking for positions in UTF-8 or in UTF-16, and initializing the
+// server or not.
+struct Client : zop_test::LspClient {
+  explicit Client(bool utf8_positions = false, bool initialize = true)
+      : LspClient(Capabilities(utf8_positions), initialize) {
     if (!initialize) return;
+    EXPECT_EQ(utf8_positions ? "utf-8" : "utf-16",
+              initialized["result"]["capabilities"]["positionEncoding"]);
+  }
+  static json Capabilities(bool utf8_positions) {
     json caps = json::object();
     if (utf8_positions) caps["general"]["positionEncodings"] = {"utf-8", "utf-16"};
-    json r = Request("initialize", {{"processId", nullptr}, {"capabilities", caps}});
-    EXPECT_EQ(utf8_positions ? "utf-8" : "utf-16", r["result"]["capabilities"]["positionEncoding"]);
-    Notify("initialized", json::object());
-  }
-
-  void Feed(const std::string& bytes) { zopdic::FeedLsp(*server, bytes); }
-  void Send(const json& message) {
-    std::string content = message.dump();
-    Feed("Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content);
-  }
-  void Notify(const std::string& method, const json& params) {
-    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
-  }
-  // The answer to a request.
-  json Request(const std::string& method, const json& params) {
-    int id = next_id++;
-    Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
-    std::unique_lock<std::mutex> lock(mutex);
-    json answer;
-    auto answered = [&] {
-      for (const json& m : sent) {
-        if (m.contains("id") && m["id"] == id) {
-          answer = m;
-          return true;
-        }
-      }
-      return false;
-    };
-    if (arrived.wait_for(lock, std::chrono::seconds(60), answered)) return answer;
-    ADD_FAILURE() << "no answer to " << method;
-    return json();
-  }
-  // The diagnostics last published for uri.
-  json Diagnostics(const std::string& uri = "file:///t/a.dic") {
-    for (auto m = sent.rbegin(); m != sent.rend(); ++m) {
-      if ((*m).value("method", "") == "textDocument/publishDiagnostics" &&
-          (*m)["params"]["uri"] == uri) {
-        return (*m)["params"]["diagnostics"];
-      }
-    }
-    return json::array();
-  }
-  void Open(const std::string& text, const std::string& uri = "file:///t/a.dic") {
-    Notify("textDocument/didOpen",
-           {{"textDocument",
-             {{"uri", uri}, {"languageId", "zopdic"}, {"version", 1}, {"text", text}}}});
-  }
-  json At(const std::string& method, int line, int character, json extra = json::object(),
-          const std::string& uri = "file:///t/a.dic") {
-    extra["textDocument"] = {{"uri", uri}};
-    extra["position"] = {{"line", line}, {"character", character}};
-    return Request(method, extra);
+    return caps;
   }
 };
 
-json Range(int l1, int c1, int l2, int c2) {
-  return {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
-}
+using zop_test::LspRange;
 
 // The diagnostic whose message begins with begins.
 json Find(const json& diagnostics, const std::string& begins) {
@@ -143,7 +69,7 @@ TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
       SCOPED_TRACE(k.line + (utf8 ? " (UTF-8)" : " (UTF-16)"));
       c.Open(kHead + k.line + "\n");
       const int* cols = utf8 ? k.utf8 : k.utf16;
-      EXPECT_EQ(Range(2, cols[0], 2, cols[1]), Find(c.Diagnostics(), k.begins)["range"]);
+      EXPECT_EQ(LspRange(2, cols[0], 2, cols[1]), Find(c.Diagnostics(), k.begins)["range"]);
     }
   }
 }
@@ -154,13 +80,13 @@ TEST(ZopdicLsp, DiagnosticsHaveCheckTextsAndSeverities) {
   json d = c.Diagnostics();
   json typo = Find(d, "reference to $Thnig, which no tag line declares (did you mean $Thing?)");
   EXPECT_EQ(2, typo["severity"]);
-  EXPECT_EQ(Range(2, 0, 2, 6), typo["range"]);
+  EXPECT_EQ(LspRange(2, 0, 2, 6), typo["range"]);
   json bad = Find(d, "invalid tag name in the tag line \"*Bad name\"");
   EXPECT_EQ(1, bad["severity"]);
-  EXPECT_EQ(Range(5, 1, 5, 9), bad["range"]);
+  EXPECT_EQ(LspRange(5, 1, 5, 9), bad["range"]);
   // A problem of a whole line covers the line without its line end.
   c.Open("#ZopDic 1.00\n*Mian\nx\n");
-  EXPECT_EQ(Range(0, 0, 0, 12), Find(c.Diagnostics(), "the dictionary has no tag Main")["range"]);
+  EXPECT_EQ(LspRange(0, 0, 0, 12), Find(c.Diagnostics(), "the dictionary has no tag Main")["range"]);
 }
 
 TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
@@ -201,7 +127,7 @@ TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
     c.Open(k.before);
     json changes = json::array();
     for (const Edit& e : k.edits) {
-      changes.push_back({{"range", Range(e.l1, e.c1, e.l2, e.c2)}, {"text", e.text}});
+      changes.push_back({{"range", LspRange(e.l1, e.c1, e.l2, e.c2)}, {"text", e.text}});
     }
     c.Notify("textDocument/didChange",
              {{"textDocument", {{"uri", "file:///t/a.dic"}, {"version", 2}}},
@@ -265,12 +191,12 @@ TEST(ZopdicLsp, DefinitionReferencesHoverAndCompletion) {
   // Line 2: a reference after 表; line 4 an older Thing that the later one hides.
   c.Open("#ZopDic 1.00\n*Main\n表 $Thing $Thing\n*Thing\nold\n*Thing\none\ntwo\n");
   json def = c.At("textDocument/definition", 2, 3);
-  EXPECT_EQ(Range(5, 1, 5, 6), def["result"]["range"]);
+  EXPECT_EQ(LspRange(5, 1, 5, 6), def["result"]["range"]);
   json refs = c.At("textDocument/references", 5, 2, {{"context", {{"includeDeclaration", true}}}});
   ASSERT_EQ(3u, refs["result"].size());
-  EXPECT_EQ(Range(5, 1, 5, 6), refs["result"][0]["range"]);
-  EXPECT_EQ(Range(2, 2, 2, 8), refs["result"][1]["range"]);
-  EXPECT_EQ(Range(2, 9, 2, 15), refs["result"][2]["range"]);
+  EXPECT_EQ(LspRange(5, 1, 5, 6), refs["result"][0]["range"]);
+  EXPECT_EQ(LspRange(2, 2, 2, 8), refs["result"][1]["range"]);
+  EXPECT_EQ(LspRange(2, 9, 2, 15), refs["result"][2]["range"]);
   std::string hover = c.At("textDocument/hover", 2, 10)["result"]["contents"]["value"];
   EXPECT_NE(std::string::npos, hover.find("**plain tag** `Thing`: 2 words, line 6")) << hover;
   EXPECT_NE(std::string::npos, hover.find("reached from Main")) << hover;
@@ -292,15 +218,15 @@ TEST(ZopdicLsp, RenameChangesTheTagAndItsReferencesOrSaysWhyNot) {
   Client c;
   c.Open("#ZopDic 1.00\n*Main\n😀 $Old and $Old\n*Old\nx\n*Other\ny $Old\n");
   json prep = c.At("textDocument/prepareRename", 2, 5);
-  EXPECT_EQ(Range(2, 4, 2, 7), prep["result"]["range"]);
+  EXPECT_EQ(LspRange(2, 4, 2, 7), prep["result"]["range"]);
   EXPECT_EQ("Old", prep["result"]["placeholder"]);
   json r = c.At("textDocument/rename", 3, 2, {{"newName", "New_1"}});
   json edits = r["result"]["changes"]["file:///t/a.dic"];
   ASSERT_EQ(4u, edits.size());
-  EXPECT_EQ(Range(3, 1, 3, 4), edits[0]["range"]);
-  EXPECT_EQ(Range(2, 4, 2, 7), edits[1]["range"]);
-  EXPECT_EQ(Range(2, 13, 2, 16), edits[2]["range"]);
-  EXPECT_EQ(Range(6, 3, 6, 6), edits[3]["range"]);
+  EXPECT_EQ(LspRange(3, 1, 3, 4), edits[0]["range"]);
+  EXPECT_EQ(LspRange(2, 4, 2, 7), edits[1]["range"]);
+  EXPECT_EQ(LspRange(2, 13, 2, 16), edits[2]["range"]);
+  EXPECT_EQ(LspRange(6, 3, 6, 6), edits[3]["range"]);
   for (const json& e : edits) EXPECT_EQ("New_1", e["newText"]);
   // Each refusal: where, the new name, and the start of its reason.
   struct Case {
@@ -328,21 +254,21 @@ TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
   auto actions = [&](int line) {
     return c.Request("textDocument/codeAction",
                      {{"textDocument", {{"uri", "file:///t/a.dic"}}},
-                      {"range", Range(line, 0, line, 1)},
+                      {"range", LspRange(line, 0, line, 1)},
                       {"context", {{"diagnostics", json::array()}}}})["result"];
   };
   auto edit = [](const json& action) { return action["edit"]["changes"]["file:///t/a.dic"][0]; };
   json on_ref = actions(2);
   ASSERT_EQ(2u, on_ref.size());
   EXPECT_EQ("Change $Thnig to $Thing", on_ref[0]["title"]);
-  EXPECT_EQ(Range(2, 0, 2, 6), edit(on_ref[0])["range"]);
+  EXPECT_EQ(LspRange(2, 0, 2, 6), edit(on_ref[0])["range"]);
   EXPECT_EQ("$Thing", edit(on_ref[0])["newText"]);
   EXPECT_EQ("Add the tag Thnig at the end", on_ref[1]["title"]);
-  EXPECT_EQ(Range(5, 1, 5, 1), edit(on_ref[1])["range"]);
+  EXPECT_EQ(LspRange(5, 1, 5, 1), edit(on_ref[1])["range"]);
   EXPECT_EQ("\n*Thnig\n", edit(on_ref[1])["newText"]);
   json on_line = actions(3);
   ASSERT_EQ(1u, on_line.size());
-  EXPECT_EQ(Range(3, 0, 3, 0), edit(on_line[0])["range"]);
+  EXPECT_EQ(LspRange(3, 0, 3, 0), edit(on_line[0])["range"]);
   EXPECT_EQ("\\", edit(on_line[0])["newText"]);
   EXPECT_TRUE(actions(4).empty());
 }
@@ -353,7 +279,7 @@ TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
   json lens = c.Request("textDocument/codeLens",
                         {{"textDocument", {{"uri", "file:///t/a.dic"}}}})["result"];
   ASSERT_EQ(1u, lens.size());
-  EXPECT_EQ(Range(1, 1, 1, 5), lens[0]["range"]);
+  EXPECT_EQ(LspRange(1, 1, 1, 5), lens[0]["range"]);
   json r = c.Request("workspace/executeCommand", lens[0]["command"]);
   EXPECT_EQ(json({"表", "表", "表"}), r["result"]["maxims"]);
   EXPECT_EQ("window/showMessage", c.sent[c.sent.size() - 2]["method"]);
@@ -372,7 +298,7 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
                            std::string("#ZopDic 1.00\n*Main\nx\xEF\xBF\xBD\n")}) {
     c.Open(text);
     json note = Find(c.Diagnostics(), "the editor did not read this file as Shift_JIS (line 3");
-    EXPECT_EQ(Range(0, 0, 0, 0), note["range"]);
+    EXPECT_EQ(LspRange(0, 0, 0, 0), note["range"]);
     EXPECT_NE(std::string::npos, note["message"].get<std::string>().find(":e ++enc=cp932"));
   }
   // The file holds a CR inside a line; the editor shows two lines.

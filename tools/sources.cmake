@@ -8,14 +8,19 @@ set(ZOPDIC_CORE_SOURCES
     checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
     checks/related.cpp checks/stats.cpp
     sample/sample.cpp sample/trace.cpp
-    lsp/rename.cpp
     system/output.cpp system/json.cpp)
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
-# The language server, beside the analyses: its framing and messages, its documents and
-# answers, and the lens's child processes. The fuzz target compiles it too.
-set(ZOPDIC_LSP_SOURCES lsp/server.cpp lsp/framing.cpp lsp/message.cpp lsp/lens.cpp
-                       lsp/child_posix.cpp)
+# The language server, beside the analyses: its protocol (framing, messages, the types as
+# JSON), the server (documents, the method table, the worker, publishing) and its handlers,
+# the features, and the lens with its child processes. The fuzz target compiles it too.
+set(ZOPDIC_LSP_SOURCES
+    lsp/framing.cpp lsp/message.cpp lsp/protocol.cpp
+    lsp/server.cpp lsp/documents.cpp lsp/publish.cpp lsp/handlers.cpp lsp/analysis.cpp
+    lsp/features/places.cpp lsp/features/navigation.cpp lsp/features/hover.cpp
+    lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
+    lsp/features/actions.cpp
+    lsp/lens.cpp lsp/child_posix.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 # The zopdic program: its command table and arguments, one file a command, and output.

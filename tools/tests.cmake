@@ -27,6 +27,7 @@ gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
 add_executable(zopdic_lsp_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_input_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/zopdic_lspview_test.cpp
+                                ${PROJECT_SOURCE_DIR}/tests/zopdic_lspfeatures_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_lsp_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_lsp_tests PRIVATE zopdic_lsp nlohmann_json::nlohmann_json

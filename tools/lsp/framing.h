@@ -45,7 +45,7 @@ using FrameLog = std::function<void(const std::string& line)>;
 // line end): a line that is no header field, an empty line before any field, a header
 // longer than longest_header, one without a Content-Length, with one that is no
 // number, or with two that differ. Content longer than longest_message is passed over
-// by its length. Never fails (std::bad_alloc aside); memory stays within the two limits.
+// by its length. Memory stays within the two limits.
 void FeedFrames(FrameReader& reader, std::string_view bytes, const FrameContent& content,
                 const FrameLog& log);
 

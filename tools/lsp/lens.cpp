@@ -80,22 +80,11 @@ bool IsTraceLine(std::string_view line) {
   return text == std::string_view::npos || line.substr(text).rfind("message: ", 0) != 0;
 }
 
-}  // namespace
-
-SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const ChildLimits& limits) {
-  SampleAnswer a;
-  // Each maxim is followed by a line break; a line cut off by the kept bytes is left out.
-  for (size_t at = 0; at < end.out.size();) {
-    size_t lf = end.out.find('\n', at);
-    if (lf == std::string::npos) break;
-    a.maxims.push_back(end.out.substr(at, lf - at));
-    at = lf + 1;
-  }
-  // Standard error: the trace ("load", "maxim N" and indented lines), among which the
-  // library's messages; the library's own lines (as "realloc: ..."); the sample's summary.
-  Said said;
-  std::vector<std::string> summary;
-  std::string_view err = end.err;
+// Standard error: the trace ("load", "maxim N" and indented lines), among which the
+// library's messages; the library's own lines (as "realloc: ..."); the sample's summary.
+// Gathers what the library said and the summary's lines, without the file's path.
+void ReadErrors(std::string_view err, const std::string& path, Said& said,
+                std::vector<std::string>& summary) {
   while (!err.empty()) {
     size_t lf = err.find('\n');
     std::string_view line = err.substr(0, lf);
@@ -112,6 +101,21 @@ SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const Chil
       said.Add(line);
     }
   }
+}
+}  // namespace
+
+SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const ChildLimits& limits) {
+  SampleAnswer a;
+  // Each maxim is followed by a line break; a line cut off by the kept bytes is left out.
+  for (size_t at = 0; at < end.out.size();) {
+    size_t lf = end.out.find('\n', at);
+    if (lf == std::string::npos) break;
+    a.maxims.push_back(end.out.substr(at, lf - at));
+    at = lf + 1;
+  }
+  Said said;
+  std::vector<std::string> summary;
+  ReadErrors(end.err, path, said, summary);
   const std::string library = said.Joined();
   if (end.status == 0) {
     a.made = true;

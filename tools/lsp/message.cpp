@@ -271,19 +271,4 @@ json ReadMemberOfBrokenJson(std::string_view in, std::initializer_list<std::stri
   return json::value_t::discarded;
 }
 
-std::string ParamsErrorText(const json::exception& e) {
-  if (e.id == 403) {  // a member that is not there: its name is in the library's text
-    std::string_view what = e.what();
-    size_t open = what.find("key '");
-    size_t close = open == std::string_view::npos ? open : what.rfind('\'');
-    if (close != std::string_view::npos && close > open + 5) {
-      return "the params lack the member \"" +
-             std::string(what.substr(open + 5, close - open - 5)) + "\"";
-    }
-    return "the params lack a member that this method needs";
-  }
-  if (e.id >= 300 && e.id < 400) return "a member of the params has the wrong type";
-  return "the params are not what this method takes";
-}
-
 }  // namespace zopdic

@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "dictionary/scan.h"
+#include "lsp/analysis.h"
 
 namespace zopdic {
-
-// A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
-// for it in the server's text.
-struct RepairedByte {
-  uint64_t offset = 0;
-  uint8_t byte = 0;
-  bool operator==(const RepairedByte&) const = default;
-};
 
 // Parses content as JSON after mending its strings: an escape \uD800-\uDBFF not followed
 // by an escape \uDC00-\uDFFF, and such a low one alone, become \uFFFD; each byte that is
@@ -33,11 +26,11 @@ struct RepairedByte {
 nlohmann::json ParseMessage(std::string_view content, size_t& error_at);
 
 // Replaces the marks that ParseMessage left in a "text" by U+FFFD, and returns the bytes
-// they stand for, in order. Never fails.
+// they stand for, in order.
 std::vector<RepairedByte> TakeRepairedBytes(std::string& text);
 
 // Keeps bytes in step when [begin, end) of the text is replaced by a piece of piece_size
-// bytes that holds the repaired bytes in_piece (offsets in the piece). Never fails.
+// bytes that holds the repaired bytes in_piece (offsets in the piece).
 void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint64_t end,
                          uint64_t piece_size, const std::vector<RepairedByte>& in_piece);
 
@@ -46,13 +39,9 @@ void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint6
 Problem RepairedByteProblem(uint8_t byte);
 
 // The string or integer at path (member names from the top) in content that is not JSON,
-// read as far as it goes; the discarded value when there is none there. Never fails.
+// read as far as it goes; the discarded value when there is none there.
 nlohmann::json ReadMemberOfBrokenJson(std::string_view content,
                                       std::initializer_list<std::string_view> path);
-
-// What is wrong with a message's params, in words for its author, from the exception that
-// reading them gave.
-std::string ParamsErrorText(const nlohmann::json::exception& e);
 
 }  // namespace zopdic
 

@@ -1,5 +1,6 @@
 // rename.h -- renaming a tag without changing a maxim: the references that reach a tag,
-// written or by names running together, and a rename checked on the renamed bytes.
+// written or by names running together, a rename checked on the renamed bytes, and the
+// rename an editor asks for at a place of a document.
 #ifndef ZOPDIC_RENAME_H
 #define ZOPDIC_RENAME_H
 
@@ -10,6 +11,7 @@
 
 #include "dictionary/model.h"
 #include "dictionary/scan.h"
+#include "lsp/analysis.h"
 
 namespace zopdic {
 
@@ -21,11 +23,11 @@ struct RefReach {
   bool operator==(const RefReach&) const = default;
 };
 
-// What reference r reaches. Never fails.
+// What reference r reaches.
 RefReach ReachOf(const Model& m, uint32_t r);
 
 // The references that reach tag t, in file order: those whose lookups find it, and those
-// that reach it by running together (joined set). Never fails (std::bad_alloc aside).
+// that reach it by running together (joined set).
 struct ReachingRef {
   uint32_t ref = 0;
   bool joined = false;
@@ -50,12 +52,30 @@ struct RenamePlan {
 // finds names that run together beyond one reference and its own text (a word that ends
 // in a reference to a fixed tag, a word that runs into one), the names they make are not
 // known: a rename of a fixed tag, or to or from a longer name that begins with a fixed
-// tag's, is refused there. Never fails (std::bad_alloc aside).
+// tag's, is refused there.
 RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
                       const std::vector<Problem>& problems, uint32_t t, std::string_view name);
 
-// The bytes with the plan's edits applied. Never fails (std::bad_alloc aside).
+// The bytes with the plan's edits applied.
 std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name);
+
+// The tag that a rename at offset of a document renames, the range the editor shows for
+// it (the name of the reference or tag line there) and its name now; or why none is.
+struct RenameTarget {
+  uint32_t tag = kNone;
+  TextRange range;
+  std::string placeholder;
+  std::string refusal;  // empty when there is a tag to rename
+};
+RenameTarget RenameTargetAt(const Analysis& a, const Model& m, uint64_t offset);
+
+// The ranges of the document's text to replace by name to rename tag t (a target above),
+// or why that would change a maxim.
+struct TagRename {
+  std::vector<TextRange> ranges;
+  std::string refusal;  // empty when the rename can be made
+};
+TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name);
 
 }  // namespace zopdic
 

@@ -1,7 +1,10 @@
-// rename.cpp -- PlanRename: the edits, and the renamed bytes read again and compared.
-#include "lsp/rename.h"
+// rename.cpp -- PlanRename: the edits, and the renamed bytes read again and compared; and
+// the rename an editor asks for at a place.
+#include "lsp/features/rename.h"
 
 #include <algorithm>
+
+#include "lsp/features/places.h"
 
 namespace zopdic {
 
@@ -164,6 +167,62 @@ std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::str
     at = e.offset + e.length;
   }
   out.append(bytes.substr(at));
+  return out;
+}
+
+RenameTarget RenameTargetAt(const Analysis& a, const Model& m, uint64_t offset) {
+  Spot spot = SpotAt(a, offset);
+  RenameTarget target;
+  if (spot.ref == kNone && spot.tag == kNone) {
+    target.refusal = "there is no tag name here to rename";
+    return target;
+  }
+  uint32_t t = TagOfSpot(m, spot);
+  if (t == kNone) {
+    target.refusal = "no tag line declares " + RefText(m, a.scan.refs[spot.ref].name) +
+                     ", so there is no tag to rename";
+  } else if (!a.scan.tags[t].valid) {
+    target.refusal = "this tag line is invalid: mend its name first";
+  } else if (t == m.main) {
+    target.refusal = "Main cannot be renamed: every maxim begins with it";
+  }
+  if (!target.refusal.empty()) return target;
+  target.tag = t;
+  target.range = spot.ref != kNone ? RefRange(a, spot.ref, false) : TagNameRange(a, t);
+  target.placeholder = TagName(m, t);
+  return target;
+}
+
+TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name) {
+  TagRename out;
+  if (!IsTagName(name)) {
+    out.refusal = "\"" + name +
+                  "\" is not a tag name: a tag name holds only ASCII letters, digits and "
+                  "underscores";
+    return out;
+  }
+  if (name == "Main") {
+    out.refusal = "the name Main is where every maxim begins";
+    return out;
+  }
+  uint32_t id = FindName(a.scan.names, name);
+  if (id != kNone && id != a.scan.tags[t].name) {
+    for (const TagLine& other : a.scan.tags) {
+      if (other.name == id) {
+        out.refusal = "the tag " + name + " on line " + std::to_string(other.line) +
+                      " already has that name";
+        return out;
+      }
+    }
+  }
+  // The renamed text is read again: every reference must reach what it reached before.
+  RenamePlan plan = PlanRename(a.conversion.bytes, a.scan, a.problems, t, name);
+  out.refusal = plan.refusal;
+  if (!out.refusal.empty()) return out;
+  for (const NameEdit& e : plan.edits) {
+    out.ranges.push_back(
+        TextRange{TextOffsetOf(a.map, e.offset), TextOffsetOf(a.map, e.offset + e.length)});
+  }
   return out;
 }
 

@@ -1,0 +1,174 @@
+// zopdic_lspfeatures_test.cpp -- the language server's features as functions of a document's
+// analysis and byte offsets of its text, without the protocol: a '|' in a row's text marks
+// the place asked about, and ranges are shown as the text they cover.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/analysis.h"
+#include "lsp/features/actions.h"
+#include "lsp/features/completion.h"
+#include "lsp/features/outline.h"
+#include "lsp/features/rename.h"
+
+namespace {
+
+using zopdic::Analysis;
+using zopdic::TextRange;
+
+// A text with a '|' at the place asked about, analysed without the '|'.
+struct Marked {
+  std::shared_ptr<Analysis> analysis;
+  uint64_t at = 0;
+};
+
+Marked Mark(std::string text) {
+  Marked m;
+  m.at = text.find('|');
+  if (m.at != std::string::npos) text.erase(m.at, 1);
+  m.analysis = zopdic::AnalyseText(text);
+  return m;
+}
+
+std::string TextOf(const Analysis& a, TextRange r) {
+  return a.text->substr(r.begin, r.end - r.begin);
+}
+
+const std::string kHead = "#ZopDic 1.00\n*Main\n";
+
+TEST(LspFeatures, RenameTargetsAndRefusals) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string shown;    // the range the editor shows, with the placeholder the same
+    std::string refusal;  // or why there is nothing to rename
+  };
+  const Case kCases[] = {
+      {"a reference, shown without its $", kHead + "$Th|ing\n*Thing\nx\n", "Thing", ""},
+      {"a reference's $", kHead + "|$Thing.\n*Thing\nx\n", "Thing", ""},
+      {"a tag line's name", kHead + "$Thing\n*Thi|ng\nx\n", "Thing", ""},
+      {"a word", kHead + "wo|rd\n", "", "there is no tag name here to rename"},
+      {"an undeclared name", kHead + "$No|ne\n", "",
+       "no tag line declares $None, so there is no tag to rename"},
+      {"Main", "#ZopDic 1.00\n*Ma|in\nx\n", "",
+       "Main cannot be renamed: every maxim begins with it"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    Marked m = Mark(k.text);
+    zopdic::Model model = zopdic::BuildModel(m.analysis->scan);
+    zopdic::RenameTarget target = zopdic::RenameTargetAt(*m.analysis, model, m.at);
+    EXPECT_EQ(k.refusal, target.refusal);
+    if (!k.refusal.empty()) continue;
+    EXPECT_EQ(k.shown, TextOf(*m.analysis, target.range));
+    EXPECT_EQ(k.shown, target.placeholder);
+  }
+}
+
+TEST(LspFeatures, RenamesToNamesThatCannotBeAreRefused) {
+  Marked m = Mark(kHead + "$Thing $Thing\n*Th|ing\nx\n*Other\ny\n");
+  zopdic::Model model = zopdic::BuildModel(m.analysis->scan);
+  uint32_t t = zopdic::RenameTargetAt(*m.analysis, model, m.at).tag;
+  struct Case {
+    const char* name;
+    std::string refusal;
+  };
+  const Case kCases[] = {
+      {"Renamed", ""},
+      {"Thing", ""},  // its own name
+      {"a-b", "\"a-b\" is not a tag name: a tag name holds only ASCII letters, digits and "
+              "underscores"},
+      {"", "\"\" is not a tag name: a tag name holds only ASCII letters, digits and underscores"},
+      {"Main", "the name Main is where every maxim begins"},
+      {"Other", "the tag Other on line 6 already has that name"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    zopdic::TagRename rename = zopdic::RenameTag(*m.analysis, t, k.name);
+    EXPECT_EQ(k.refusal, rename.refusal);
+    if (!k.refusal.empty()) continue;
+    // The tag line's name, then each reference, in file order.
+    ASSERT_EQ(3u, rename.ranges.size());
+    for (TextRange r : rename.ranges) EXPECT_EQ("Thing", TextOf(*m.analysis, r));
+    EXPECT_LT(rename.ranges[1].begin, rename.ranges[0].begin);
+  }
+}
+
+TEST(LspFeatures, CompletionsReplaceTheWholeName) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool after_dollar;
+    std::string insert, replace;
+  };
+  const Case kCases[] = {
+      {"inside a name", kHead + "$Th|in.\n*Thing\nx\n", true, "Th", "Thin"},
+      {"right after the $", kHead + "$|\n*Thing\nx\n", true, "", ""},
+      {"a word", kHead + "Th|in\n*Thing\nx\n", false, "", ""},
+      {"the text's start", "|Thing", false, "", ""},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    Marked m = Mark(k.text);
+    zopdic::Completions c = zopdic::CompletionsAt(*m.analysis, m.at);
+    EXPECT_EQ(k.after_dollar, c.after_dollar);
+    if (!k.after_dollar) {
+      EXPECT_TRUE(c.items.empty());
+      continue;
+    }
+    EXPECT_EQ(k.insert, TextOf(*m.analysis, c.insert));
+    EXPECT_EQ(k.replace, TextOf(*m.analysis, c.replace));
+    ASSERT_EQ(2u, c.items.size());
+    EXPECT_EQ("Main", c.items[0].name);
+    EXPECT_EQ("Thing", c.items[1].name);
+    EXPECT_EQ("plain, 1 word", c.items[1].detail);
+  }
+}
+
+TEST(LspFeatures, ATagFoldsAndSpansToItsLastWord) {
+  // Lines from 0: the comment and the blank line after Main's last word are no tag's.
+  Marked m = Mark(kHead + "a\nb\n# a note\n\n-Other\nc\n");
+  std::vector<zopdic::Fold> folds = zopdic::TagFolds(*m.analysis);
+  ASSERT_EQ(2u, folds.size());
+  EXPECT_EQ(1u, folds[0].first);
+  EXPECT_EQ(3u, folds[0].last);
+  EXPECT_EQ(6u, folds[1].first);
+  EXPECT_EQ(7u, folds[1].last);
+  std::vector<zopdic::TagSymbol> symbols = zopdic::TagSymbols(*m.analysis);
+  ASSERT_EQ(2u, symbols.size());
+  EXPECT_EQ("*Main\na\nb", TextOf(*m.analysis, symbols[0].range));
+  EXPECT_EQ("Main", TextOf(*m.analysis, symbols[0].selection));
+  EXPECT_EQ("Other", symbols[1].name);
+  EXPECT_EQ("repeatable, 1 word", symbols[1].detail);
+}
+
+TEST(LspFeatures, FixesAreForProblemsThatMeetTheRange) {
+  const std::string text = kHead + "$Thnig\n*Thing\nx\n";
+  auto analysis = zopdic::AnalyseText(text);
+  const uint64_t ref = text.find('$'), name_end = text.find('\n', ref);
+  struct Case {
+    const char* label;
+    TextRange range;
+    size_t fixes;
+  };
+  const Case kCases[] = {
+      {"the reference", {ref + 2, ref + 2}, 2},
+      {"ending where it begins", {0, ref}, 2},
+      {"beginning where it ends", {name_end, name_end + 3}, 2},
+      {"the line after", {name_end + 1, name_end + 3}, 0},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*analysis, k.range);
+    ASSERT_EQ(k.fixes, fixes.size());
+    if (k.fixes == 0) continue;
+    EXPECT_EQ("Change $Thnig to $Thing", fixes[0].title);
+    EXPECT_TRUE(fixes[0].preferred);
+    EXPECT_EQ("$Thnig", TextOf(*analysis, fixes[0].range));
+    EXPECT_EQ("Add the tag Thnig at the end", fixes[1].title);
+    EXPECT_EQ((TextRange{text.size(), text.size()}), fixes[1].range);
+  }
+}
+
+}  // namespace

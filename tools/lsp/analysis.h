@@ -1,0 +1,70 @@
+// analysis.h -- one reading of an editor's document: the text converted to the bytes that
+// the library reads, the map between them, the scan and check's problems. The features
+// answer from it in byte offsets of the text; nothing here knows the protocol.
+#ifndef ZOPDIC_LSP_ANALYSIS_H
+#define ZOPDIC_LSP_ANALYSIS_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dictionary/scan.h"
+#include "problem.h"
+#include "text/convert.h"
+#include "text/positions.h"
+
+namespace zopdic {
+
+// A byte of the client's text that was no UTF-8, and the offset of the U+FFFD that stands
+// for it in the server's text.
+struct RepairedByte {
+  uint64_t offset = 0;
+  uint8_t byte = 0;
+  bool operator==(const RepairedByte&) const = default;
+};
+
+// A range [begin, end) of byte offsets in a document's text.
+struct TextRange {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+// Whether the editor read the file in another encoding than Shift_JIS.
+enum class Misread : uint8_t { kNo, kMaybe, kSure };
+
+struct Analysis {
+  uint64_t generation = 0;
+  std::shared_ptr<const std::string> text;
+  LineIndex lines;
+  Conversion conversion;  // of the text to the bytes that the library reads
+  ByteMap map;
+  DicScan scan;
+  std::vector<Problem> problems;   // the conversion's and check's, sorted by line
+  std::vector<size_t> snag_of;     // per problem: its snag + 1, or 0
+  Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
+  uint64_t misread_at = 0;         // where the text shows it
+};
+
+// Whether the editor read Shift_JIS bytes of text as something else, and where the text
+// shows it first (at); repaired are the replacement characters that stand for bytes.
+//
+Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& repaired,
+                        uint64_t& at);
+
+// The analysis of a text, or null when stale() says the document changed meanwhile: the
+// text converted as check --from-utf8 converts a file, and check's problems of the result.
+// uri names the document in the problems.
+std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
+                                  const LineIndex& lines, const std::vector<RepairedByte>& repaired,
+                                  uint64_t generation, const std::function<bool()>& stale);
+
+// The analysis of a text made at once (for the features' own tests). Never fails
+// (std::bad_alloc aside).
+std::shared_ptr<Analysis> AnalyseText(const std::string& text);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_LSP_ANALYSIS_H

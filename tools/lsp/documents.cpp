@@ -1,0 +1,270 @@
+// documents.cpp -- the documents the editor has open: their texts kept in step with the
+// editor's edits, their analyses, and what saving the editor's text would change in the file.
+#include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+
+#include "lsp/session.h"
+#include "text/convert.h"
+#include "text/utf8.h"
+
+namespace zopdic {
+
+using nlohmann::json;
+
+namespace {
+
+// Replaces [begin, end) of the text by piece, and updates the line index. The text is
+// edited in place unless an analysis still reads it.
+void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
+  if (d.text.use_count() == 1) {
+    d.text->replace(begin, end - begin, piece);
+  } else {
+    const std::string& old = *d.text;
+    auto text = std::make_shared<std::string>();
+    text->reserve(old.size() - (end - begin) + piece.size());
+    text->append(old, 0, begin);
+    text->append(piece);
+    text->append(old, end, std::string::npos);
+    d.text = std::move(text);
+  }
+  // Lines that begin before the edit stay; the edit and the byte on each side of it are
+  // read again, since a CR and an LF may have been joined or parted; the rest shift.
+  std::vector<uint64_t>& starts = d.lines.starts;
+  const int64_t delta = static_cast<int64_t>(piece.size()) - static_cast<int64_t>(end - begin);
+  auto kept = std::lower_bound(starts.begin(), starts.end(), std::max<uint64_t>(begin, 1));
+  auto after = std::upper_bound(kept, starts.end(), end + 1);
+  for (auto i = after; i != starts.end(); ++i) {
+    *i = static_cast<uint64_t>(static_cast<int64_t>(*i) + delta);
+  }
+  std::vector<uint64_t> fresh;
+  const std::string& t = *d.text;
+  uint64_t from = begin > 0 ? begin - 1 : 0;
+  uint64_t to = std::min<uint64_t>(t.size(), begin + piece.size() + 1);
+  for (uint64_t i = from; i < to; ++i) {
+    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
+      fresh.push_back(i + 1);
+    }
+  }
+  auto at = starts.erase(kept, after);
+  starts.insert(at, fresh.begin(), fresh.end());
+}
+
+// The path of a file: URI, or empty.
+std::string PathOfUri(const std::string& uri) {
+  if (uri.rfind("file://", 0) != 0) return "";
+  std::string path;
+  for (size_t i = 7; i < uri.size(); ++i) {
+    char c = uri[i];
+    if (c == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += c;
+    }
+  }
+  if (path.empty() || path[0] != '/') return "";  // a host other than the local one
+  return path;
+}
+
+// Gives the memory let go back to the system. glibc keeps a block of a document's size,
+// once let go, in the arena of the thread that made it, and the worker, which makes the
+// analyses, takes its blocks from an arena of its own.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// Notes, for a document opened from a file, each place where saving the editor's text in
+// the file's encoding would not give the file's bytes back. The copies it makes (the
+// file, the text converted, the map between them) are let go as soon as each is done
+// with, and given back to the system at the end.
+void CompareWithFile(Document& d) {
+  std::string path = PathOfUri(d.uri);
+  if (path.empty()) return;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // no device, no FIFO
+  struct GiveBack {  // once the copies below are let go
+    ~GiveBack() { GiveBackFreedMemory(); }
+  } give_back;
+  std::string file, error;
+  if (!ReadWholeFile(path, file, error)) return;
+  const std::string& text = *d.text;
+  const bool utf8 = ReadAsUtf8(file).valid;
+  Conversion c;
+  if (!utf8) c = Convert(text, Direction::kToSjis);
+  const std::string& saved = utf8 ? text : c.bytes;
+  if (saved == file) return;
+  // The first and the last place that differ, and each line between that differs.
+  size_t head = 0;
+  size_t n = std::min(saved.size(), file.size());
+  while (head < n && saved[head] == file[head]) ++head;
+  size_t tail = 0;
+  while (tail < n - head && saved[saved.size() - 1 - tail] == file[file.size() - 1 - tail]) {
+    ++tail;
+  }
+  std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
+  std::string why;
+  size_t cr = what_file.find('\r');
+  if (cr != std::string_view::npos && (cr + 1 >= what_file.size() || what_file[cr + 1] != '\n')) {
+    why =
+        "the file holds a carriage return inside a line here, which the editor took for a line end";
+  } else {
+    why = std::string("the editor's characters here do not convert back to the file's bytes (") +
+          (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  }
+  std::string().swap(file);  // not needed for the places in the text
+  const std::vector<Snagged> none;
+  uint64_t begin = 0, end = 0;
+  {
+    ByteMap map = MapBytes(text, saved, utf8 ? none : c.snags, false);
+    begin = TextOffsetOf(map, head);
+    end = std::max(begin, TextOffsetOf(map, saved.size() - tail));
+  }
+  uint64_t line_end = text.find('\n', begin);
+  if (line_end == std::string::npos) line_end = text.size();
+  end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
+                 std::max(line_end, begin));
+  d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
+}
+
+// The document of a change, which the editor has open; one that the server does not
+// have (its opening was lost) is made out of step, to be opened again.
+Document& ChangedDocument(LspServer& s, const std::string& uri) {
+  bool made = false;
+  Document& d = DocumentEntry(s, uri, made);
+  if (made) PutOutOfStep(s, d, "a change came for a file that the server never had open");
+  return d;
+}
+
+}  // namespace
+
+std::string OutOfStepText(const Document& d) {
+  return "the server's copy of this file is out of step with the editor's (" + d.out_of_step +
+         "), so it is not checked: reopen the file (save it, then in Vim and Neovim :e, in VS "
+         "Code close it and open it again)";
+}
+
+std::shared_ptr<const Analysis> Current(Document& d) {
+  if (!d.out_of_step.empty()) return nullptr;
+  if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
+  d.analysis.reset();  // an old analysis is not kept beside the new one
+  d.analysis = Analyse(d.uri, d.text, d.lines, d.repaired, d.generation, [] { return false; });
+  return d.analysis;
+}
+
+void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
+  d.out_of_step = why;
+  d.generation += 1;  // an analysis under way is dropped
+  d.analysis.reset();
+  d.notes.clear();
+  s.tasks.erase(d.uri);
+  d.published = d.generation;
+  Log(s, "zopdic lsp: " + d.uri + ": " + why + "; the document waits to be opened again");
+  json diagnostic{
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+      {"severity", 1},
+      {"source", "zopdic"},
+      {"message", OutOfStepText(d)}};
+  Notify(s, "textDocument/publishDiagnostics",
+         json{{"uri", d.uri}, {"diagnostics", json::array({diagnostic})}, {"version", d.version}});
+}
+
+Document* FindDocument(LspServer& s, const json& params) {
+  const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
+  auto it = s.documents.find(uri);
+  return it == s.documents.end() ? nullptr : &it->second;
+}
+
+Document& DocumentEntry(LspServer& s, const std::string& uri, bool& made) {
+  auto it = s.documents.find(uri);
+  made = it == s.documents.end();
+  if (!made) return it->second;
+  Document& d = s.documents[uri];
+  d.uri = uri;
+  d.text = std::make_shared<std::string>();
+  d.lines = IndexLines("");
+  return d;
+}
+
+void DidOpen(LspServer& s, json& params) {
+  json& td = params.at("textDocument");
+  std::string uri = td.at("uri").get<std::string>();
+  bool made = false;
+  Document& d = DocumentEntry(s, uri, made);
+  d.version = td.contains("version") && td["version"].is_number_integer()
+                  ? td["version"].get<int64_t>()
+                  : 0;
+  if (!td.contains("text") || !td["text"].is_string()) {
+    PutOutOfStep(s, d, "the file was opened without its text");
+    return;
+  }
+  d.text = std::make_shared<std::string>(std::move(td.at("text").get_ref<std::string&>()));
+  d.repaired = TakeRepairedBytes(*d.text);
+  d.out_of_step.clear();
+  d.lines = IndexLines(*d.text);
+  d.generation += 1;
+  d.analysis.reset();
+  d.notes.clear();
+  CompareWithFile(d);
+  Schedule(s, d, true);
+}
+
+void DidChange(LspServer& s, json& params) {
+  const json& td = params.at("textDocument");
+  Document& d = ChangedDocument(s, td.at("uri").get<std::string>());
+  if (td.contains("version") && td["version"].is_number_integer()) {
+    d.version = td["version"].get<int64_t>();
+  }
+  try {
+    for (json& change : params.at("contentChanges")) {
+      std::string& piece = change.at("text").get_ref<std::string&>();
+      std::vector<RepairedByte> repaired = TakeRepairedBytes(piece);
+      if (!change.contains("range")) {  // the whole text: in step again
+        d.text = std::make_shared<std::string>(std::move(piece));
+        d.repaired = std::move(repaired);
+        d.lines = IndexLines(*d.text);
+        d.out_of_step.clear();
+        continue;
+      }
+      if (!d.out_of_step.empty()) continue;  // a change to a text the server does not know
+      const json& range = change.at("range");
+      TextPosition start = ReadPosition(range.at("start"));
+      TextPosition end = ReadPosition(range.at("end"));
+      uint64_t b = OffsetOf(*d.text, d.lines, start, s.encoding);
+      uint64_t e = OffsetOf(*d.text, d.lines, end, s.encoding);
+      if (start.line >= d.lines.starts.size() || end.line >= d.lines.starts.size()) {
+        Log(s, "zopdic lsp: " + d.uri +
+                   ": a change reaches past the document's last line; "
+                   "it is applied at the end");
+      }
+      if (e < b) std::swap(b, e);
+      d.analysis.reset();  // older than the text from here on; and the text is edited in place
+      Splice(d, b, e, piece);
+      SpliceRepairedBytes(d.repaired, b, e, piece.size(), repaired);
+    }
+  } catch (const json::exception& e) {
+    PutOutOfStep(s, d, "a change could not be applied: " + ParamsErrorText(e));
+    return;
+  }
+  if (!d.out_of_step.empty()) return;
+  d.generation += 1;
+  d.notes.clear();
+  Schedule(s, d, false);
+}
+
+void DidClose(LspServer& s, json& params) {
+  std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  s.documents.erase(uri);
+  s.tasks.erase(uri);
+  Notify(s, "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
+}
+
+}  // namespace zopdic

@@ -1,0 +1,68 @@
+// hover.cpp -- what the editor shows over a name.
+#include "lsp/features/hover.h"
+
+#include "checks/suggest.h"
+#include "dictionary/graph.h"
+#include "dictionary/model.h"
+#include "lsp/features/places.h"
+#include "text/display.h"
+
+namespace zopdic {
+
+namespace {
+
+// A reference that no tag line declares, and the nearest name there is.
+std::string UndeclaredText(const Analysis& a, const Model& m, uint32_t ref) {
+  std::string_view name = NameOf(a.scan.names, a.scan.refs[ref].name);
+  std::string md =
+      "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
+  NameSuggester sug = MakeSuggester(m);
+  uint32_t near = NearestName(sug, name);
+  if (near != kNone) {
+    md += " (the nearest name is `$" + std::string(NameOf(a.scan.names, near)) + "`)";
+  }
+  return md;
+}
+
+// A tag: its kind, its first words, whether a later tag hides it, whether Main reaches it.
+std::string TagText(const Analysis& a, const Model& m, uint32_t t) {
+  const TagLine& tag = a.scan.tags[t];
+  std::string name(NameOf(a.scan.names, tag.name));
+  uint32_t words = tag.word_end - tag.word_begin;
+  std::string md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name +
+                   "`: " + Counted(words, "word", "words") + ", line " + std::to_string(tag.line);
+  if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
+  for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
+    md += w == tag.word_begin ? "\n\n" : "  \n";
+    md += "- " + LineText(a, a.scan.words[w].line, 60);
+  }
+  if (words > 3) md += "  \n- ...";
+  if (tag.valid && !m.effective[t]) {
+    uint32_t newer = Target(m, tag.name);
+    md += "\n\nhidden: the later tag " + name + " on line " +
+          std::to_string(a.scan.tags[newer].line) + " is the one that lookups find";
+  }
+  if (m.effective[t] && m.main != kNone) {
+    std::vector<uint8_t> reached = Reach(ReferenceGraph(m), m.main);
+    md += t == m.main  ? "\n\nevery maxim begins here"
+          : reached[t] ? "\n\nreached from Main"
+                       : "\n\nnot reached from Main";
+  }
+  return md;
+}
+
+}  // namespace
+
+HoverInfo HoverAt(const Analysis& a, uint64_t offset) {
+  Spot spot = SpotAt(a, offset);
+  HoverInfo info;
+  if (spot.ref == kNone && spot.tag == kNone) return info;
+  Model m = BuildModel(a.scan);
+  uint32_t t = TagOfSpot(m, spot);
+  info.found = true;
+  info.range = spot.ref != kNone ? RefRange(a, spot.ref, true) : TagNameRange(a, spot.tag);
+  info.markdown = t == kNone ? UndeclaredText(a, m, spot.ref) : TagText(a, m, t);
+  return info;
+}
+
+}  // namespace zopdic

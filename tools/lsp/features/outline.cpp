@@ -1,0 +1,36 @@
+// outline.cpp -- a document's outline and folds.
+#include "lsp/features/outline.h"
+
+#include "lsp/features/places.h"
+#include "text/display.h"
+
+namespace zopdic {
+
+std::vector<TagSymbol> TagSymbols(const Analysis& a) {
+  std::vector<TagSymbol> out;
+  for (uint32_t t = 0; t < a.scan.tags.size(); ++t) {
+    const TagLine& tag = a.scan.tags[t];
+    if (tag.offset == kNone) continue;
+    std::string name(NameOf(a.scan.names, tag.name));
+    out.push_back(
+        TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
+                  std::string(KindName(tag.kind)) + ", " +
+                      Counted(tag.word_end - tag.word_begin, "word", "words"),
+                  tag.kind, TagSpan(a, t), TagNameRange(a, t)});
+  }
+  return out;
+}
+
+std::vector<Fold> TagFolds(const Analysis& a) {
+  std::vector<Fold> out;
+  for (uint32_t t = 0; t < a.scan.tags.size(); ++t) {
+    TextRange span = TagSpan(a, t);
+    // Lines are the same in every position encoding.
+    uint32_t first = PositionOf(*a.text, a.lines, span.begin, PositionEncoding::kUtf8).line;
+    uint32_t last = PositionOf(*a.text, a.lines, span.end, PositionEncoding::kUtf8).line;
+    if (last > first) out.push_back(Fold{first, last});
+  }
+  return out;
+}
+
+}  // namespace zopdic

@@ -1,0 +1,161 @@
+// publish.cpp -- a document's diagnostics: the problems of its analysis with their ranges,
+// the notes of its opening, and at most so many of a kind, sent as one notification.
+#include <map>
+#include <vector>
+
+#include "checks/related.h"
+#include "checks/stats.h"
+#include "lsp/session.h"
+
+namespace zopdic {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr char kReopenHint[] =
+    "reopen it as Shift_JIS (code page 932): in Vim and Neovim with :e ++enc=cp932, in VS Code "
+    "with \"Reopen with Encoding\" and Japanese (Shift JIS)";
+
+// The text range [begin, end) of a problem.
+void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
+  const Snagged* snag = a.snag_of[i] != 0 ? &a.conversion.snags[a.snag_of[i] - 1] : nullptr;
+  zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
+}
+
+// Problems of one kind and severity shown in an editor's list before the rest are counted.
+constexpr uint64_t kShownInEditor = 200;
+
+// Appends one diagnostic of document d at [begin, end) of its analysis a.
+void AppendDiagnostic(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
+                      uint64_t begin, uint64_t end, int severity, const std::string& message,
+                      const DiagnosticExtras& extras = {}) {
+  AppendDiagnostic(out, Positioned(s, a), d.uri, TextRange{begin, end}, severity, message, extras);
+}
+
+// Whether a problem is about how the text converts: what a text decoded in another
+// encoding than the file's shows at every character.
+bool IsEncodingProblem(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kNoShiftJisForm:
+    case ProblemKind::kUtf8CutShort:
+    case ProblemKind::kNotUtf8:
+    case ProblemKind::kNotShiftJis:
+    case ProblemKind::kYenSign:
+    case ProblemKind::kReadApart:
+    case ProblemKind::kChangesBack:
+    case ProblemKind::kBrokenCharacter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The one error of a text that the editor decoded in another encoding than the file's:
+// how to reopen it, and how many problems of the encoding it stands for when that is sure.
+void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d,
+                         const Analysis& a) {
+  const bool misdecoded = a.misread == Misread::kSure;
+  const uint64_t at = a.misread_at;
+  std::string_view text = *a.text;
+  uint64_t hidden = 0;
+  for (const Problem& p : a.problems) hidden += misdecoded && IsEncodingProblem(p.kind) ? 1 : 0;
+  std::string message = "the editor did not read this file as Shift_JIS (line " +
+                        std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
+                        " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;
+  if (hidden > 0) {
+    message += " (" + Thousands(hidden) + (hidden == 1 ? " character that does not" :
+                                           " characters that do not") +
+               " convert as the editor read them are not listed one by one)";
+  }
+  DiagnosticExtras extras;
+  extras.code = "wrong-encoding";
+  AppendDiagnostic(out, s, d, a, 0, 0, 1, message, extras);
+}
+
+// The problems of a kind and severity that Publish has seen.
+struct Count {
+  uint64_t seen = 0;
+  size_t first = 0;         // the first problem of the kind
+  size_t first_hidden = 0;  // and the first not shown
+};
+
+// The one diagnostic that counts the problems of a kind not listed, where the first of
+// them stands.
+void AppendUnlisted(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
+                    const Count& c) {
+  const Problem& first = a.problems[c.first];
+  const bool error = first.severity == Severity::kError;
+  uint64_t begin = 0, end = 0;
+  ProblemRange(a, c.first_hidden, begin, end);
+  DiagnosticExtras extras;
+  extras.code = ProblemCode(first.kind);
+  const uint64_t rest = c.seen - kShownInEditor;
+  AppendDiagnostic(out, s, d, a, begin, end, error ? 1 : 2,
+                   Thousands(rest) + " more " +
+                       (error ? (rest == 1 ? "error" : "errors")
+                              : (rest == 1 ? "warning" : "warnings")) +
+                       " of the kind " + extras.code +
+                       ", from here on, are not listed: zopdic check --all lists them",
+                   extras);
+}
+
+}  // namespace
+
+void Publish(LspServer& s, Document& d, const Analysis& a) {
+  d.published = a.generation;
+  std::string out =
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+      "\"params\":{\"uri\":" +
+      JsonString(d.uri) + ",\"diagnostics\":[";
+  // A text that the editor decoded in another encoding gets one error that says how to
+  // reopen it, in place of a problem at each of its characters when that is sure.
+  const bool misdecoded = a.misread == Misread::kSure;
+  if (a.misread != Misread::kNo) AppendWrongEncoding(out, s, d, a);
+  for (const Note& n : d.notes) {
+    DiagnosticExtras extras;
+    extras.code = "saving-changes-file";
+    AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
+  }
+  // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.
+  std::map<unsigned, Count> counts;
+  std::vector<unsigned> capped;  // in the order their first hidden problem comes
+  for (size_t i = 0; i < a.problems.size(); ++i) {
+    const Problem& p = a.problems[i];
+    if (misdecoded && IsEncodingProblem(p.kind)) continue;
+    unsigned key = static_cast<unsigned>(p.kind) * 2u + (p.severity == Severity::kError ? 1u : 0u);
+    Count& c = counts[key];
+    if (c.seen++ == 0) c.first = i;
+    if (c.seen > kShownInEditor) {
+      if (c.seen == kShownInEditor + 1) {
+        c.first_hidden = i;
+        capped.push_back(key);
+      }
+      continue;
+    }
+    uint64_t begin = 0, end = 0;
+    ProblemRange(a, i, begin, end);
+    DiagnosticExtras extras;
+    extras.code = ProblemCode(p.kind);
+    extras.unnecessary = p.kind == ProblemKind::kUnreachedTag;
+    uint64_t related = 0;
+    uint32_t related_length = 0;
+    RelatedPlace(a.scan, a.conversion.bytes, p, related, related_length);
+    if (related_length > 0) {
+      extras.related = TextRange{TextOffsetOf(a.map, related),
+                                 TextOffsetOf(a.map, related + related_length)};
+      extras.related_message = p.kind == ProblemKind::kRedeclaredTag
+                                   ? "the earlier tag of this name, which lookups no longer find"
+                                   : "the text that the name runs together with";
+    }
+    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text,
+                     extras);
+  }
+  for (unsigned key : capped) AppendUnlisted(out, s, d, a, counts[key]);
+  out += ']';
+  if (a.generation == d.generation) out += ",\"version\":" + std::to_string(d.version);
+  out += "}}";
+  SendContent(s, out);
+}
+
+}  // namespace zopdic
