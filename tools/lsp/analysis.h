@@ -61,8 +61,7 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
                                   const LineIndex& lines, const std::vector<RepairedByte>& repaired,
                                   uint64_t generation, const std::function<bool()>& stale);
 
-// The analysis of a text made at once (for the features' own tests). Never fails
-// (std::bad_alloc aside).
+// The analysis of a text made at once (for the features' own tests).
 std::shared_ptr<Analysis> AnalyseText(const std::string& text);
 
 }  // namespace zopdic

@@ -21,8 +21,7 @@ namespace zopdic {
 // not part of a valid UTF-8 sequence becomes one U+FFFD. In a string that is the value of
 // a member "text", a U+FFFD made from a byte is marked with that byte, for
 // TakeRepairedBytes. Returns the discarded value when content is not JSON even so, with
-// the offset in content where reading stopped in error_at. Never fails (std::bad_alloc
-// aside).
+// the offset in content where reading stopped in error_at.
 nlohmann::json ParseMessage(std::string_view content, size_t& error_at);
 
 // Replaces the marks that ParseMessage left in a "text" by U+FFFD, and returns the bytes
