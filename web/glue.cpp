@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checks/check.h"
+#include "checks/pipeline.h"
 #include "text/convert.h"
 #include "text/display.h"
 #include "engine.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checks/check.h"
+#include "checks/pipeline.h"
 #include "text/convert.h"
 #include "lsp/server.h"
 #include "system/output.h"

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "checks/check.h"
+#include "checks/pipeline.h"
 #include "text/convert.h"
 #include "dictionary/graph.h"
 #include "lsp/framing.h"
