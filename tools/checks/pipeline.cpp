@@ -1,4 +1,5 @@
-// pipeline.cpp -- whole files in, whole files out: read into memory, converted, then written.
+// pipeline.cpp -- every check in its order: the conversion's, the lines', the whole
+// dictionary's, the encoding's notes, the verdict on binary data, then each problem once.
 #include "checks/pipeline.h"
 
 #include <algorithm>
@@ -93,6 +94,37 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
     if (seen.insert(std::move(key)).second) once.push_back(std::move(p));
   }
   return once;
+}
+
+bool CheckText(const std::string& name, std::string_view text, TextCheck& check,
+               const std::function<bool()>& stale) {
+  check.conversion = Convert(text, Direction::kToSjis, Unconverted::kSubstituted);
+  if (stale()) return false;
+  const std::string& bytes = check.conversion.bytes;
+  check.map = MapBytes(text, bytes, check.conversion.snags, true);
+  check.scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  if (stale()) return false;
+  check.problems = CheckProblems(name, text, check.conversion, true, check.scan);
+  check.snag_of = SnagsOfProblems(check.problems, check.conversion.snags);
+  return true;
+}
+
+bool CheckShiftJis(const std::string& name, std::string_view bytes, std::string& text,
+                   TextCheck& check) {
+  check.scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  check.problems = CheckProblems(name, bytes, check.conversion, false, check.scan);
+  Conversion decoded = Convert(bytes, Direction::kToUtf8);
+  text = decoded.errors > 0 ? std::string() : std::move(decoded.bytes);
+  check.snag_of.assign(check.problems.size(), 0);
+  if (decoded.errors > 0) return false;
+  check.map = MapBytes(text, bytes, check.conversion.snags, false);
+  return true;
+}
+
+void ProblemRange(const TextCheck& check, size_t i, uint64_t& begin, uint64_t& end) {
+  const size_t snag = check.snag_of[i];
+  ProblemRange(check.map, check.problems[i], snag ? &check.conversion.snags[snag - 1] : nullptr,
+               begin, end);
 }
 
 }  // namespace zopdic

@@ -29,6 +29,7 @@
 #include "checks/check.h"
 #include "checks/pipeline.h"
 #include "text/convert.h"
+#include "text/open.h"
 #include "dictionary/graph.h"
 #include "lsp/framing.h"
 #include "lsp/lens.h"
@@ -75,15 +76,10 @@ struct Refusal {
 // What one reading of a document found, with everything the answers need to place it.
 enum class Misread : uint8_t { kNo, kMaybe, kSure };
 
-struct Analysis {
+struct Analysis : TextCheck {  // the text's conversion, map, scan, problems and their snags
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
   LineIndex lines;
-  Conversion conversion;  // of the text to the bytes that the library reads
-  ByteMap map;
-  DicScan scan;
-  std::vector<Problem> problems;  // the conversion's and check's, sorted by line
-  std::vector<size_t> snag_of;    // per problem: its snag + 1, or 0
   Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
   uint64_t misread_at = 0;         // where the text shows it
 };
@@ -289,14 +285,7 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   a->text = std::move(text);
   a->lines = lines;
   const std::string& source = *a->text;
-  a->conversion = Convert(source, Direction::kToSjis, Unconverted::kSubstituted);
-  if (stale()) return nullptr;
-  const std::string& bytes = a->conversion.bytes;
-  a->map = MapBytes(source, bytes, a->conversion.snags, true);
-  a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
-  if (stale()) return nullptr;
-  a->problems = CheckProblems(uri, source, a->conversion, true, a->scan);
-  a->snag_of = SnagsOfProblems(a->problems, a->conversion.snags);
+  if (!CheckText(uri, source, *a, stale)) return nullptr;
   // A U+FFFD that stands for a byte of the file is told as that byte.
   for (size_t i = 0; i < a->problems.size() && !repaired.empty(); ++i) {
     if (a->snag_of[i] == 0) continue;
@@ -316,8 +305,7 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
-  const Snagged* snag = a.snag_of[i] != 0 ? &a.conversion.snags[a.snag_of[i] - 1] : nullptr;
-  zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
+  zopdic::ProblemRange(a, i, begin, end);
 }
 
 // Problems of one kind and severity shown in an editor's list before the rest are counted.
@@ -624,15 +612,14 @@ void CompareWithFile(Document& d) {
   while (tail < n - head && saved[saved.size() - 1 - tail] == file[file.size() - 1 - tail]) {
     ++tail;
   }
-  std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
-  std::string why;
-  size_t cr = what_file.find('\r');
-  if (cr != std::string_view::npos && (cr + 1 >= what_file.size() || what_file[cr + 1] != '\n')) {
-    why =
-        "the file holds a carriage return inside a line here, which the editor took for a line end";
-  } else {
-    why = std::string("the editor's characters here do not convert back to the file's bytes (") +
-          (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  // Why: what the judgement at open finds where the first difference begins.
+  std::string why = std::string("the editor's characters here do not convert back to the "
+                                "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  for (const Problem& p : OpenFile(file).problems) {
+    if (p.offset != kNoOffset && p.offset <= head && head < p.offset + std::max(p.length, 1u)) {
+      why = p.text;
+      break;
+    }
   }
   std::string().swap(file);  // not needed for the places in the text
   const std::vector<Snagged> none;
