@@ -137,7 +137,6 @@ bool ReadInput(const char* data, size_t size, int from_utf8, Input& in) {
 
 // The runs of a sample as JSON, with each run's trace when there is one.
 struct SampleJson {
-  std::string runs;     // the runs so far, each "{...}"
   std::string events;   // the trace events of the current run, or of the load
   std::string load;     // the load's events, which go in front of the first run's
   uint64_t load_events = 0;

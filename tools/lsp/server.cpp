@@ -616,7 +616,8 @@ void CompareWithFile(Document& d) {
   std::string why = std::string("the editor's characters here do not convert back to the "
                                 "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
   for (const Problem& p : OpenFile(file).problems) {
-    if (p.offset != kNoOffset && p.offset <= head && head < p.offset + std::max(p.length, 1u)) {
+    if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
+        head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
       why = p.text;
       break;
     }
