@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pipeline.h"
 #include "text/convert.h"
 #include "problem.h"
 

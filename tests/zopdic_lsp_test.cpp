@@ -308,6 +308,12 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
                 "saving from the editor will change the file: the file "
                 "holds a carriage return inside a line");
   EXPECT_EQ(2, d["range"]["start"]["line"]);
+  // CR LF and LF in one file, which the editor opened with CR LF throughout.
+  std::string mixed = zop_test::WriteTempFile("#ZopDic 1.00\r\n*Main\r\nx\n");
+  c.Open("#ZopDic 1.00\r\n*Main\r\nx\r\n", "file://" + mixed);
+  json m = Find(c.Diagnostics("file://" + mixed),
+                "saving from the editor will change the file: the file mixes CR LF and LF");
+  EXPECT_EQ(LspRange(2, 1, 2, 2), m["range"]);
   // The same text as the file: nothing to say.
   c.Open("#ZopDic 1.00\n*Main\n表\rx\n", "file://" + path);
   for (const json& x : c.Diagnostics("file://" + path)) {

@@ -27,6 +27,8 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kYenSign: return "yen-sign";
     case ProblemKind::kReadApart: return "read-apart";
     case ProblemKind::kChangesBack: return "changes-back";
+    case ProblemKind::kCarriageReturnInLine: return "carriage-return-in-line";
+    case ProblemKind::kMixedLineEnds: return "mixed-line-ends";
     case ProblemKind::kNoMain: return "no-main";
     case ProblemKind::kEmptyReference: return "empty-reference";
     case ProblemKind::kUndeclaredTag: return "undeclared-tag";

@@ -35,6 +35,9 @@ enum class ProblemKind : uint8_t {
   kYenSign,              // the yen sign, which becomes a backslash
   kReadApart,            // a character whose second byte the library reads apart
   kChangesBack,          // a character that converts back to other bytes
+  // What an editor changes of a file that it opens and saves.
+  kCarriageReturnInLine, // a CR alone, which an editor takes for a line end
+  kMixedLineEnds,        // CR LF and LF line ends in one file, which a save makes one
   // What only the whole dictionary shows.
   kNoMain,               // no tag Main
   kEmptyReference,       // a '$' without a name after it

@@ -9,6 +9,7 @@ add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_output_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_kind_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/zopdic_json_test.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/zopdic_open_test.cpp
                             ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
 target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_tests PRIVATE zopdic_core nlohmann_json::nlohmann_json GTest::gtest_main)

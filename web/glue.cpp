@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "checks/check.h"
+#include "checks/pipeline.h"
 #include "text/convert.h"
 #include "text/display.h"
+#include "text/open.h"
 #include "engine.h"
 #include "text/positions.h"
 #include "sample/sample.h"
@@ -88,6 +90,9 @@ void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems
     if (i > 0) out += ',';
     out += "{\"line\":" + std::to_string(p.line);
     if (p.column > 0) out += ",\"column\":" + std::to_string(p.column);
+    out += ",\"code\":\"";
+    out += zopdic::ProblemCode(p.kind);
+    out += '"';
     if (ranges) {
       out += ",\"range\":{\"start\":";
       JsonPosition(out, (*ranges)[i], (*ranges)[i].begin);
@@ -132,7 +137,6 @@ bool ReadInput(const char* data, size_t size, int from_utf8, Input& in) {
 
 // The runs of a sample as JSON, with each run's trace when there is one.
 struct SampleJson {
-  std::string runs;     // the runs so far, each "{...}"
   std::string events;   // the trace events of the current run, or of the load
   std::string load;     // the load's events, which go in front of the first run's
   uint64_t load_events = 0;
@@ -265,6 +269,43 @@ void AppendUtf16(std::u16string& out, std::string_view utf8) {
   out.resize(at);
 }
 
+// A maxim of a sample without a trace: into the units, as zopdic sample shows it.
+bool TakeMaxim(void*, uint64_t, const char* text, size_t length) {
+  if (!text) {
+    g_lengths.push_back(kNoMaxim);
+    return true;
+  }
+  g_utf8.clear();
+  zopdic::AppendUtf8(g_utf8, std::string_view(text, length), false);
+  size_t at = g_units.size();
+  AppendUtf16(g_units, g_utf8);
+  g_lengths.push_back(static_cast<uint32_t>(g_units.size() - at));
+  return true;
+}
+
+// A maxim of a sample with its trace: a run in the JSON.
+bool TakeTraced(void* context, uint64_t number, const char* text, size_t length) {
+  SampleJson& j = *static_cast<SampleJson*>(context);
+  if (number > 1) g_json += ',';
+  g_json += "{\"maxim\":";
+  if (text) {
+    JsonSjis(g_json, std::string_view(text, length));
+  } else {
+    g_json += "null";
+  }
+  g_json += ",\"trace\":[";
+  if (number == 1 && !j.in_load) {
+    g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
+    if (!j.load.empty()) g_json += ',' + j.load;
+    if (!j.events.empty()) g_json += ',';
+  }
+  g_json += j.events;
+  g_json += "]}";
+  j.events.clear();
+  j.events_count = 0;
+  return true;
+}
+
 // A sample. Returns the load result, -1 when the text does not convert, or -2 when
 // start names no tag. With trace, the runs go in the JSON
 // {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}; without, the maxims as zopdic
@@ -291,53 +332,19 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
     zopdic::StartTraceRecords(tracer, state, scan, OnRecord, &j);
     t = &tracer;
   }
-  int32_t result = zopdic::LoadForSample(state, "", options);
-  zopdic::FlushTrace(t);
-  g_json = "{\"result\":" + std::to_string(result) + ",\"runs\":[";
+  g_json = "{\"result\":0,\"runs\":[";
   g_units.clear();
   g_lengths.clear();
-  if (result == ZOP_DIC_OK && !options.start.empty() &&
-      !zop::LookupTag(state.tag_list, options.start)) {
-    return -2;
-  }
-  for (uint64_t i = 0; result == ZOP_DIC_OK && i < options.count; ++i) {
-    zopdic::TraceMaxim(t, i + 1);
-    const char* text = zopdic::NextMaxim(state, options);
-    size_t length = text ? static_cast<size_t>(state.result->length) : 0;
-    zopdic::TraceMade(t, text, length);
-    if (!t) {
-      if (!text) {
-        g_lengths.push_back(kNoMaxim);
-        continue;
-      }
-      g_utf8.clear();
-      zopdic::AppendUtf8(g_utf8, std::string_view(text, length), false);
-      size_t at = g_units.size();
-      AppendUtf16(g_units, g_utf8);
-      g_lengths.push_back(static_cast<uint32_t>(g_units.size() - at));
-      continue;
-    }
-    if (i > 0) g_json += ',';
-    g_json += "{\"maxim\":";
-    if (text) {
-      JsonSjis(g_json, std::string_view(text, length));
-    } else {
-      g_json += "null";
-    }
-    g_json += ",\"trace\":[";
-    if (i == 0 && !j.in_load) {
-      g_json += "{\"kind\":\"load\",\"count\":" + std::to_string(j.load_events) + "}";
-      if (!j.load.empty()) g_json += ',' + j.load;
-      if (!j.events.empty()) g_json += ',';
-    }
-    g_json += j.events;
-    g_json += ']';
-    j.events.clear();
-    j.events_count = 0;
-    g_json += '}';
+  zopdic::SampleLoop loop;
+  loop.trace = t;
+  loop.take = t ? TakeTraced : TakeMaxim;
+  loop.context = &j;
+  zopdic::SampleEnd end = zopdic::SampleMaxims(state, "", options, loop);
+  if (end == zopdic::SampleEnd::kNotLoaded) {
+    g_json = "{\"result\":" + std::to_string(loop.load_result) + ",\"runs\":[";
   }
   g_json += "]}";
-  return result;
+  return end == zopdic::SampleEnd::kNoStartTag ? -2 : loop.load_result;
 }
 
 EMSCRIPTEN_KEEPALIVE const char16_t* zw_units() { return g_units.data(); }
@@ -348,41 +355,25 @@ EMSCRIPTEN_KEEPALIVE size_t zw_lengths_count() { return g_lengths.size(); }
 // check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
 // not convert is checked with a substitute in each place that does not, as check does.
 EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
-  zopdic::DictionaryFile file;
-  file.source.assign(data, size);
-  file.from_utf8 = from_utf8 != 0;
-  if (file.from_utf8) {
-    file.conversion = zopdic::Convert(file.source, zopdic::Direction::kToSjis,
-                                      zopdic::Unconverted::kSubstituted);
-  }
-  std::vector<zopdic::Problem> problems = zopdic::CheckProblems(name, file);
+  std::string_view source(data, size);
   // Each problem's range in the text: the UTF-8 text given, or the text that the
   // Shift_JIS bytes decode to (when every byte is a character).
   std::string decoded;
-  std::string_view text = file.source;
-  const std::vector<zopdic::Snagged> none;
-  const std::vector<zopdic::Snagged>* snags = &file.conversion.snags;
-  if (!file.from_utf8) {
-    zopdic::Conversion c = zopdic::Convert(file.source, zopdic::Direction::kToUtf8);
-    decoded = std::move(c.bytes);
-    text = decoded;
-    snags = &none;
-    if (c.errors > 0) snags = nullptr;
-  }
+  zopdic::TextCheck check;
+  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
+                                : zopdic::CheckShiftJis(name, source, decoded, check);
+  std::string_view text = from_utf8 ? source : std::string_view(decoded);
   g_json.clear();
-  if (!snags) {
-    JsonProblems(g_json, problems);
+  if (!placed) {
+    JsonProblems(g_json, check.problems);
     return 0;
   }
-  zopdic::ByteMap map = zopdic::MapBytes(text, zopdic::DictionaryBytes(file), *snags, file.from_utf8);
   zopdic::LineIndex lines = zopdic::IndexLines(text);
-  std::vector<size_t> snag_of = zopdic::SnagsOfProblems(problems, *snags);
-  std::vector<TextRange> ranges(problems.size(), TextRange{text, &lines});
-  for (size_t i = 0; i < problems.size(); ++i) {
-    const zopdic::Snagged* snag = snag_of[i] ? &(*snags)[snag_of[i] - 1] : nullptr;
-    zopdic::ProblemRange(map, problems[i], snag, ranges[i].begin, ranges[i].end);
+  std::vector<TextRange> ranges(check.problems.size(), TextRange{text, &lines});
+  for (size_t i = 0; i < check.problems.size(); ++i) {
+    zopdic::ProblemRange(check, i, ranges[i].begin, ranges[i].end);
   }
-  JsonProblems(g_json, problems, &ranges);
+  JsonProblems(g_json, check.problems, &ranges);
   return 0;
 }
 
@@ -416,42 +407,16 @@ EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) 
   return c.errors > 0 ? -1 : 0;
 }
 
-// A file as an editor opens it, as JSON {"encoding":..,"exact":..,"problems":[..]}, and
-// its text in UTF-8 into the bytes.
+// A file as an editor opens it, as JSON {"encoding":..,"exact":..,"lineEnd":..,
+// "problems":[..]}, and its text in UTF-8 into the bytes.
 EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
-  std::string_view source(data, size);
-  zopdic::DicScan scan = zopdic::ScanDictionary(data, size, false);
-  std::vector<zopdic::Problem> lines = std::move(scan.problems);
-  std::stable_sort(lines.begin(), lines.end(), [](const zopdic::Problem& a, const zopdic::Problem& b) {
-    return a.line < b.line;
-  });
-  bool utf8 = zopdic::NoteUtf8Dictionary("", source, lines);
-  std::vector<zopdic::Problem> problems;
-  bool exact = true;
-  if (utf8) {
-    g_bytes.assign(source);  // valid UTF-8 by the rule that recognised it
-  } else {
-    zopdic::Conversion c = zopdic::Convert(source, zopdic::Direction::kToUtf8);
-    zopdic::AddSnagProblems(source, zopdic::Direction::kToUtf8, c.snags, problems);
-    g_bytes.clear();
-    size_t at = 0;
-    for (const zopdic::Snagged& s : c.snags) {  // each refused place becomes U+FFFD
-      if (s.snag != zopdic::Snag::kInvalid) continue;  // a warning: it converts
-      g_bytes += zopdic::Convert(source.substr(at, s.offset - at), zopdic::Direction::kToUtf8).bytes;
-      g_bytes += "\xEF\xBF\xBD";
-      at = s.offset + s.length;
-    }
-    g_bytes += zopdic::Convert(source.substr(at), zopdic::Direction::kToUtf8).bytes;
-    if (c.errors > 0) {
-      exact = false;
-    } else {
-      zopdic::Conversion back = zopdic::Convert(g_bytes, zopdic::Direction::kToSjis);
-      exact = back.errors == 0 && back.bytes == source;
-    }
-  }
-  g_json = std::string("{\"encoding\":") + (utf8 ? "\"utf-8\"" : "\"shift_jis\"") +
-           ",\"exact\":" + (exact ? "true" : "false") + ",\"problems\":";
-  JsonProblems(g_json, problems);
+  zopdic::OpenedFile opened = zopdic::OpenFile(std::string_view(data, size));
+  g_bytes = std::move(opened.text);
+  g_json = std::string("{\"encoding\":") + (opened.utf8 ? "\"utf-8\"" : "\"shift_jis\"") +
+           ",\"exact\":" + (opened.exact ? "true" : "false") + ",\"lineEnd\":" +
+           (opened.line_end == zopdic::LineEnd::kCrLf ? "\"\\r\\n\"" : "\"\\n\"") +
+           ",\"problems\":";
+  JsonProblems(g_json, opened.problems);
   g_json += '}';
   return 0;
 }

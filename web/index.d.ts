@@ -18,6 +18,12 @@ export interface Problem {
   line: number;
   /** 1-based column in characters, where the problem has a place in its line. */
   column?: number;
+  /**
+   * What kind of problem it is, whatever its message says: lower-case words joined by
+   * '-' (`undeclared-tag`, `unreached-tag`, ...), as the language server gives it as a
+   * diagnostic's code; a kind keeps its code when its message is reworded.
+   */
+  code: string;
   /** The place in the text, where it is known. */
   range?: { start: Position; end: Position };
   severity: 'error' | 'warning';
@@ -104,8 +110,16 @@ export interface Zop {
   open(bytes: Uint8Array): {
     text: string;
     encoding: 'shift_jis' | 'utf-8';
-    /** false when the text would not encode back to the same bytes. */
+    /**
+     * false when saving the text with `lineEnd` at every line, as an editor saves it, would
+     * not give the same bytes back: a byte that is no character, a character that encodes
+     * back otherwise, a CR alone (which an editor takes for a line end), or CR LF and LF
+     * line ends in one file.
+     */
     exact: boolean;
+    /** The line end that an editor writes throughout: CR LF where the file has at least as many as LF alone. */
+    lineEnd: '\r\n' | '\n';
+    /** Each place that saving changes, and each character whose second byte the library reads apart. */
     problems: Problem[];
   };
   /**

@@ -187,7 +187,7 @@ class Zop {
       this.#m._zw_open(p, n);
       const r = this.#json();
       return { text: decoder.decode(this.#bytes()), encoding: r.encoding, exact: r.exact,
-        problems: r.problems };
+        lineEnd: r.lineEnd, problems: r.problems };
     });
   }
 

@@ -426,34 +426,13 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice") {
   }
 }
 
-function lineEnd(t) {
-  const crlf = (t.match(/\r\n/g) ?? []).length;
-  const lf = (t.match(/\n/g) ?? []).length - crlf;
-  return { eol: crlf >= lf && crlf > 0 ? "\r\n" : "\n", mixed: crlf > 0 && lf > 0 };
-}
-
+// What the editor would change of the file is the module's judgement, as the language
+// server's: each CR alone, mixed line ends, and bytes that do not come back.
 async function openBytes(name, bytes) {
   const opened = await files((zop) => zop.open(bytes));
-  const { eol, mixed } = lineEnd(opened.text);
-  const problems = [...opened.problems];
-  // A CR alone is part of its line for the library, and a line end for the editor.
-  opened.text.split(/\r?\n/).forEach((l, i) => {
-    const at = l.indexOf("\r");
-    if (at >= 0) {
-      problems.push({ line: i + 1, column: [...l.slice(0, at)].length + 1, severity: "warning",
-                      message: "a CR inside the line: the library keeps it in the word, the editor takes it for a line end, and a save writes a line end in its place" });
-    }
-  });
-  if (!opened.exact && problems.length === 0) {
-    problems.push({ line: 1, severity: "warning", message: "the text does not encode back to the same bytes" });
-  }
-  problems.sort((a, b) => a.line - b.line || (a.column ?? 0) - (b.column ?? 0));
-  if (mixed) {
-    problems.push({ line: 1, severity: "warning",
-                    message: `the file mixes CR LF and LF line ends; a save writes ${eol === "\r\n" ? "CR LF" : "LF"} throughout` });
-  }
+  const { lineEnd: eol, problems } = opened;
   const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";
-  source = { name, encoding: opened.encoding, eol, exact: opened.exact && !mixed, problems,
+  source = { name, encoding: opened.encoding, eol, exact: opened.exact, problems,
              bytes: opened.encoding === "utf-8" || opened.exact ? null : bytes, opened: opened.problems,
              label: `${name} · ${encoding}`, changed: false };
   setText(opened.text);
@@ -542,7 +521,8 @@ async function restore(hash) {
   $("seed").value = String(state.seed);
   $("count").value = String(state.count);
   $("start").value = state.start;
-  source = { name: "shared.dic", encoding: "utf-8", eol: lineEnd(state.dic).eol, exact: true, problems: [],
+  const { lineEnd: eol } = await files((zop) => zop.open(new TextEncoder().encode(state.dic)));
+  source = { name: "shared.dic", encoding: "utf-8", eol, exact: true, problems: [],
              bytes: null, label: "from a shared link", changed: false };
   setText(state.dic);
   showLabel();

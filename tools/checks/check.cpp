@@ -1,5 +1,6 @@
-// check.cpp -- CheckDictionary: the checks of names and references, and the order of all
-// checks. Problems keep the order in which the checks find them, within a line as well.
+// check.cpp -- CheckDictionary: the checks of names and references, and the order of the
+// checks that only the whole dictionary shows (pipeline.cpp runs them among the others).
+// Problems keep the order in which the checks find them, within a line as well.
 #include "checks/check.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/output.h"
 #include "problem.h"
+#include "checks/pipeline.h"
 #include "checks/stats.h"
 #include "system/json.h"
 #include "system/output.h"

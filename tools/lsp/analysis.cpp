@@ -69,14 +69,7 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   a->text = std::move(text);
   a->lines = lines;
   const std::string& source = *a->text;
-  a->conversion = Convert(source, Direction::kToSjis, Unconverted::kSubstituted);
-  if (stale()) return nullptr;
-  const std::string& bytes = a->conversion.bytes;
-  a->map = MapBytes(source, bytes, a->conversion.snags, true);
-  a->scan = ScanDictionary(bytes.data(), bytes.size(), false);
-  if (stale()) return nullptr;
-  a->problems = CheckProblems(uri, source, a->conversion, true, a->scan);
-  a->snag_of = SnagsOfProblems(a->problems, a->conversion.snags);
+  if (!CheckText(uri, source, *a, stale)) return nullptr;
   // A U+FFFD that stands for a byte of the file is told as that byte.
   for (size_t i = 0; i < a->problems.size() && !repaired.empty(); ++i) {
     if (a->snag_of[i] == 0) continue;

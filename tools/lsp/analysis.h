@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pipeline.h"
 #include "dictionary/scan.h"
 #include "problem.h"
 #include "text/convert.h"
@@ -35,15 +36,10 @@ struct TextRange {
 // Whether the editor read the file in another encoding than Shift_JIS.
 enum class Misread : uint8_t { kNo, kMaybe, kSure };
 
-struct Analysis {
+struct Analysis : TextCheck {  // the text's conversion, map, scan, problems and their snags
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
   LineIndex lines;
-  Conversion conversion;  // of the text to the bytes that the library reads
-  ByteMap map;
-  DicScan scan;
-  std::vector<Problem> problems;   // the conversion's and check's, sorted by line
-  std::vector<size_t> snag_of;     // per problem: its snag + 1, or 0
   Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
   uint64_t misread_at = 0;         // where the text shows it
 };

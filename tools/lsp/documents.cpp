@@ -10,6 +10,7 @@
 
 #include "lsp/session.h"
 #include "text/convert.h"
+#include "text/open.h"
 #include "text/utf8.h"
 
 namespace zopdic {
@@ -109,15 +110,15 @@ void CompareWithFile(Document& d) {
   while (tail < n - head && saved[saved.size() - 1 - tail] == file[file.size() - 1 - tail]) {
     ++tail;
   }
-  std::string_view what_file = std::string_view(file).substr(head, file.size() - tail - head);
-  std::string why;
-  size_t cr = what_file.find('\r');
-  if (cr != std::string_view::npos && (cr + 1 >= what_file.size() || what_file[cr + 1] != '\n')) {
-    why =
-        "the file holds a carriage return inside a line here, which the editor took for a line end";
-  } else {
-    why = std::string("the editor's characters here do not convert back to the file's bytes (") +
-          (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  // Why: what the judgement at open finds where the first difference begins.
+  std::string why = std::string("the editor's characters here do not convert back to the "
+                                "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  for (const Problem& p : OpenFile(file).problems) {
+    if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
+        head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
+      why = p.text;
+      break;
+    }
   }
   std::string().swap(file);  // not needed for the places in the text
   const std::vector<Snagged> none;

@@ -19,8 +19,7 @@ constexpr char kReopenHint[] =
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
-  const Snagged* snag = a.snag_of[i] != 0 ? &a.conversion.snags[a.snag_of[i] - 1] : nullptr;
-  zopdic::ProblemRange(a.map, a.problems[i], snag, begin, end);
+  zopdic::ProblemRange(a, i, begin, end);
 }
 
 // Problems of one kind and severity shown in an editor's list before the rest are counted.

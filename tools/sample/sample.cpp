@@ -31,7 +31,7 @@ struct SampleRun {
   const char* path = nullptr;
   Output* out = nullptr;
   std::FILE* err = nullptr;
-  uint64_t maxim = 0;  // the maxim being made, from 1; 0 while loading
+  const SampleLoop* loop = nullptr;  // where the sample stands
   Trace* trace = nullptr;
 };
 SampleRun* g_run = nullptr;
@@ -44,14 +44,15 @@ const char kEngineEnded[] =
 // Writes what was made, then why the sample ends, and ends it with status 1.
 [[noreturn]] void EndSample(int) {
   SampleRun& run = *g_run;
-  if (run.maxim == 0) {
+  const uint64_t maxim = run.loop ? run.loop->maxim : 0;
+  if (maxim == 0) {
     FlushTrace(run.trace);
     std::fprintf(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
   } else {
     Flush(*run.out);
     FlushTrace(run.trace);
     std::fprintf(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
-                 static_cast<unsigned long long>(run.maxim), kEngineEnded);
+                 static_cast<unsigned long long>(maxim), kEngineEnded);
   }
   std::fflush(nullptr);
   std::exit(1);
@@ -89,6 +90,29 @@ bool Flush(Output& o) {
   return o.error == 0;
 }
 
+// What the sample command does with a maxim: appends it to the output, in UTF-8 unless
+// raw, with a line break unless it ends in one; with a trace, writes it out at once.
+struct Writer {
+  Output* out;
+  const SampleOptions* options;
+  bool traced;
+};
+
+bool WriteMaxim(void* context, uint64_t, const char* text, size_t length) {
+  if (!text) return true;
+  Writer& w = *static_cast<Writer*>(context);
+  Output& o = *w.out;
+  std::string_view maxim(text, length);
+  if (w.options->raw) {
+    o.buffer += maxim;
+  } else {
+    AppendUtf8(o.buffer, maxim, false);
+  }
+  if (maxim.empty() || maxim.back() != '\n') o.buffer += '\n';
+  // With a trace, each maxim right after its trace.
+  return !(w.traced || o.buffer.size() >= (1 << 16)) || Flush(o);
+}
+
 }  // namespace
 
 int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOptions& options) {
@@ -107,11 +131,34 @@ const char* NextMaxim(zop::EngineState& state, const SampleOptions& options) {
   return options.start.empty() ? zop::MakeKakugen(state) : zop::MakeFrom(state, options.start);
 }
 
+SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOptions& options,
+                       SampleLoop& loop) {
+  errno = 0;
+  loop.load_result = LoadForSample(state, path, options);
+  loop.load_errno = errno;
+  FlushTrace(loop.trace);
+  if (loop.load_result != ZOP_DIC_OK) return SampleEnd::kNotLoaded;
+  if (!options.start.empty() && !zop::LookupTag(state.tag_list, options.start)) {
+    return SampleEnd::kNoStartTag;
+  }
+  for (uint64_t i = 0; i < options.count; ++i) {
+    loop.maxim = i + 1;
+    TraceMaxim(loop.trace, loop.maxim);
+    const char* text = NextMaxim(state, options);
+    const size_t length = text ? static_cast<size_t>(state.result->length) : 0;
+    TraceMade(loop.trace, text, length);
+    if (!text) ++loop.failed;
+    if (!loop.take(loop.context, loop.maxim, text, length)) return SampleEnd::kStopped;
+  }
+  return SampleEnd::kMade;
+}
+
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err) {
   zop::EngineState state;
   zop::SetErrorMode(state, ZOP_ERRMODE_SILENT);
   Output o{out, {}};
-  SampleRun run{path, &o, err, 0};
+  SampleLoop loop;
+  SampleRun run{path, &o, err, &loop};
   EngineGuard guard(run);
   Trace trace;
   if (options.trace) {  // the words' lines from the bytes that the engine loads
@@ -121,11 +168,15 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     StartTrace(trace, state, path, scan, options.raw, err);
     run.trace = &trace;
   }
-  errno = 0;
-  int32_t result = LoadForSample(state, path, options);
-  FlushTrace(run.trace);
-  if (result != ZOP_DIC_OK) {
-    int open_errno = errno;
+  o.buffer.reserve(1 << 17);
+  Writer writer{&o, &options, run.trace != nullptr};
+  loop.trace = run.trace;
+  loop.take = WriteMaxim;
+  loop.context = &writer;
+  SampleEnd end = SampleMaxims(state, path, options, loop);
+  if (end == SampleEnd::kNotLoaded) {
+    const int32_t result = loop.load_result;
+    int open_errno = loop.load_errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory
       std::FILE* f = std::fopen(path, "rb");
       open_errno = f ? EISDIR : errno;
@@ -142,38 +193,16 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
                err);
     return 1;
   }
-  if (!options.start.empty() && !zop::LookupTag(state.tag_list, options.start)) {
+  if (end == SampleEnd::kNoStartTag) {
     std::fprintf(err, "zopdic: sample: %s: there is no tag %s\n", path, options.start.c_str());
     return 1;
   }
-
-  o.buffer.reserve(1 << 17);
-  uint64_t failed = 0;
-  for (uint64_t i = 0; i < options.count; ++i) {
-    run.maxim = i + 1;
-    TraceMaxim(run.trace, run.maxim);
-    const char* text = NextMaxim(state, options);
-    TraceMade(run.trace, text, text ? static_cast<size_t>(state.result->length) : 0);
-    if (!text) {
-      ++failed;
-      continue;
-    }
-    std::string_view maxim(text, static_cast<size_t>(state.result->length));
-    if (options.raw) {
-      o.buffer += maxim;
-    } else {
-      AppendUtf8(o.buffer, maxim, false);
-    }
-    if (maxim.empty() || maxim.back() != '\n') o.buffer += '\n';
-    // With a trace, each maxim right after its trace.
-    if ((run.trace || o.buffer.size() >= (1 << 16)) && !Flush(o)) break;
-  }
   if (!Flush(o)) return OutputLost(err, "sample", o.error);
-  if (failed > 0) {
+  if (loop.failed > 0) {
     std::fprintf(err,
                  "zopdic: sample: %s: %llu of %llu maxims ran past the pass limit of 16 passes "
                  "and were not made\n",
-                 path, static_cast<unsigned long long>(failed),
+                 path, static_cast<unsigned long long>(loop.failed),
                  static_cast<unsigned long long>(options.count));
     return 1;
   }

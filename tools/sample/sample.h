@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "sample/trace.h"
 
 namespace zopdic {
 
@@ -31,6 +32,36 @@ int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOpt
 
 // The next maxim of a sample: zop::MakeFrom options.start, or MakeKakugen when it is empty.
 const char* NextMaxim(zop::EngineState& state, const SampleOptions& options);
+
+// How the steps of a sample ended.
+enum class SampleEnd : uint8_t {
+  kMade,        // every maxim was made (some may have run past the pass limit)
+  kNotLoaded,   // the dictionary did not load
+  kNoStartTag,  // options.start names no tag
+  kStopped,     // the taker asked to stop
+};
+
+// Takes each maxim of a sample: its number from 1, and its text and length (null where
+// it ran past the pass limit). Returns false to end the sample there.
+using MaximTaker = bool (*)(void* context, uint64_t number, const char* text, size_t length);
+
+// One sample's loop, and where it stands.
+struct SampleLoop {
+  Trace* trace = nullptr;  // flushed after the load, and told of each maxim; or null
+  MaximTaker take = nullptr;
+  void* context = nullptr;
+  uint64_t maxim = 0;      // the maxim being made, from 1; 0 while loading
+  int32_t load_result = 0;
+  int load_errno = 0;      // errno after the load
+  uint64_t failed = 0;     // maxims that ran past the pass limit
+};
+
+// The steps of every sample, on state: loads the dictionary at path (or
+// options.dictionary) by LoadForSample, looks up options.start, then makes options.count
+// maxims by NextMaxim and hands each to loop.take. The caller starts the trace before and
+// says what went wrong after. Ends the process where the engine does.
+SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOptions& options,
+                       SampleLoop& loop);
 
 // Loads the dictionary at path and writes options.count maxims to out, each followed by
 // a line break unless it ends in one. With a seed, the dictionary is loaded as if at

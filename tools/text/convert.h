@@ -39,19 +39,6 @@ struct DictionaryFile {
 DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
                                   Unconverted unconverted = Unconverted::kSkipped);
 
-// Every problem that check reports for a dictionary read by ReadDictionaryFile (status
-// kRead), for a file named path: what the conversion says, each at its line and column,
-// what the lines show, and what the whole dictionary shows; sorted by line, with what the
-// conversion says first on its line, and each problem once. A Shift_JIS file that is
-// UTF-8 gets the note of NoteUtf8Dictionary.
-std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file);
-
-// The same for the parts of a file so read (its source, conversion and from_utf8) and
-// scan, the scan of the bytes that the library reads, which the caller keeps.
-std::vector<Problem> CheckProblems(const std::string& path, std::string_view source,
-                                   const Conversion& conversion, bool from_utf8,
-                                   const DicScan& scan);
-
 // The bytes that the library is to read: the converted text, or the file's own.
 inline const std::string& DictionaryBytes(const DictionaryFile& file) {
   return file.from_utf8 ? file.conversion.bytes : file.source;

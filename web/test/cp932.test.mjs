@@ -36,7 +36,7 @@ function moduleConvert(z, bytes, toUtf8) {
   }
 }
 
-const strip = (problems) => problems.map(({ range, ...p }) => p);
+const strip = (problems) => problems.map(({ range, code, ...p }) => p);  // as zopdic prints them
 
 // Lines converted by both: first all of them, for the reports, then those without a
 // problem, for the output. lines are Uint8Arrays without their line feed.

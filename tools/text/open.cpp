@@ -1,0 +1,127 @@
+// open.cpp -- the judgement at open, for every face that opens a file for an editor: the
+// language server (against the editor's own text), the module and the playground.
+//
+// Where the faces judged apart before, this takes from each: the conversion's places of
+// the module; the CR alone of the language server and the playground, at each place, in
+// UTF-8 files as well, and it makes the text inexact (its save writes a line end there);
+// the playground's mixed line ends, at the first line end that the save changes, also
+// inexact; and, for a text that does not come back and names no place, one warning on the
+// first line, as the playground gave.
+#include "text/open.h"
+
+#include <algorithm>
+
+#include "dictionary/scan.h"
+#include "text/utf8.h"
+
+namespace zopdic {
+namespace {
+
+// The characters of line before offset, as an editor counts them: a character of the
+// file's encoding each, and each byte that begins none.
+uint32_t CharactersBefore(std::string_view bytes, size_t line_start, size_t offset, bool utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  uint32_t n = 0;
+  for (size_t i = line_start; i < offset; ++n) {
+    if (utf8) {
+      i += std::max<uint32_t>(1, DecodeUtf8(p + i, offset - i).length);
+      continue;
+    }
+    const bool lead = (p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC);
+    i += lead && i + 1 < offset && p[i + 1] >= 0x40 && p[i + 1] != 0x7F ? 2 : 1;
+  }
+  return n;
+}
+
+void AddAt(std::vector<Problem>& problems, std::string_view bytes, size_t line_start,
+           uint32_t line, size_t offset, uint32_t length, bool utf8, ProblemKind kind,
+           std::string text) {
+  Problem p{line, Severity::kWarning, kind, std::move(text), offset, length};
+  p.column = CharactersBefore(bytes, line_start, offset, utf8) + 1;
+  problems.push_back(std::move(p));
+}
+
+// The line ends: each CR alone, and the first line end that the save writes otherwise.
+// Returns whether the save keeps every line end.
+bool JudgeLineEnds(std::string_view bytes, bool utf8, LineEnd& line_end,
+                   std::vector<Problem>& problems) {
+  uint64_t crlf = 0, lf = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    ++(i > 0 && bytes[i - 1] == '\r' ? crlf : lf);
+  }
+  line_end = crlf > 0 && crlf >= lf ? LineEnd::kCrLf : LineEnd::kLf;
+  bool kept = true, mixed_told = false;
+  uint32_t line = 1;
+  size_t line_start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) {
+      kept = false;
+      AddAt(problems, bytes, line_start, line, i, 1, utf8, ProblemKind::kCarriageReturnInLine,
+            "the file holds a carriage return inside a line here: the library keeps the CR in "
+            "the word, an editor takes it for a line end, and a save writes a line end in its "
+            "place");
+    }
+    if (bytes[i] != '\n') continue;
+    const bool is_crlf = i > 0 && bytes[i - 1] == '\r';
+    if (crlf > 0 && lf > 0 && !mixed_told && is_crlf != (line_end == LineEnd::kCrLf)) {
+      mixed_told = true;
+      kept = false;
+      const size_t at = is_crlf ? i - 1 : i;
+      AddAt(problems, bytes, line_start, line, at, is_crlf ? 2 : 1, utf8,
+            ProblemKind::kMixedLineEnds,
+            std::string("the file mixes CR LF and LF line ends; a save writes ") +
+                (line_end == LineEnd::kCrLf ? "CR LF" : "LF") + " throughout");
+    }
+    ++line;
+    line_start = i + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+OpenedFile OpenFile(std::string_view bytes) {
+  OpenedFile f;
+  DicScan scan = ScanDictionary(bytes.data(), bytes.size(), false);
+  std::vector<Problem> lines = std::move(scan.problems);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  f.utf8 = NoteUtf8Dictionary("", bytes, lines);
+  if (f.utf8) {
+    f.text.assign(bytes);  // valid UTF-8 by the rule that recognised it
+  } else {
+    Conversion c = Convert(bytes, Direction::kToUtf8);
+    AddSnagProblems(bytes, Direction::kToUtf8, c.snags, f.problems);
+    for (size_t i = 0; i < c.snags.size(); ++i) {
+      f.problems[i].offset = c.snags[i].offset;
+      f.problems[i].length = c.snags[i].length;
+    }
+    size_t at = 0;
+    for (const Snagged& s : c.snags) {  // each refused place becomes U+FFFD
+      if (s.snag != Snag::kInvalid) continue;  // a warning: it converts
+      f.text += Convert(bytes.substr(at, s.offset - at), Direction::kToUtf8).bytes;
+      f.text += "\xEF\xBF\xBD";
+      at = s.offset + s.length;
+    }
+    f.text += Convert(bytes.substr(at), Direction::kToUtf8).bytes;
+    if (c.errors > 0) {
+      f.exact = false;
+    } else {
+      Conversion back = Convert(f.text, Direction::kToSjis);
+      f.exact = back.errors == 0 && back.bytes == bytes;
+    }
+  }
+  const bool text_exact = f.exact;
+  if (!JudgeLineEnds(bytes, f.utf8, f.line_end, f.problems)) f.exact = false;
+  if (!text_exact && f.problems.empty()) {
+    f.problems.push_back(Problem{1, Severity::kWarning, ProblemKind::kChangesBack,
+                                 "the text does not encode back to the same bytes"});
+  }
+  std::stable_sort(f.problems.begin(), f.problems.end(), [](const Problem& a, const Problem& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  return f;
+}
+
+}  // namespace zopdic
