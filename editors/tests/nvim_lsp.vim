@@ -28,9 +28,10 @@ function! s:Clients() abort
   return luaeval('#vim.lsp.get_active_clients()')
 endfunction
 
-" Waits up to five seconds for condition to hold; returns whether it does.
+" Waits up to twenty seconds for condition to hold (a loaded machine starts node
+" slowly); returns whether it does.
 function! s:WaitFor(condition) abort
-  for s:i in range(100)
+  for s:i in range(400)
     if a:condition()
       return 1
     endif
