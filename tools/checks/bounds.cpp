@@ -369,6 +369,77 @@ uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths
   return PassedMaximSize(m, b, preparations.paths);
 }
 
+// A warning that maxims need `need` passes, on the line of the reference that needs
+// the pass past the limit.
+void WarnDeepPasses(const Model& m, PathFollower& follower, int64_t need,
+                    std::vector<Problem>& out) {
+  const uint32_t start = m.main;
+  Walk walk = Follow(follower, start, 64 * (kPassLimit + 1));
+  uint32_t line = m.scan.tags[start].line;
+  int64_t passes = 0;
+  for (const Step& s : walk.steps) {
+    if (s.node < m.tag_count && ++passes == kPassLimit + 1) {
+      line = s.line;
+      break;
+    }
+  }
+  AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
+             "maxims can need " + std::to_string(need) +
+                 " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
+                 "; such a maxim is not made");
+}
+
+// The way from Main to a cycle and once round it; a way of more than 8 steps shows
+// its first 4 and last 3.
+std::string CycleText(const Model& m, const std::vector<Step>& way, const Walk& round) {
+  std::string text;
+  if (way.size() > 8) {
+    text = ChainText(m, {}, std::vector<Step>(way.begin(), way.begin() + 4), false) + kArrow +
+           "..." + kArrow + ChainText(m, {}, std::vector<Step>(way.end() - 3, way.end()), false);
+  } else {
+    text = ChainText(m, {}, way, false);
+  }
+  Walk shown = round;
+  shown.steps.erase(shown.steps.begin());
+  text += shown.steps.empty() ? "" : kArrow + ChainText(m, {}, shown);
+  return text;
+}
+
+// One warning for each cycle that Main can reach, with the shortest way there.
+void WarnPassCycles(const Model& m, const Graph& g, const Paths& p, PathFollower& follower,
+                    std::vector<Problem>& out) {
+  const uint32_t start = m.main;
+  std::vector<uint32_t> via(g.nodes, kNone), parent(g.nodes, kNone);
+  std::vector<uint8_t> seen(g.nodes, 0);
+  std::vector<uint8_t> reported(p.cyclic.size(), 0);
+  std::vector<uint32_t> queue{start};
+  seen[start] = 1;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    uint32_t v = queue[i];
+    uint32_t comp = p.comp[v];
+    if (p.cyclic[comp] == 2 && !reported[comp]) {
+      reported[comp] = 1;
+      std::vector<Step> way;  // from Main to v
+      for (uint32_t u = v; u != start; u = parent[u]) way.push_back({u, g.line[via[u]]});
+      way.push_back({start, 0});
+      std::reverse(way.begin(), way.end());
+      Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
+      AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
+                 "maxims can run past the pass limit of 16 passes: references can go round "
+                 "the cycle " +
+                     CycleText(m, way, round) + "; such a maxim is not made");
+    }
+    for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
+      uint32_t t = g.to[e];
+      if (seen[t]) continue;
+      seen[t] = 1;
+      via[t] = e;
+      parent[t] = v;
+      queue.push_back(t);
+    }
+  }
+}
+
 }  // namespace
 
 Preparations AnalysePreparations(const Model& m) {
@@ -402,66 +473,12 @@ bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Proble
 
 void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Problem>& out) {
   if (m.main == kNone || !m.live[m.main]) return;
-  const uint32_t start = m.main;
   PathFollower follower(g, p);
-  int64_t need = p.value[start];
-  if (need != kUnbounded) {
-    if (need <= kPassLimit) return;
-    // The line of the reference that needs the pass past the limit.
-    Walk walk = Follow(follower, start, 64 * (kPassLimit + 1));
-    uint32_t line = m.scan.tags[start].line;
-    int64_t passes = 0;
-    for (const Step& s : walk.steps) {
-      if (s.node < m.tag_count && ++passes == kPassLimit + 1) {
-        line = s.line;
-        break;
-      }
-    }
-    AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
-               "maxims can need " + std::to_string(need) +
-                   " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
-                   "; such a maxim is not made");
-    return;
-  }
-  // One warning for each cycle that Main can reach, with the shortest way there.
-  std::vector<uint32_t> via(g.nodes, kNone), parent(g.nodes, kNone);
-  std::vector<uint8_t> seen(g.nodes, 0);
-  std::vector<uint8_t> reported(p.cyclic.size(), 0);
-  std::vector<uint32_t> queue{start};
-  seen[start] = 1;
-  for (size_t i = 0; i < queue.size(); ++i) {
-    uint32_t v = queue[i];
-    uint32_t comp = p.comp[v];
-    if (p.cyclic[comp] == 2 && !reported[comp]) {
-      reported[comp] = 1;
-      std::vector<Step> way;  // from Main to v
-      for (uint32_t u = v; u != start; u = parent[u]) way.push_back({u, g.line[via[u]]});
-      way.push_back({start, 0});
-      std::reverse(way.begin(), way.end());
-      Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
-      std::string text;
-      if (way.size() > 8) {
-        text = ChainText(m, {}, std::vector<Step>(way.begin(), way.begin() + 4), false) + kArrow +
-               "..." + kArrow + ChainText(m, {}, std::vector<Step>(way.end() - 3, way.end()), false);
-      } else {
-        text = ChainText(m, {}, way, false);
-      }
-      Walk shown = round;
-      shown.steps.erase(shown.steps.begin());
-      text += shown.steps.empty() ? "" : kArrow + ChainText(m, {}, shown);
-      AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
-                 "maxims can run past the pass limit of 16 passes: references can go round "
-                 "the cycle " +
-                     text + "; such a maxim is not made");
-    }
-    for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
-      uint32_t t = g.to[e];
-      if (seen[t]) continue;
-      seen[t] = 1;
-      via[t] = e;
-      parent[t] = v;
-      queue.push_back(t);
-    }
+  int64_t need = p.value[m.main];
+  if (need == kUnbounded) {
+    WarnPassCycles(m, g, p, follower, out);
+  } else if (need > kPassLimit) {
+    WarnDeepPasses(m, follower, need, out);
   }
 }
 
