@@ -170,7 +170,8 @@ struct Uses {
 
 Uses UsesOf(const Choices& c) {
   const uint32_t n = c.nodes;
-  Uses u{std::vector<uint32_t>(static_cast<size_t>(n) + 1, 0), std::vector<uint32_t>(c.need.size())};
+  Uses u{std::vector<uint32_t>(static_cast<size_t>(n) + 1, 0),
+         std::vector<uint32_t>(c.need.size())};
   for (uint32_t to : c.need) ++u.first[to + 1];
   for (uint32_t v = 0; v < n; ++v) u.first[v + 1] += u.first[v];
   std::vector<uint32_t> fill(u.first.begin(), u.first.end() - 1);
