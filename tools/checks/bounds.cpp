@@ -231,6 +231,132 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
   }
 }
 
+// What the prepared texts of the tags leave for the passes after them.
+struct PreparedBounds {
+  std::vector<uint64_t> left;      // references to fixed tags a tag's prepared text can hold
+  std::vector<uint64_t> prepared;  // length of each fixed tag's prepared text
+};
+
+// Raises b.left[x] and b.prepared[x] to the largest of the words of tag x, from the
+// values already found for the tags it refers to.
+void MeasurePrepared(const Model& m, const Preparations& preparations, uint32_t x,
+                     PreparedBounds& b) {
+  const TagLine& tag = m.scan.tags[x];
+  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+    uint64_t n = 0, length = m.scan.words[w].length;
+    for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
+      const Ref& ref = m.scan.refs[r];
+      uint32_t t = LiveTarget(m, ref.name);
+      if (IsFixedName(m, ref.name)) {
+        n = AddSaturating(n, 1);
+        length = AddSaturating(length, kDeferredGrowth);
+      } else if (t != kNone) {
+        n = AddSaturating(n, b.left[t]);
+        length = AddSaturating(length, preparations.size[t]);
+      }
+    }
+    b.left[x] = std::max(b.left[x], n);
+    b.prepared[x] = std::max(b.prepared[x], length);
+  }
+}
+
+// The tags not fixed in dependency order (a tag on a cycle can hold any number of
+// references), then the fixed tags, which no tag's preparation enters.
+PreparedBounds BoundPrepared(const Model& m, const Preparations& preparations) {
+  const uint32_t T = m.tag_count;
+  const Paths& prep = preparations.paths;
+  PreparedBounds b{std::vector<uint64_t>(T, 0), std::vector<uint64_t>(T, 0)};
+  for (uint32_t x : prep.order) {
+    if (!m.live[x] || m.fixed[x]) continue;
+    if (prep.cyclic[prep.comp[x]]) {
+      b.left[x] = kSaturated;
+    } else {
+      MeasurePrepared(m, preparations, x, b);
+    }
+  }
+  for (uint32_t x = 0; x < T; ++x) {
+    if (m.live[x] && m.fixed[x]) MeasurePrepared(m, preparations, x, b);
+  }
+  return b;
+}
+
+// Node x of the maxim graph is a reference to tag x; node T + y the words of y expanded
+// while a fixed tag is prepared, whose value is the largest growth of a reference that
+// the preparation leaves. LargestLeft gives the value of node T + y.
+uint64_t LargestLeft(const Model& m, uint32_t y, const std::vector<uint64_t>& at,
+                     const std::vector<uint64_t>& in_prep) {
+  uint64_t best = 0;
+  ForEachRef(m, y, [&](uint32_t, uint32_t r) {
+    const Ref& ref = m.scan.refs[r];
+    if (IsFixedName(m, ref.name)) {
+      uint32_t d = LiveTarget(m, DeferredName(ref));
+      if (d != kNone) best = std::max(best, at[d]);
+      return;
+    }
+    uint32_t t = LiveTarget(m, ref.name);
+    if (t != kNone) best = std::max(best, in_prep[t]);
+  });
+  return best;
+}
+
+// The value of node x: what a reference to tag x can grow to in one more pass.
+uint64_t Grown(const Model& m, const PreparedBounds& b, uint32_t x,
+               const std::vector<uint64_t>& at, const std::vector<uint64_t>& in_prep) {
+  if (m.fixed[x]) {
+    return AddSaturating(b.prepared[x], MulSaturating(b.left[x], LargestLeft(m, x, at, in_prep)));
+  }
+  const TagLine& tag = m.scan.tags[x];
+  uint64_t best = 0;
+  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+    uint64_t total = m.scan.words[w].length;
+    for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
+      uint32_t t = LiveTarget(m, m.scan.refs[r].name);
+      if (t != kNone) total = AddSaturating(total, at[t]);
+    }
+    best = std::max(best, total);
+  }
+  return best;
+}
+
+// The bound when Main reaches no cycle: one sweep of the maxim graph in dependency order.
+uint64_t SweptMaximSize(const Model& m, const PreparedBounds& b, const Paths& maxim) {
+  const uint32_t T = m.tag_count;
+  std::vector<uint64_t> at(T, 0), in_prep(T, 0);
+  for (uint32_t v : maxim.order) {
+    uint32_t x = v % T;
+    if (!m.live[x]) continue;
+    if (maxim.cyclic[maxim.comp[v]]) {
+      (v < T ? at : in_prep)[x] = kSaturated;
+    } else if (v < T) {
+      at[x] = Grown(m, b, x, at, in_prep);
+    } else {
+      in_prep[x] = LargestLeft(m, x, at, in_prep);
+    }
+  }
+  return at[m.main];
+}
+
+// The bound when Main reaches a cycle: every pass up to the limit, stopping early once
+// a pass grows nothing.
+uint64_t PassedMaximSize(const Model& m, const PreparedBounds& b, const Paths& prep) {
+  const uint32_t T = m.tag_count;
+  std::vector<uint64_t> at(T, 0), in_prep(T, 0), next(T, 0);
+  for (int64_t level = 0; level <= kPassLimit; ++level) {
+    for (uint32_t y : prep.order) {
+      if (m.live[y] && !m.fixed[y]) in_prep[y] = LargestLeft(m, y, at, in_prep);
+    }
+    bool changed = false;
+    for (uint32_t x = 0; x < T; ++x) {
+      if (!m.live[x]) continue;
+      next[x] = Grown(m, b, x, at, in_prep);
+      changed |= next[x] != at[x];
+    }
+    std::swap(at, next);
+    if (!changed) break;
+  }
+  return at[m.main];
+}
+
 // The longest text a maxim can reach within the pass limit, over the maxim graph. After
 // d passes a reference to a tag that is not fixed has become at most the longest of its
 // words with each reference grown for d - 1 passes; a reference to a fixed tag has become
@@ -238,106 +364,80 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
 // built in full, the 17th included, before the limit is noticed. When Main reaches no
 // cycle, one sweep in dependency order gives the bound without counting passes.
 uint64_t MaximSize(const Model& m, const Preparations& preparations, const Paths& maxim) {
-  const uint32_t T = m.tag_count;
-  const Paths& prep = preparations.paths;
-  // References to fixed tags that the prepared text of each tag can hold, and the length
-  // of each fixed tag's prepared text.
-  std::vector<uint64_t> left(T, 0), prepared(T, 0);
-  auto measure = [&](uint32_t x) {
-    const TagLine& tag = m.scan.tags[x];
-    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-      uint64_t n = 0, length = m.scan.words[w].length;
-      for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
-        const Ref& ref = m.scan.refs[r];
-        uint32_t t = LiveTarget(m, ref.name);
-        if (IsFixedName(m, ref.name)) {
-          n = AddSaturating(n, 1);
-          length = AddSaturating(length, kDeferredGrowth);
-        } else if (t != kNone) {
-          n = AddSaturating(n, left[t]);
-          length = AddSaturating(length, preparations.size[t]);
-        }
-      }
-      left[x] = std::max(left[x], n);
-      prepared[x] = std::max(prepared[x], length);
-    }
-  };
-  for (uint32_t x : prep.order) {
-    if (!m.live[x] || m.fixed[x]) continue;
-    if (prep.cyclic[prep.comp[x]]) {
-      left[x] = kSaturated;
-    } else {
-      measure(x);
-    }
-  }
-  for (uint32_t x = 0; x < T; ++x) {
-    if (m.live[x] && m.fixed[x]) measure(x);
-  }
+  const PreparedBounds b = BoundPrepared(m, preparations);
+  if (maxim.value[m.main] != kUnbounded) return SweptMaximSize(m, b, maxim);
+  return PassedMaximSize(m, b, preparations.paths);
+}
 
-  // Node x of the maxim graph is a reference to tag x; node T + y the words of y expanded
-  // while a fixed tag is prepared, whose value is the largest growth of a reference that
-  // the preparation leaves.
-  auto largest_left = [&](uint32_t y, const std::vector<uint64_t>& at, const std::vector<uint64_t>& in_prep) {
-    uint64_t best = 0;
-    ForEachRef(m, y, [&](uint32_t, uint32_t r) {
-      const Ref& ref = m.scan.refs[r];
-      if (IsFixedName(m, ref.name)) {
-        uint32_t d = LiveTarget(m, DeferredName(ref));
-        if (d != kNone) best = std::max(best, at[d]);
-        return;
-      }
-      uint32_t t = LiveTarget(m, ref.name);
-      if (t != kNone) best = std::max(best, in_prep[t]);
-    });
-    return best;
-  };
-  auto grown = [&](uint32_t x, const std::vector<uint64_t>& at, const std::vector<uint64_t>& in_prep) {
-    if (m.fixed[x]) {
-      return AddSaturating(prepared[x], MulSaturating(left[x], largest_left(x, at, in_prep)));
+// A warning that maxims need `need` passes, on the line of the reference that needs
+// the pass past the limit.
+void WarnDeepPasses(const Model& m, PathFollower& follower, int64_t need,
+                    std::vector<Problem>& out) {
+  const uint32_t start = m.main;
+  Walk walk = Follow(follower, start, 64 * (kPassLimit + 1));
+  uint32_t line = m.scan.tags[start].line;
+  int64_t passes = 0;
+  for (const Step& s : walk.steps) {
+    if (s.node < m.tag_count && ++passes == kPassLimit + 1) {
+      line = s.line;
+      break;
     }
-    const TagLine& tag = m.scan.tags[x];
-    uint64_t best = 0;
-    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-      uint64_t total = m.scan.words[w].length;
-      for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
-        uint32_t t = LiveTarget(m, m.scan.refs[r].name);
-        if (t != kNone) total = AddSaturating(total, at[t]);
-      }
-      best = std::max(best, total);
-    }
-    return best;
-  };
+  }
+  AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
+             "maxims can need " + std::to_string(need) +
+                 " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
+                 "; such a maxim is not made");
+}
 
-  std::vector<uint64_t> at(T, 0), in_prep(T, 0);
-  if (maxim.value[m.main] != kUnbounded) {
-    for (uint32_t v : maxim.order) {
-      uint32_t x = v % T;
-      if (!m.live[x]) continue;
-      if (maxim.cyclic[maxim.comp[v]]) {
-        (v < T ? at : in_prep)[x] = kSaturated;
-      } else if (v < T) {
-        at[x] = grown(x, at, in_prep);
-      } else {
-        in_prep[x] = largest_left(x, at, in_prep);
-      }
-    }
-    return at[m.main];
+// The way from Main to a cycle and once round it; a way of more than 8 steps shows
+// its first 4 and last 3.
+std::string CycleText(const Model& m, const std::vector<Step>& way, const Walk& round) {
+  std::string text;
+  if (way.size() > 8) {
+    text = ChainText(m, {}, std::vector<Step>(way.begin(), way.begin() + 4), false) + kArrow +
+           "..." + kArrow + ChainText(m, {}, std::vector<Step>(way.end() - 3, way.end()), false);
+  } else {
+    text = ChainText(m, {}, way, false);
   }
-  std::vector<uint64_t> next(T, 0);
-  for (int64_t level = 0; level <= kPassLimit; ++level) {
-    for (uint32_t y : prep.order) {
-      if (m.live[y] && !m.fixed[y]) in_prep[y] = largest_left(y, at, in_prep);
+  Walk shown = round;
+  shown.steps.erase(shown.steps.begin());
+  text += shown.steps.empty() ? "" : kArrow + ChainText(m, {}, shown);
+  return text;
+}
+
+// One warning for each cycle that Main can reach, with the shortest way there.
+void WarnPassCycles(const Model& m, const Graph& g, const Paths& p, PathFollower& follower,
+                    std::vector<Problem>& out) {
+  const uint32_t start = m.main;
+  std::vector<uint32_t> via(g.nodes, kNone), parent(g.nodes, kNone);
+  std::vector<uint8_t> seen(g.nodes, 0);
+  std::vector<uint8_t> reported(p.cyclic.size(), 0);
+  std::vector<uint32_t> queue{start};
+  seen[start] = 1;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    uint32_t v = queue[i];
+    uint32_t comp = p.comp[v];
+    if (p.cyclic[comp] == 2 && !reported[comp]) {
+      reported[comp] = 1;
+      std::vector<Step> way;  // from Main to v
+      for (uint32_t u = v; u != start; u = parent[u]) way.push_back({u, g.line[via[u]]});
+      way.push_back({start, 0});
+      std::reverse(way.begin(), way.end());
+      Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
+      AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
+                 "maxims can run past the pass limit of 16 passes: references can go round "
+                 "the cycle " +
+                     CycleText(m, way, round) + "; such a maxim is not made");
     }
-    bool changed = false;
-    for (uint32_t x = 0; x < T; ++x) {
-      if (!m.live[x]) continue;
-      next[x] = grown(x, at, in_prep);
-      changed |= next[x] != at[x];
+    for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
+      uint32_t t = g.to[e];
+      if (seen[t]) continue;
+      seen[t] = 1;
+      via[t] = e;
+      parent[t] = v;
+      queue.push_back(t);
     }
-    std::swap(at, next);
-    if (!changed) break;
   }
-  return at[m.main];
 }
 
 }  // namespace
@@ -373,66 +473,12 @@ bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Proble
 
 void CheckPasses(const Model& m, const Graph& g, const Paths& p, std::vector<Problem>& out) {
   if (m.main == kNone || !m.live[m.main]) return;
-  const uint32_t start = m.main;
   PathFollower follower(g, p);
-  int64_t need = p.value[start];
-  if (need != kUnbounded) {
-    if (need <= kPassLimit) return;
-    // The line of the reference that needs the pass past the limit.
-    Walk walk = Follow(follower, start, 64 * (kPassLimit + 1));
-    uint32_t line = m.scan.tags[start].line;
-    int64_t passes = 0;
-    for (const Step& s : walk.steps) {
-      if (s.node < m.tag_count && ++passes == kPassLimit + 1) {
-        line = s.line;
-        break;
-      }
-    }
-    AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
-               "maxims can need " + std::to_string(need) +
-                   " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
-                   "; such a maxim is not made");
-    return;
-  }
-  // One warning for each cycle that Main can reach, with the shortest way there.
-  std::vector<uint32_t> via(g.nodes, kNone), parent(g.nodes, kNone);
-  std::vector<uint8_t> seen(g.nodes, 0);
-  std::vector<uint8_t> reported(p.cyclic.size(), 0);
-  std::vector<uint32_t> queue{start};
-  seen[start] = 1;
-  for (size_t i = 0; i < queue.size(); ++i) {
-    uint32_t v = queue[i];
-    uint32_t comp = p.comp[v];
-    if (p.cyclic[comp] == 2 && !reported[comp]) {
-      reported[comp] = 1;
-      std::vector<Step> way;  // from Main to v
-      for (uint32_t u = v; u != start; u = parent[u]) way.push_back({u, g.line[via[u]]});
-      way.push_back({start, 0});
-      std::reverse(way.begin(), way.end());
-      Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
-      std::string text;
-      if (way.size() > 8) {
-        text = ChainText(m, {}, std::vector<Step>(way.begin(), way.begin() + 4), false) + kArrow +
-               "..." + kArrow + ChainText(m, {}, std::vector<Step>(way.end() - 3, way.end()), false);
-      } else {
-        text = ChainText(m, {}, way, false);
-      }
-      Walk shown = round;
-      shown.steps.erase(shown.steps.begin());
-      text += shown.steps.empty() ? "" : kArrow + ChainText(m, {}, shown);
-      AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
-                 "maxims can run past the pass limit of 16 passes: references can go round "
-                 "the cycle " +
-                     text + "; such a maxim is not made");
-    }
-    for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
-      uint32_t t = g.to[e];
-      if (seen[t]) continue;
-      seen[t] = 1;
-      via[t] = e;
-      parent[t] = v;
-      queue.push_back(t);
-    }
+  int64_t need = p.value[m.main];
+  if (need == kUnbounded) {
+    WarnPassCycles(m, g, p, follower, out);
+  } else if (need > kPassLimit) {
+    WarnDeepPasses(m, follower, need, out);
   }
 }
 

@@ -161,18 +161,31 @@ struct Least {
   std::vector<uint32_t> choice;    // per node: the choice that gives its cost, or kNone
 };
 
+// The needs on each node, as compressed rows: the needs on node v are need[first[v]]
+// up to need[first[v + 1]], in the order of c.need.
+struct Uses {
+  std::vector<uint32_t> first;
+  std::vector<uint32_t> need;
+};
+
+Uses UsesOf(const Choices& c) {
+  const uint32_t n = c.nodes;
+  Uses u{std::vector<uint32_t>(static_cast<size_t>(n) + 1, 0),
+         std::vector<uint32_t>(c.need.size())};
+  for (uint32_t to : c.need) ++u.first[to + 1];
+  for (uint32_t v = 0; v < n; ++v) u.first[v + 1] += u.first[v];
+  std::vector<uint32_t> fill(u.first.begin(), u.first.end() - 1);
+  for (uint32_t k = 0; k < c.need.size(); ++k) u.need[fill[c.need[k]]++] = k;
+  return u;
+}
+
 // Settles the nodes cheapest first. With passes, a node of a final pass costs one more than
 // the costliest of its choice's needs; otherwise a choice costs its bytes and the sum of
 // its needs. Either way no node costs less than what it needs, which makes settling in
 // order of cost exact.
 Least Settle(const Choices& c, uint32_t T, bool passes) {
   const uint32_t n = c.nodes;
-  std::vector<uint32_t> used_first(static_cast<size_t>(n) + 1, 0), used(c.need.size());
-  for (uint32_t to : c.need) ++used_first[to + 1];
-  for (uint32_t v = 0; v < n; ++v) used_first[v + 1] += used_first[v];
-  std::vector<uint32_t> fill(used_first.begin(), used_first.end() - 1);
-  for (uint32_t k = 0; k < c.need.size(); ++k) used[fill[c.need[k]]++] = k;
-
+  const Uses uses = UsesOf(c);
   Least l;
   l.value.assign(n, kSaturated);
   l.decisive.assign(n, kNone);
@@ -218,8 +231,8 @@ Least Settle(const Choices& c, uint32_t T, bool passes) {
     settled[v] = 1;
     const uint64_t cost = best[v];
     l.value[v] = cost;
-    for (uint32_t i = used_first[v]; i < used_first[v + 1]; ++i) {
-      uint32_t k = used[i];
+    for (uint32_t i = uses.first[v]; i < uses.first[v + 1]; ++i) {
+      uint32_t k = uses.need[i];
       uint32_t choice = c.of[k];
       if (passes) {
         largest[choice] = k;  // settled last, so the costliest

@@ -49,6 +49,84 @@ std::vector<uint8_t> Reach(const Graph& g, uint32_t start) {
   return reached;
 }
 
+namespace {
+
+// The heaviest edge out of a component, from its first node to complete.
+struct Exit {
+  int64_t value = 0;
+  uint32_t node = kNone;
+  uint32_t edge = kNone;  // kNone when no edge leaves the component
+};
+
+// Moves the component whose root is root from the stack to the end of p.order as the
+// next component, and returns where it begins there.
+size_t PopComponent(uint32_t root, std::vector<uint32_t>& stack, std::vector<uint8_t>& on_stack,
+                    Paths& p) {
+  uint32_t c = static_cast<uint32_t>(p.cyclic.size());
+  size_t begin = p.order.size();
+  uint32_t v;
+  do {
+    v = stack.back();
+    stack.pop_back();
+    on_stack[v] = 0;
+    p.comp[v] = c;
+    p.order.push_back(v);
+  } while (v != root);
+  return begin;
+}
+
+// Every edge out of component c, whose nodes are p.order from begin on, leads to one
+// that is complete.
+Exit HeaviestExit(const Graph& g, const Paths& p, uint32_t c, size_t begin) {
+  Exit best;
+  for (size_t i = begin; i < p.order.size(); ++i) {
+    uint32_t m = p.order[i];
+    for (uint32_t e = g.first[m]; e < g.first[m + 1]; ++e) {
+      uint32_t t = g.to[e];
+      if (p.comp[t] == c) continue;
+      if (best.edge == kNone || p.value[t] > best.value) {
+        best.value = p.value[t];
+        best.node = m;
+        best.edge = e;
+      }
+    }
+  }
+  return best;
+}
+
+// Records the kind of the component just popped (the nodes of p.order from begin on,
+// with root its root) and the values of its nodes.
+void SettleComponent(const Graph& g, const std::vector<uint8_t>& weight, uint32_t root,
+                     size_t begin, Paths& p) {
+  uint32_t c = static_cast<uint32_t>(p.cyclic.size());
+  bool cycle = p.order.size() - begin > 1;
+  uint32_t weighted = kNone;
+  for (size_t i = begin; i < p.order.size(); ++i) {
+    uint32_t m = p.order[i];
+    if (weight[m] && weighted == kNone) weighted = m;
+    for (uint32_t e = g.first[m]; e < g.first[m + 1] && !cycle; ++e) cycle = g.to[e] == m;
+  }
+  p.cyclic.push_back(!cycle ? 0 : weighted != kNone ? 2 : 1);
+  p.rep.push_back(cycle ? weighted : kNone);
+  p.exit_node.push_back(kNone);
+  p.exit_edge.push_back(kNone);
+  if (cycle && weighted != kNone) {
+    for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = kUnbounded;
+    return;
+  }
+  Exit best = HeaviestExit(g, p, c, begin);
+  if (!cycle) {
+    p.value[root] = best.value == kUnbounded ? kUnbounded : best.value + weight[root];
+    p.next[root] = best.edge;
+    return;
+  }
+  p.exit_node[c] = best.node;
+  p.exit_edge[c] = best.edge;
+  for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = best.value;
+}
+
+}  // namespace
+
 // Tarjan's components, with an explicit stack of calls in place of recursion; each
 // component's paths are settled as soon as it is complete.
 Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
@@ -63,57 +141,6 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
   std::vector<uint32_t> stack;
   std::vector<std::pair<uint32_t, uint32_t>> calls;  // (node, next edge to look at)
   uint32_t counter = 0;
-
-  auto finish_component = [&](uint32_t root) {
-    uint32_t c = static_cast<uint32_t>(p.cyclic.size());
-    size_t begin = p.order.size();
-    uint32_t v;
-    do {
-      v = stack.back();
-      stack.pop_back();
-      on_stack[v] = 0;
-      p.comp[v] = c;
-      p.order.push_back(v);
-    } while (v != root);
-    bool cycle = p.order.size() - begin > 1;
-    uint32_t weighted = kNone;
-    for (size_t i = begin; i < p.order.size(); ++i) {
-      uint32_t m = p.order[i];
-      if (weight[m] && weighted == kNone) weighted = m;
-      for (uint32_t e = g.first[m]; e < g.first[m + 1] && !cycle; ++e) cycle = g.to[e] == m;
-    }
-    p.cyclic.push_back(!cycle ? 0 : weighted != kNone ? 2 : 1);
-    p.rep.push_back(cycle ? weighted : kNone);
-    p.exit_node.push_back(kNone);
-    p.exit_edge.push_back(kNone);
-    if (cycle && weighted != kNone) {
-      for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = kUnbounded;
-      return;
-    }
-    // Every edge out of the component leads to one that is complete.
-    int64_t best = 0;
-    uint32_t best_node = kNone, best_edge = kNone;
-    for (size_t i = begin; i < p.order.size(); ++i) {
-      uint32_t m = p.order[i];
-      for (uint32_t e = g.first[m]; e < g.first[m + 1]; ++e) {
-        uint32_t t = g.to[e];
-        if (p.comp[t] == c) continue;
-        if (best_edge == kNone || p.value[t] > best) {
-          best = p.value[t];
-          best_node = m;
-          best_edge = e;
-        }
-      }
-    }
-    if (!cycle) {
-      p.value[root] = best == kUnbounded ? kUnbounded : best + weight[root];
-      p.next[root] = best_edge;
-      return;
-    }
-    p.exit_node[c] = best_node;
-    p.exit_edge[c] = best_edge;
-    for (size_t i = begin; i < p.order.size(); ++i) p.value[p.order[i]] = best;
-  };
 
   for (uint32_t s = 0; s < n; ++s) {
     if (index[s] != kNone) continue;
@@ -137,7 +164,9 @@ Paths LongestPaths(const Graph& g, const std::vector<uint8_t>& weight) {
       }
       uint32_t done = v;
       calls.pop_back();
-      if (low[done] == index[done]) finish_component(done);
+      if (low[done] == index[done]) {
+        SettleComponent(g, weight, done, PopComponent(done, stack, on_stack, p), p);
+      }
       if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
     }
   }

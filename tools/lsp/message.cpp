@@ -44,20 +44,57 @@ int32_t EscapedUnit(std::string_view in, size_t at) {
 
 uint64_t Utf8Length(int32_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
 
+// The mended content as it is built: in[0, copied) is in out already once out is begun.
+struct Mender {
+  std::string_view in;
+  std::string& out;
+  size_t copied = 0;
+  bool begun = false;
+};
+
+// Puts with in the place of in[at, at + length), beginning out at the first call.
+void Replace(Mender& m, size_t at, size_t length, std::string_view with) {
+  if (!m.begun) {
+    m.out.reserve(m.in.size() + m.in.size() / 8 + 16);
+    m.begun = true;
+  }
+  m.out.append(m.in.substr(m.copied, at - m.copied));
+  m.out.append(with);
+  m.copied = at + length;
+}
+
+// Steps i past the escape at in[i] and counts the bytes of its value; a surrogate
+// without its other half becomes \ufffd.
+void MendEscape(Mender& m, size_t& i, uint64_t& value) {
+  std::string_view in = m.in;
+  int32_t unit = EscapedUnit(in, i);
+  if (unit < 0) {  // a short escape, or one that the parser will refuse
+    i = std::min(in.size(), i + 2);
+    value += 1;
+  } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+    int32_t low = EscapedUnit(in, i + 6);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      i += 12;
+      value += 4;
+    } else {
+      Replace(m, i, 6, "\\ufffd");
+      i += 6;
+      value += 3;
+    }
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    Replace(m, i, 6, "\\ufffd");
+    i += 6;
+    value += 3;
+  } else {
+    i += 6;
+    value += Utf8Length(unit);
+  }
+}
+
 // The content with its strings mended, and where each byte that was no UTF-8 went; out is
 // left empty when nothing needs mending.
 void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
-  size_t copied = 0;  // in[0, copied) is in out already (once out is begun)
-  bool begun = false;
-  auto replace = [&](size_t at, size_t length, std::string_view with) {
-    if (!begun) {
-      out.reserve(in.size() + in.size() / 8 + 16);
-      begun = true;
-    }
-    out.append(in.substr(copied, at - copied));
-    out.append(with);
-    copied = at + length;
-  };
+  Mender m{in, out};
   size_t strings = 0;
   for (size_t i = 0; i < in.size();) {
     if (in[i] != '"') {
@@ -71,28 +108,7 @@ void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
     while (i < in.size() && in[i] != '"') {
       unsigned char c = static_cast<unsigned char>(in[i]);
       if (c == '\\') {
-        int32_t unit = EscapedUnit(in, i);
-        if (unit < 0) {  // a short escape, or one that the parser will refuse
-          i = std::min(in.size(), i + 2);
-          value += 1;
-        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
-          int32_t low = EscapedUnit(in, i + 6);
-          if (low >= 0xDC00 && low <= 0xDFFF) {
-            i += 12;
-            value += 4;
-          } else {
-            replace(i, 6, "\\ufffd");
-            i += 6;
-            value += 3;
-          }
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          replace(i, 6, "\\ufffd");
-          i += 6;
-          value += 3;
-        } else {
-          i += 6;
-          value += Utf8Length(unit);
-        }
+        MendEscape(m, i, value);
         continue;
       }
       if (c < 0x80) {
@@ -107,13 +123,13 @@ void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
         continue;
       }
       marks.push_back(Mark{string, value, c});
-      replace(i, 1, kReplacement);
+      Replace(m, i, 1, kReplacement);
       ++i;
       value += 3;
     }
     if (i < in.size()) ++i;  // the closing quote
   }
-  if (begun) out.append(in.substr(copied));
+  if (m.begun) out.append(in.substr(m.copied));
 }
 
 // Parses text, marking each U+FFFD of marks in a member "text" with its byte.
