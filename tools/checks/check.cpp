@@ -74,22 +74,74 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
+// What an undeclared reference's message may point to: the declared names by their
+// lower-case form, the names that invalid tag lines meant, and the nearest names asked so far.
+struct UndeclaredHints {
   std::unordered_map<std::string, uint32_t> folded;  // lower-case name -> a declared name
   std::unordered_map<std::string, uint32_t> refused;  // name a bad tag line meant -> its line
+  NameSuggester suggester;  // made at the first reference that may need it
+  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
+};
+
+UndeclaredHints CollectHints(const Model& m) {
+  UndeclaredHints h;
   for (const TagLine& tag : m.scan.tags) {
     std::string_view name = NameOf(m.scan.names, tag.name);
     if (tag.valid) {
-      folded.emplace(Lower(name), tag.name);
+      h.folded.emplace(Lower(name), tag.name);
       continue;
     }
     size_t n = 0;
     while (n < name.size() && zop::IsTagNameChar(name[n])) ++n;
-    if (n > 0) refused.emplace(std::string(name.substr(0, n)), tag.line);
+    if (n > 0) h.refused.emplace(std::string(name.substr(0, n)), tag.line);
   }
+  return h;
+}
+
+// The advice to write \@ when the longest declared name that the undeclared name begins
+// with is meant, followed by name characters; empty when no such name exists.
+std::string FollowHint(const Model& m, std::string_view name) {
+  for (size_t n = name.size() - 1; n > 0; --n) {
+    uint32_t id = FindName(m.scan.names, name.substr(0, n));
+    if (id == kNone || Target(m, id) == kNone) continue;
+    return " (to follow " + RefText(m, id) + " with name characters, write " + RefText(m, id) +
+           "\\@" + std::string(name.substr(n)) + ")";
+  }
+  return "";
+}
+
+// The message about a reference to the non-empty undeclared name `name_id`, with the most
+// telling hint: an invalid tag line, a case slip, a run-on name, or the nearest name.
+std::string UndeclaredMessage(const Model& m, UndeclaredHints& h, uint32_t name_id) {
+  std::string_view name = NameOf(m.scan.names, name_id);
+  std::string msg = "reference to " + RefText(m, name_id) + ", which no tag line declares";
+  auto similar = h.folded.find(Lower(name));
+  auto meant = h.refused.find(std::string(name));
+  if (meant != h.refused.end()) {
+    msg += " (the tag line on line " + std::to_string(meant->second) +
+           " that would declare it is invalid)";
+  } else if (similar != h.folded.end()) {
+    msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
+  } else if (name.size() <= 64) {
+    std::string follow = FollowHint(m, name);
+    if (!follow.empty()) {
+      msg += follow;
+    } else {
+      if (!h.suggester.model) h.suggester = MakeSuggester(m);
+      auto known = h.nearest.find(name_id);
+      if (known == h.nearest.end()) {
+        known = h.nearest.emplace(name_id, NearestName(h.suggester, name)).first;
+      }
+      uint32_t near = known->second;
+      if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
+    }
+  }
+  return msg;
+}
+
+void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
+  UndeclaredHints hints = CollectHints(m);
   std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
-  NameSuggester suggester;  // made at the first reference that may need it
-  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
   for (uint32_t w = 0; w < m.scan.words.size(); ++w) {
     shown.clear();
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
@@ -98,41 +150,14 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       std::pair<uint32_t, uint32_t> key{ref.line, ref.name};
       if (std::find(shown.begin(), shown.end(), key) != shown.end()) continue;
       shown.push_back(key);
-      std::string_view name = NameOf(m.scan.names, ref.name);
-      if (name.empty()) {
+      if (NameOf(m.scan.names, ref.name).empty()) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
             "a '$' without a tag name after it refers to the tag with the empty name, which "
             "no tag line declares; it disappears from the maxims");
         continue;
       }
-      std::string msg = "reference to " + RefText(m, ref.name) + ", which no tag line declares";
-      auto similar = folded.find(Lower(name));
-      auto meant = refused.find(std::string(name));
-      if (meant != refused.end()) {
-        msg += " (the tag line on line " + std::to_string(meant->second) +
-               " that would declare it is invalid)";
-      } else if (similar != folded.end()) {
-        msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
-      } else if (name.size() <= 64) {
-        bool followed = false;
-        for (size_t n = name.size() - 1; n > 0 && !followed; --n) {
-          uint32_t id = FindName(m.scan.names, name.substr(0, n));
-          if (id == kNone || Target(m, id) == kNone) continue;
-          msg += " (to follow " + RefText(m, id) + " with name characters, write " +
-                 RefText(m, id) + "\\@" + std::string(name.substr(n)) + ")";
-          followed = true;
-        }
-        if (!followed) {
-          if (!suggester.model) suggester = MakeSuggester(m);
-          auto known = nearest.find(ref.name);
-          if (known == nearest.end()) {
-            known = nearest.emplace(ref.name, NearestName(suggester, name)).first;
-          }
-          uint32_t near = known->second;
-          if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
-        }
-      }
-      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag, std::move(msg));
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag,
+               UndeclaredMessage(m, hints, ref.name));
     }
   }
 }
