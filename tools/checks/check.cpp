@@ -74,22 +74,74 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
+// What an undeclared reference's message may point to: the declared names by their
+// lower-case form, the names that invalid tag lines meant, and the nearest names asked so far.
+struct UndeclaredHints {
   std::unordered_map<std::string, uint32_t> folded;  // lower-case name -> a declared name
   std::unordered_map<std::string, uint32_t> refused;  // name a bad tag line meant -> its line
+  NameSuggester suggester;  // made at the first reference that may need it
+  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
+};
+
+UndeclaredHints CollectHints(const Model& m) {
+  UndeclaredHints h;
   for (const TagLine& tag : m.scan.tags) {
     std::string_view name = NameOf(m.scan.names, tag.name);
     if (tag.valid) {
-      folded.emplace(Lower(name), tag.name);
+      h.folded.emplace(Lower(name), tag.name);
       continue;
     }
     size_t n = 0;
     while (n < name.size() && zop::IsTagNameChar(name[n])) ++n;
-    if (n > 0) refused.emplace(std::string(name.substr(0, n)), tag.line);
+    if (n > 0) h.refused.emplace(std::string(name.substr(0, n)), tag.line);
   }
+  return h;
+}
+
+// The advice to write \@ when the longest declared name that the undeclared name begins
+// with is meant, followed by name characters; empty when no such name exists.
+std::string FollowHint(const Model& m, std::string_view name) {
+  for (size_t n = name.size() - 1; n > 0; --n) {
+    uint32_t id = FindName(m.scan.names, name.substr(0, n));
+    if (id == kNone || Target(m, id) == kNone) continue;
+    return " (to follow " + RefText(m, id) + " with name characters, write " + RefText(m, id) +
+           "\\@" + std::string(name.substr(n)) + ")";
+  }
+  return "";
+}
+
+// The message about a reference to the non-empty undeclared name `name_id`, with the most
+// telling hint: an invalid tag line, a case slip, a run-on name, or the nearest name.
+std::string UndeclaredMessage(const Model& m, UndeclaredHints& h, uint32_t name_id) {
+  std::string_view name = NameOf(m.scan.names, name_id);
+  std::string msg = "reference to " + RefText(m, name_id) + ", which no tag line declares";
+  auto similar = h.folded.find(Lower(name));
+  auto meant = h.refused.find(std::string(name));
+  if (meant != h.refused.end()) {
+    msg += " (the tag line on line " + std::to_string(meant->second) +
+           " that would declare it is invalid)";
+  } else if (similar != h.folded.end()) {
+    msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
+  } else if (name.size() <= 64) {
+    std::string follow = FollowHint(m, name);
+    if (!follow.empty()) {
+      msg += follow;
+    } else {
+      if (!h.suggester.model) h.suggester = MakeSuggester(m);
+      auto known = h.nearest.find(name_id);
+      if (known == h.nearest.end()) {
+        known = h.nearest.emplace(name_id, NearestName(h.suggester, name)).first;
+      }
+      uint32_t near = known->second;
+      if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
+    }
+  }
+  return msg;
+}
+
+void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
+  UndeclaredHints hints = CollectHints(m);
   std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
-  NameSuggester suggester;  // made at the first reference that may need it
-  std::unordered_map<uint32_t, uint32_t> nearest;  // name -> its nearest name, once asked
   for (uint32_t w = 0; w < m.scan.words.size(); ++w) {
     shown.clear();
     for (uint32_t r = RefBegin(m.scan, w); r < m.scan.words[w].ref_end; ++r) {
@@ -98,41 +150,14 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       std::pair<uint32_t, uint32_t> key{ref.line, ref.name};
       if (std::find(shown.begin(), shown.end(), key) != shown.end()) continue;
       shown.push_back(key);
-      std::string_view name = NameOf(m.scan.names, ref.name);
-      if (name.empty()) {
+      if (NameOf(m.scan.names, ref.name).empty()) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
             "a '$' without a tag name after it refers to the tag with the empty name, which "
             "no tag line declares; it disappears from the maxims");
         continue;
       }
-      std::string msg = "reference to " + RefText(m, ref.name) + ", which no tag line declares";
-      auto similar = folded.find(Lower(name));
-      auto meant = refused.find(std::string(name));
-      if (meant != refused.end()) {
-        msg += " (the tag line on line " + std::to_string(meant->second) +
-               " that would declare it is invalid)";
-      } else if (similar != folded.end()) {
-        msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
-      } else if (name.size() <= 64) {
-        bool followed = false;
-        for (size_t n = name.size() - 1; n > 0 && !followed; --n) {
-          uint32_t id = FindName(m.scan.names, name.substr(0, n));
-          if (id == kNone || Target(m, id) == kNone) continue;
-          msg += " (to follow " + RefText(m, id) + " with name characters, write " +
-                 RefText(m, id) + "\\@" + std::string(name.substr(n)) + ")";
-          followed = true;
-        }
-        if (!followed) {
-          if (!suggester.model) suggester = MakeSuggester(m);
-          auto known = nearest.find(ref.name);
-          if (known == nearest.end()) {
-            known = nearest.emplace(ref.name, NearestName(suggester, name)).first;
-          }
-          uint32_t near = known->second;
-          if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
-        }
-      }
-      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag, std::move(msg));
+      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag,
+               UndeclaredMessage(m, hints, ref.name));
     }
   }
 }
@@ -162,138 +187,175 @@ void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<
   }
 }
 
-// References to fixed tags that a preparation leaves in a prepared text, whose names can
-// run together with the text after them once the text is finished.
-void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
-  const uint32_t T = m.tag_count;
-  // Tags whose words are expanded while some fixed tag is prepared, with one such fixed tag.
-  std::vector<uint32_t> source(T, kNone);
-  std::vector<uint32_t> queue;
-  for (uint32_t t = 0; t < T; ++t) {
+// A reference to a tag from a word of a tag that some fixed tag's preparation expands.
+struct Use {
+  uint32_t target;  // the tag referred to
+  uint32_t ref;
+  uint32_t holder;  // the tag whose word holds the reference
+  bool operator<(const Use& o) const {
+    return target != o.target ? target < o.target : ref < o.ref;
+  }
+};
+
+// What the run-together checks learn of the preparations, indexed by tag.
+struct RunTogether {
+  std::vector<uint32_t> source;     // a fixed tag whose preparation expands the tag, or kNone
+  std::vector<uint32_t> queue;      // the tags with a source, in the order found
+  std::vector<int8_t> begins;       // CanBeginWithNameChar, asked once per tag
+  std::vector<uint32_t> ends_open;  // the open reference to a fixed tag a word can end in
+  std::vector<uint32_t> work;       // the tags with ends_open, in the order found
+  std::vector<Use> users;           // references from the queued tags to tags not fixed
+};
+
+// Finds the tags whose words are expanded while some fixed tag is prepared, with one such
+// fixed tag each.
+void FindPreparedTags(const Model& m, RunTogether& rt) {
+  for (uint32_t t = 0; t < m.tag_count; ++t) {
     const TagLine& tag = m.scan.tags[t];
     if (!tag.valid || tag.kind != '+') continue;
     uint32_t newest = m.resolved[tag.name];
     if (!m.live[newest] || (newest != t && m.fixed[newest])) continue;
-    if (source[newest] == kNone) {
-      source[newest] = t;
-      queue.push_back(newest);
+    if (rt.source[newest] == kNone) {
+      rt.source[newest] = t;
+      rt.queue.push_back(newest);
     }
   }
-  for (size_t i = 0; i < queue.size(); ++i) {
-    uint32_t x = queue[i];
+  for (size_t i = 0; i < rt.queue.size(); ++i) {
+    uint32_t x = rt.queue[i];
     ForEachRef(m, x, [&](uint32_t, uint32_t r) {
       uint32_t t = LiveTarget(m, m.scan.refs[r].name);
-      if (t != kNone && !m.fixed[t] && source[t] == kNone) {
-        source[t] = source[x];
-        queue.push_back(t);
+      if (t != kNone && !m.fixed[t] && rt.source[t] == kNone) {
+        rt.source[t] = rt.source[x];
+        rt.queue.push_back(t);
       }
     });
   }
-  auto prepared = [&](uint32_t x) { return TagName(m, source[x]); };
-  std::vector<int8_t> begins(T, -1);  // CanBeginWithNameChar, asked once per tag
-  auto can_begin = [&](uint32_t t) {
-    if (begins[t] < 0) begins[t] = CanBeginWithNameChar(m, t) ? 1 : 0;
-    return begins[t] == 1;
-  };
-  auto merged_text = [&](const Ref& ref) {
-    std::string name(NameOf(m.scan.names, ref.merged));
-    std::string msg = "$" + name;
-    if (ref.tail != Tail::kClosed) msg += " or a longer name";
-    if (Target(m, ref.merged) == kNone) msg += ", which no tag line declares";
-    return msg;
-  };
-  auto suffix = [&](const Ref& ref) {
-    return Quote(NameOf(m.scan.names, ref.merged).substr(NameOf(m.scan.names, ref.name).size()));
-  };
-  // The tag whose word can end in an open reference to a fixed tag, with that reference.
-  std::vector<uint32_t> ends_open(T, kNone);
-  std::vector<uint32_t> work;
-  struct Use {
-    uint32_t target;  // the tag referred to
-    uint32_t ref;
-    uint32_t holder;  // the tag whose word holds the reference
-    bool operator<(const Use& o) const { return target != o.target ? target < o.target : ref < o.ref; }
-  };
-  std::vector<Use> users;
-  for (uint32_t x : queue) {
-    ForEachRef(m, x, [&](uint32_t, uint32_t r) {
-      const Ref& ref = m.scan.refs[r];
-      if (!IsFixedName(m, ref.name)) {
-        uint32_t t = LiveTarget(m, ref.name);
-        if (t != kNone) users.push_back(Use{t, r, x});
-        return;
-      }
-      std::string what = "the reference " + RefText(m, ref.name) + " (a fixed tag)";
-      if (ref.merged != kNone) {
-        AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
-            what + " runs together with " + suffix(ref) + " in the prepared text of the fixed tag " +
-                prepared(x) + ", where the \\@ after the name is removed: maxims then refer to " +
-                merged_text(ref));
-      }
-      if (ref.tail == Tail::kOpen && ends_open[x] == kNone) {
-        ends_open[x] = DeferredName(ref);
-        work.push_back(x);
-      }
-      if (ref.tail == Tail::kRef && ref.merged == kNone && r + 1 < m.scan.refs.size()) {
-        const Ref& next = m.scan.refs[r + 1];
-        uint32_t t = LiveTarget(m, next.name);
-        if (t != kNone && !m.fixed[t] && can_begin(t)) {
-          AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
-              what + " is followed directly by " + RefText(m, next.name) +
-                  ": in the prepared text of the fixed tag " + prepared(x) + ", a word of " +
-                  TagName(m, t) + " that begins with a letter, digit or underscore runs into the name");
-        }
-      }
-    });
+}
+
+bool CanBegin(const Model& m, RunTogether& rt, uint32_t t) {
+  if (rt.begins[t] < 0) rt.begins[t] = CanBeginWithNameChar(m, t) ? 1 : 0;
+  return rt.begins[t] == 1;
+}
+
+// The live tag of the reference right after reference r when r is followed directly by one,
+// or kNone.
+uint32_t NextTarget(const Model& m, uint32_t r) {
+  if (m.scan.refs[r].tail != Tail::kRef || r + 1 >= m.scan.refs.size()) return kNone;
+  return LiveTarget(m, m.scan.refs[r + 1].name);
+}
+
+std::string MergedText(const Model& m, const Ref& ref) {
+  std::string name(NameOf(m.scan.names, ref.merged));
+  std::string msg = "$" + name;
+  if (ref.tail != Tail::kClosed) msg += " or a longer name";
+  if (Target(m, ref.merged) == kNone) msg += ", which no tag line declares";
+  return msg;
+}
+
+std::string MergedSuffix(const Model& m, const Ref& ref) {
+  return Quote(NameOf(m.scan.names, ref.merged).substr(NameOf(m.scan.names, ref.name).size()));
+}
+
+// Checks reference r in a word of tag x, which the preparation of a fixed tag expands, and
+// notes where the word can end open or refer on to a tag that is not fixed.
+void CheckPreparedRef(const Model& m, RunTogether& rt, uint32_t x, uint32_t r,
+                      std::vector<Problem>& out) {
+  const Ref& ref = m.scan.refs[r];
+  if (!IsFixedName(m, ref.name)) {
+    uint32_t t = LiveTarget(m, ref.name);
+    if (t != kNone) rt.users.push_back(Use{t, r, x});
+    return;
   }
-  // Where a word that ends in such a reference is inserted, what follows decides.
-  std::sort(users.begin(), users.end());
-  for (size_t i = 0; i < work.size(); ++i) {
-    uint32_t x = work[i];
-    auto it = std::lower_bound(users.begin(), users.end(), Use{x, 0, 0});
-    for (; it != users.end() && it->target == x; ++it) {
+  std::string what = "the reference " + RefText(m, ref.name) + " (a fixed tag)";
+  if (ref.merged != kNone) {
+    AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
+        what + " runs together with " + MergedSuffix(m, ref) +
+            " in the prepared text of the fixed tag " + TagName(m, rt.source[x]) +
+            ", where the \\@ after the name is removed: maxims then refer to " +
+            MergedText(m, ref));
+  }
+  if (ref.tail == Tail::kOpen && rt.ends_open[x] == kNone) {
+    rt.ends_open[x] = DeferredName(ref);
+    rt.work.push_back(x);
+  }
+  if (ref.merged != kNone) return;
+  uint32_t t = NextTarget(m, r);
+  if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
+    AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
+        what + " is followed directly by " + RefText(m, m.scan.refs[r + 1].name) +
+            ": in the prepared text of the fixed tag " + TagName(m, rt.source[x]) + ", a word of " +
+            TagName(m, t) + " that begins with a letter, digit or underscore runs into the name");
+  }
+}
+
+// Where a word that ends in an open reference to a fixed tag is inserted into a prepared
+// text, what follows decides; a word that ends in such an insertion ends open in turn.
+void CheckOpenEnds(const Model& m, RunTogether& rt, std::vector<Problem>& out) {
+  std::sort(rt.users.begin(), rt.users.end());
+  for (size_t i = 0; i < rt.work.size(); ++i) {
+    uint32_t x = rt.work[i];
+    auto it = std::lower_bound(rt.users.begin(), rt.users.end(), Use{x, 0, 0});
+    for (; it != rt.users.end() && it->target == x; ++it) {
       uint32_t r = it->ref;
       uint32_t holder = it->holder;
       const Ref& ref = m.scan.refs[r];
       std::string what = "a word of " + TagName(m, x) + " can end in the reference " +
-                         RefText(m, ends_open[x]) + " (a fixed tag), which";
+                         RefText(m, rt.ends_open[x]) + " (a fixed tag), which";
+      std::string here = " here in the prepared text of the fixed tag " +
+                         TagName(m, rt.source[holder]);
       if (ref.merged != kNone) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsTogether,
-            what + " runs together with " + suffix(ref) + " after " + RefText(m, ref.name) +
-                " here in the prepared text of the fixed tag " + prepared(holder));
-      } else if (ref.tail == Tail::kRef && r + 1 < m.scan.refs.size()) {
-        const Ref& next = m.scan.refs[r + 1];
-        uint32_t t = LiveTarget(m, next.name);
-        if (t != kNone && !m.fixed[t] && can_begin(t)) {
+            what + " runs together with " + MergedSuffix(m, ref) + " after " +
+                RefText(m, ref.name) + here);
+      } else {
+        uint32_t t = NextTarget(m, r);
+        if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
           AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsIntoWord,
               what + " runs into a word of " + TagName(m, t) + " after " + RefText(m, ref.name) +
-                  " here in the prepared text of the fixed tag " + prepared(holder));
+                  here);
         }
       }
-      if (ref.tail == Tail::kOpen && ends_open[holder] == kNone) {
-        ends_open[holder] = ends_open[x];
-        work.push_back(holder);
+      if (ref.tail == Tail::kOpen && rt.ends_open[holder] == kNone) {
+        rt.ends_open[holder] = rt.ends_open[x];
+        rt.work.push_back(holder);
       }
     }
   }
-  // A prepared text that ends in a reference runs together with what a maxim puts right
-  // after the reference to its fixed tag.
-  for (uint32_t x = 0; x < T; ++x) {
+}
+
+// A prepared text that ends in a reference runs together with what a maxim puts right
+// after the reference to its fixed tag.
+void CheckPreparedEnds(const Model& m, RunTogether& rt, std::vector<Problem>& out) {
+  for (uint32_t x = 0; x < m.tag_count; ++x) {
     if (!m.effective[x] || m.fixed[x]) continue;
     ForEachRef(m, x, [&](uint32_t, uint32_t r) {
       const Ref& ref = m.scan.refs[r];
       uint32_t f = LiveTarget(m, ref.name);
-      if (f == kNone || !m.fixed[f] || ends_open[f] == kNone) return;
-      if (ref.tail != Tail::kRef || ref.merged != kNone || r + 1 >= m.scan.refs.size()) return;
-      const Ref& next = m.scan.refs[r + 1];
-      uint32_t t = LiveTarget(m, next.name);
-      if (t == kNone || !can_begin(t)) return;
+      if (f == kNone || !m.fixed[f] || rt.ends_open[f] == kNone) return;
+      if (ref.merged != kNone) return;
+      uint32_t t = NextTarget(m, r);
+      if (t == kNone || !CanBegin(m, rt, t)) return;
       AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kPreparedEndRunsIntoWord,
           "the prepared text of the fixed tag " + TagName(m, f) + " can end in the reference " +
-              RefText(m, ends_open[f]) + ", which runs together here with a word of " +
+              RefText(m, rt.ends_open[f]) + ", which runs together here with a word of " +
               TagName(m, t) + " that begins with a letter, digit or underscore");
     });
   }
+}
+
+// References to fixed tags that a preparation leaves in a prepared text, whose names can
+// run together with the text after them once the text is finished.
+void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
+  RunTogether rt;
+  rt.source.assign(m.tag_count, kNone);
+  rt.begins.assign(m.tag_count, -1);
+  rt.ends_open.assign(m.tag_count, kNone);
+  FindPreparedTags(m, rt);
+  for (uint32_t x : rt.queue) {
+    ForEachRef(m, x, [&](uint32_t, uint32_t r) { CheckPreparedRef(m, rt, x, r, out); });
+  }
+  CheckOpenEnds(m, rt, out);
+  CheckPreparedEnds(m, rt, out);
 }
 
 }  // namespace

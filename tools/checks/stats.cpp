@@ -59,15 +59,10 @@ struct Count {
 
 Count One() { return {Big{1, 0}, 1}; }
 
-}  // namespace
-
-Stats ComputeStats(const DicScan& scan) {
-  Model m = BuildModel(scan);
-  Stats s;
-  std::vector<uint8_t> seen_name(NameCount(scan.names), 0);
-  std::vector<uint32_t> last_line(NameCount(scan.names), 0);
+void CountTagLines(const Model& m, Stats& s) {
+  std::vector<uint32_t> last_line(NameCount(m.scan.names), 0);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
-    const TagLine& tag = scan.tags[t];
+    const TagLine& tag = m.scan.tags[t];
     if (!tag.valid) {
       ++s.invalid;
       continue;
@@ -83,15 +78,109 @@ Stats ComputeStats(const DicScan& scan) {
     }
     s.in_use += m.effective[t];
   }
-  s.words = scan.words.size();
-  s.refs = scan.refs.size();
-  for (const Ref& ref : scan.refs) {
+}
+
+void CountReferences(const Model& m, Stats& s) {
+  std::vector<uint8_t> seen_name(NameCount(m.scan.names), 0);
+  s.words = m.scan.words.size();
+  s.refs = m.scan.refs.size();
+  for (const Ref& ref : m.scan.refs) {
     if (!seen_name[ref.name]) {
       seen_name[ref.name] = 1;
       ++s.names_referred;
     }
     if (Target(m, ref.name) == kNone) ++s.refs_undeclared;
   }
+}
+
+// The live tags each word refers to, in order, a fixed tag once per word: those of word w
+// are targets[first[w]] up to targets[first[w + 1]].
+struct WordTargets {
+  std::vector<uint32_t> first;
+  std::vector<uint32_t> targets;
+};
+
+WordTargets ListWordTargets(const Model& m) {
+  const DicScan& scan = m.scan;
+  WordTargets wt;
+  wt.first.assign(scan.words.size() + 1, 0);
+  std::vector<uint32_t> stamp(m.tag_count, kNone);
+  for (uint32_t w = 0; w < scan.words.size(); ++w) {
+    wt.first[w] = static_cast<uint32_t>(wt.targets.size());
+    for (uint32_t r = RefBegin(scan, w); r < scan.words[w].ref_end; ++r) {
+      uint32_t t = LiveTarget(m, scan.refs[r].name);
+      if (t == kNone) continue;
+      if (m.fixed[t]) {
+        if (stamp[t] == w) continue;
+        stamp[t] = w;
+      }
+      wt.targets.push_back(t);
+    }
+  }
+  wt.first[scan.words.size()] = static_cast<uint32_t>(wt.targets.size());
+  return wt;
+}
+
+// The ways of expanding tag x when each tag it refers to has the ways in `below`.
+Count Ways(const Model& m, const WordTargets& wt, uint32_t x, const std::vector<Count>& below) {
+  const TagLine& tag = m.scan.tags[x];
+  Count total;
+  for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
+    Count product = One();
+    for (uint32_t k = wt.first[w]; k < wt.first[w + 1]; ++k) {
+      const Count& sub = below[wt.targets[k]];
+      product.big = Mul(product.big, sub.big);
+      product.exact = MulSaturating(product.exact, sub.exact);
+    }
+    total.big = Sum(total.big, product.big);
+    total.exact = AddSaturating(total.exact, product.exact);
+  }
+  return total;
+}
+
+// Ways of choosing words within the pass limit: level d counts the expansions of a tag
+// whose references go at most d - 1 levels deeper. A reference that gives nothing
+// counts once; a fixed tag counts once in each word that names it. The counts stop
+// changing once the level passes the deepest chain. Needs a tag Main.
+Count CountMaxims(const Model& m, const Paths& chains, const Stats& s) {
+  WordTargets wt = ListWordTargets(m);
+  std::vector<Count> previous(m.tag_count), current(m.tag_count);
+  if (!s.deepest_unbounded && s.deepest <= kPassLimit) {
+    // No chain from Main is longer than the limit: one sweep in dependency order.
+    for (uint32_t x : chains.order) {
+      if (m.live[x] && !chains.cyclic[chains.comp[x]]) previous[x] = Ways(m, wt, x, previous);
+    }
+  } else {
+    for (int64_t level = 1; level <= kPassLimit; ++level) {
+      bool changed = false;
+      for (uint32_t x = 0; x < m.tag_count; ++x) {
+        if (!m.live[x]) continue;
+        current[x] = Ways(m, wt, x, previous);
+        changed |= !(current[x] == previous[x]);
+      }
+      std::swap(previous, current);
+      if (!changed) break;
+    }
+  }
+  return m.live[m.main] ? previous[m.main] : One();
+}
+
+Estimate EstimateOf(const Count& c) {
+  Estimate e;
+  e.exact = c.exact;
+  e.saturated = c.exact == kSaturated;
+  e.log10 = c.big.m == 0 ? 0
+                         : std::log10(c.big.m) + static_cast<double>(c.big.e) * std::log10(2.0);
+  return e;
+}
+
+}  // namespace
+
+Stats ComputeStats(const DicScan& scan) {
+  Model m = BuildModel(scan);
+  Stats s;
+  CountTagLines(m, s);
+  CountReferences(m, s);
   s.has_main = m.main != kNone;
   if (!s.has_main) return s;
 
@@ -110,65 +199,7 @@ Stats ComputeStats(const DicScan& scan) {
   s.passes = m.live[m.main] ? passes.value[m.main] : 0;
   s.passes_unbounded = s.passes == kUnbounded;
   s.every = EveryMaximFails(m, s.fewest_passes);
-
-  // Ways of choosing words within the pass limit: level d counts the expansions of a tag
-  // whose references go at most d - 1 levels deeper. A reference that gives nothing
-  // counts once; a fixed tag counts once in each word that names it. The counts stop
-  // changing once the level passes the deepest chain.
-  std::vector<uint32_t> word_first(scan.words.size() + 1, 0), targets;
-  std::vector<uint32_t> stamp(m.tag_count, kNone);
-  for (uint32_t w = 0; w < scan.words.size(); ++w) {
-    word_first[w] = static_cast<uint32_t>(targets.size());
-    for (uint32_t r = RefBegin(scan, w); r < scan.words[w].ref_end; ++r) {
-      uint32_t t = LiveTarget(m, scan.refs[r].name);
-      if (t == kNone) continue;
-      if (m.fixed[t]) {
-        if (stamp[t] == w) continue;
-        stamp[t] = w;
-      }
-      targets.push_back(t);
-    }
-  }
-  word_first[scan.words.size()] = static_cast<uint32_t>(targets.size());
-  auto ways = [&](uint32_t x, const std::vector<Count>& below) {
-    const TagLine& tag = scan.tags[x];
-    Count total;
-    for (uint32_t w = tag.word_begin; w < tag.word_end; ++w) {
-      Count product = One();
-      for (uint32_t k = word_first[w]; k < word_first[w + 1]; ++k) {
-        const Count& sub = below[targets[k]];
-        product.big = Mul(product.big, sub.big);
-        product.exact = MulSaturating(product.exact, sub.exact);
-      }
-      total.big = Sum(total.big, product.big);
-      total.exact = AddSaturating(total.exact, product.exact);
-    }
-    return total;
-  };
-  std::vector<Count> previous(m.tag_count), current(m.tag_count);
-  if (!s.deepest_unbounded && s.deepest <= kPassLimit) {
-    // No chain from Main is longer than the limit: one sweep in dependency order.
-    for (uint32_t x : chains.order) {
-      if (m.live[x] && !chains.cyclic[chains.comp[x]]) previous[x] = ways(x, previous);
-    }
-  } else {
-    for (int64_t level = 1; level <= kPassLimit; ++level) {
-      bool changed = false;
-      for (uint32_t x = 0; x < m.tag_count; ++x) {
-        if (!m.live[x]) continue;
-        current[x] = ways(x, previous);
-        changed |= !(current[x] == previous[x]);
-      }
-      std::swap(previous, current);
-      if (!changed) break;
-    }
-  }
-  const Count& maxims = m.live[m.main] ? previous[m.main] : One();
-  s.maxims.exact = maxims.exact;
-  s.maxims.saturated = maxims.exact == kSaturated;
-  s.maxims.log10 = maxims.big.m == 0 ? 0
-                                     : std::log10(maxims.big.m) +
-                                           static_cast<double>(maxims.big.e) * std::log10(2.0);
+  s.maxims = EstimateOf(CountMaxims(m, chains, s));
   return s;
 }
 
