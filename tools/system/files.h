@@ -1,0 +1,16 @@
+// files.h -- files opened by the names the commands were given. A name is UTF-8 on every
+// system: on Windows it is opened by its UTF-16 form, so that a name in any script opens
+// whatever the system's ANSI code page is.
+#ifndef ZOPDIC_SYSTEM_FILES_H
+#define ZOPDIC_SYSTEM_FILES_H
+
+#include <cstdio>
+
+namespace zopdic {
+
+// std::fopen of the file named path (UTF-8) with mode; null with errno set when it fails.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+}  // namespace zopdic
+
+#endif  // ZOPDIC_SYSTEM_FILES_H
