@@ -11,7 +11,10 @@ set(ZOPDIC_TEST_SOURCES zopdic_test.cpp zopdic_utf8_test.cpp zopdic_trace_test.c
                         test_util.cpp)
 # The output file's tests make what only POSIX has: files of other owners (setuid), device
 # nodes (makedev), FIFOs and /dev/full.
-if(NOT WIN32)
+# On Windows: names in UTF-16 and the read-only attribute instead.
+if(WIN32)
+  list(APPEND ZOPDIC_TEST_SOURCES zopdic_win32_test.cpp)
+else()
   list(APPEND ZOPDIC_TEST_SOURCES zopdic_output_test.cpp)
 endif()
 list(TRANSFORM ZOPDIC_TEST_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)

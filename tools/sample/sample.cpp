@@ -122,7 +122,7 @@ int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOpt
     MidnightGuard midnight(options.has_seed);
     result = options.in_memory
                  ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
-                 : zop::LoadDic(state, path);
+                 : LoadDicFile(state, path);
   }
   if (result == ZOP_DIC_OK && options.has_seed) state.seed = options.seed;
   return result;

@@ -1,8 +1,13 @@
 // files_win32.cpp -- files by name on Windows: UTF-8 names opened by their UTF-16 form.
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <memory>
 #include <string>
+
+#include "zop.h"
 
 #include "system/files.h"
 #include "system/wide_win32.h"
@@ -66,6 +71,22 @@ std::FILE* OpenFile(const char* path, const char* mode) {
                 : saved;
   }
   return file;
+}
+
+// The library opens a name by the ANSI code page, which holds few scripts: the workbench
+// reads the file by its wide name and gives the library its bytes, which it reads exactly
+// as from the file.
+int32_t LoadDicFile(zop::EngineState& state, const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), std::fclose);
+  struct _stat64 info {};
+  if (!file || _fstat64(_fileno(file.get()), &info) != 0 || (info.st_mode & _S_IFDIR)) {
+    return ZOP_DIC_OPEN_FAILED;
+  }
+  std::string bytes;
+  char block[1 << 16];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
+  if (std::ferror(file.get())) return ZOP_DIC_OPEN_FAILED;
+  return zop::LoadDic(state, bytes.data(), bytes.size());
 }
 
 }  // namespace zopdic
