@@ -55,7 +55,7 @@ std::vector<std::string> Fixtures() {
   std::vector<std::string> out = {ZOP_SAMPLE_DIC};
   for (const char* dir : {ZOP_TEST_DATA_DIR, ZOPDIC_EDITOR_DATA_DIR}) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-      if (e.is_regular_file() && e.path().extension() == ".dic") out.push_back(e.path());
+      if (e.is_regular_file() && e.path().extension() == ".dic") out.push_back(e.path().string());
     }
   }
   return out;

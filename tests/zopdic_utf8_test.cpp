@@ -120,6 +120,10 @@ bool DecodesWhole(const std::string& bytes, std::vector<uint32_t>& code_points) 
 // UTF-8 as iconv reads it
 
 TEST(DecodeUtf8, AcceptsExactlyWhatIconvAccepts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build's iconv converts between CP932 and UTF-8 alone: it has "
+                  "no UTF-32 to compare with";
+#endif
   std::vector<uint32_t> ours, theirs;
   for (int a = 0; a < 256; ++a) {
     for (int b = 0; b < 256; ++b) {
@@ -724,7 +728,9 @@ TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
   EXPECT_EQ("#ZopDic 1.00\n*Main\n\\\x95\x5C\n", Slurp(dir + "/mine.dic"));
   struct stat info {};
   ASSERT_EQ(0, stat((dir + "/mine.dic").c_str(), &info));
+#ifndef _WIN32  // Windows keeps no POSIX permissions, only the read-only attribute
   EXPECT_EQ(0640u, info.st_mode & 0777);  // the file it replaces keeps its permissions
+#endif
 
   // A file converted in place.
   r = Zopdic(dir, {"convert", "mine.dic", "-o", "mine.dic", "--to-utf8"});

@@ -9,6 +9,12 @@ set(ZOPDIC_CORE_SOURCES
     checks/related.cpp checks/stats.cpp
     sample/sample.cpp sample/trace.cpp
     system/output.cpp system/json.cpp)
+# The operating system's calls, one file of them a concern, for the target.
+if(WIN32)
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp)
+else()
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp)
+endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 # The language server, beside the analyses: its protocol (framing, messages, the types as
@@ -27,4 +33,11 @@ list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(ZOPDIC_COMMAND_SOURCES commands/zopdic.cpp commands/args.cpp commands/output.cpp
                            commands/check.cpp commands/sample.cpp commands/stats.cpp
                            commands/convert.cpp commands/lsp.cpp)
+# Windows' build has no language server yet (its lens's child processes and its file URIs
+# are POSIX ones): the command takes its options and says so.
+if(WIN32)
+  list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_win32.cpp lsp/server_unavailable.cpp)
+else()
+  list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_posix.cpp)
+endif()
 list(TRANSFORM ZOPDIC_COMMAND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -1,16 +1,24 @@
 # The tests of zopdic: the real program run in temporary directories, and its scanner
 # and checks compared in-process with the library's own loader and engine.
-find_package(GTest REQUIRED)
+# A cross build brings its own GoogleTest targets.
+if(NOT TARGET GTest::gtest_main)
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
-add_executable(zopdic_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_utf8_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_trace_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_output_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_kind_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_json_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/zopdic_open_test.cpp
-                            ${PROJECT_SOURCE_DIR}/tests/test_util.cpp)
+set(ZOPDIC_TEST_SOURCES zopdic_test.cpp zopdic_utf8_test.cpp zopdic_trace_test.cpp
+                        zopdic_kind_test.cpp zopdic_json_test.cpp zopdic_open_test.cpp
+                        test_util.cpp)
+# The output file's tests make what only POSIX has: files of other owners (setuid), device
+# nodes (makedev), FIFOs and /dev/full.
+# On Windows: names in UTF-16 and the read-only attribute instead.
+if(WIN32)
+  list(APPEND ZOPDIC_TEST_SOURCES zopdic_win32_test.cpp)
+else()
+  list(APPEND ZOPDIC_TEST_SOURCES zopdic_output_test.cpp)
+endif()
+list(TRANSFORM ZOPDIC_TEST_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+add_executable(zopdic_tests ${ZOPDIC_TEST_SOURCES})
 target_include_directories(zopdic_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zopdic_tests PRIVATE zopdic_core nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_options(zopdic_tests PRIVATE ${ZOP_WARNINGS})
@@ -23,6 +31,11 @@ target_compile_definitions(zopdic_tests PRIVATE
   ZOP_SAMPLE_DIC="${PROJECT_SOURCE_DIR}/kakugen.dic")
 add_dependencies(zopdic_tests zopdic)
 gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
+
+# The language server is not in the Windows build yet.
+if(WIN32)
+  return()
+endif()
 
 # The language server at the level of its messages, in process.
 add_executable(zopdic_lsp_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_test.cpp

@@ -32,3 +32,11 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/de
 started=$SECONDS
 cmake --workflow --preset windows
 echo "windows build and tests: $((SECONDS - started)) s"
+
+# The zip a Windows user downloads carries the library and both programs.
+(cd "$root" && rm -f zop-*-win64.zip && cpack -G ZIP >/dev/null)
+listing=$(cmake -E tar tf "$root"/zop-*-win64.zip)
+for file in bin/zop.dll bin/kakugen.exe bin/zopdic.exe; do
+  grep -q "/$file\$" <<<"$listing" || { echo "the Windows zip lacks $file" >&2; exit 1; }
+done
+echo "windows zip: zop.dll, kakugen.exe and zopdic.exe"

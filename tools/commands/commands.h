@@ -19,6 +19,10 @@ int RunStatsCommand(int argc, char** argv);    // stats.cpp
 int RunConvertCommand(int argc, char** argv);  // convert.cpp
 int RunLspCommand(int argc, char** argv);      // lsp.cpp
 
+// The program: its arguments, as UTF-8, chosen among the commands (zopdic.cpp); main
+// (main_posix.cpp, main_win32.cpp) gives them in the system's way.
+int RunZopdic(int argc, char** argv);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_COMMANDS_COMMANDS_H

@@ -53,7 +53,7 @@ std::string ProgramHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int zopdic::RunZopdic(int argc, char** argv) {
   if (argc < 2) return zopdic::Usage("", "no command given");
   std::string command = argv[1];
   if (command == "-h" || command == "--help") return zopdic::Print("", ProgramHelp());

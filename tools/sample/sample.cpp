@@ -9,6 +9,7 @@
 
 #include "text/display.h"
 #include "expand.h"
+#include "system/files.h"
 #include "system/output.h"
 #include "platform.h"
 #include "testing.h"
@@ -121,7 +122,7 @@ int32_t LoadForSample(zop::EngineState& state, const char* path, const SampleOpt
     MidnightGuard midnight(options.has_seed);
     result = options.in_memory
                  ? zop::LoadDic(state, options.dictionary.data(), options.dictionary.size())
-                 : zop::LoadDic(state, path);
+                 : LoadDicFile(state, path);
   }
   if (result == ZOP_DIC_OK && options.has_seed) state.seed = options.seed;
   return result;
@@ -178,7 +179,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     const int32_t result = loop.load_result;
     int open_errno = loop.load_errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory
-      std::FILE* f = std::fopen(path, "rb");
+      std::FILE* f = OpenFile(path, "rb");
       open_errno = f ? EISDIR : errno;
       if (f) std::fclose(f);
     }

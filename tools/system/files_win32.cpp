@@ -1,0 +1,92 @@
+// files_win32.cpp -- files by name on Windows: UTF-8 names opened by their UTF-16 form.
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "zop.h"
+
+#include "system/files.h"
+#include "system/wide_win32.h"
+
+namespace zopdic {
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  }
+  return wide;
+}
+
+std::string Narrow(const wchar_t* utf16) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16, -1, narrow.data(), n, nullptr, nullptr);
+  narrow.pop_back();  // the terminating zero
+  return narrow;
+}
+
+int ErrnoOf(unsigned long win32_error) {
+  switch (win32_error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+  const std::wstring wide = Widen(path);
+  std::FILE* file = _wfopen(wide.c_str(), Widen(mode).c_str());
+  if (!file) {  // the C runtime refuses a folder as EACCES
+    const int saved = errno;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? EISDIR
+                : saved;
+  }
+  return file;
+}
+
+// The library opens a name by the ANSI code page, which holds few scripts: the workbench
+// reads the file by its wide name and gives the library its bytes, which it reads exactly
+// as from the file.
+int32_t LoadDicFile(zop::EngineState& state, const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), std::fclose);
+  struct _stat64 info {};
+  if (!file || _fstat64(_fileno(file.get()), &info) != 0 || (info.st_mode & _S_IFDIR)) {
+    return ZOP_DIC_OPEN_FAILED;
+  }
+  std::string bytes;
+  char block[1 << 16];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
+  if (std::ferror(file.get())) return ZOP_DIC_OPEN_FAILED;
+  return zop::LoadDic(state, bytes.data(), bytes.size());
+}
+
+}  // namespace zopdic
