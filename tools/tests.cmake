@@ -54,8 +54,8 @@ gtest_discover_tests(zopdic_lsp_tests DISCOVERY_TIMEOUT 60)
 
 # Neovim's own LSP client with the project's file type plugin (skipped without nvim).
 add_test(NAME zopdic_lsp_nvim
-         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/lsp_nvim_test.sh $<TARGET_FILE:zopdic>
-                 ${PROJECT_SOURCE_DIR})
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/run.sh $<TARGET_FILE:zopdic>
+                 ${PROJECT_SOURCE_DIR} lsp)
 set_tests_properties(zopdic_lsp_nvim PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 
 # The sample lens: samples in child processes beside the other requests.
@@ -69,6 +69,6 @@ gtest_discover_tests(zopdic_lens_tests DISCOVERY_TIMEOUT 60)
 
 # The sample lens through Neovim's own LSP client (skipped without nvim).
 add_test(NAME zopdic_lens_nvim
-         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/lens_nvim_test.sh $<TARGET_FILE:zopdic>
-                 ${PROJECT_SOURCE_DIR})
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/nvim/run.sh $<TARGET_FILE:zopdic>
+                 ${PROJECT_SOURCE_DIR} lens)
 set_tests_properties(zopdic_lens_nvim PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

@@ -1,22 +1,10 @@
 -- lens_test.lua -- Neovim's own LSP client runs the sample lens of zopdic lsp on a
 -- dictionary whose sample takes a while, and asks for a hover meanwhile: the hover is
--- answered first, the sample when its child ends. Run headless by lens_nvim_test.sh; a
--- failed check ends Neovim with status 1.
+-- answered first, the sample when its child ends. Run headless by run.sh; a failed check
+-- ends Neovim with status 1.
 local dir = vim.env.ZOPDIC_TEST_DIR
-local failures = 0
-
-local function check(ok, what)
-  if not ok then
-    failures = failures + 1
-    io.stderr:write('FAILED: ' .. what .. '\n')
-  end
-end
-
-local function wait(what, cond)
-  local ok = vim.wait(60000, cond, 20)
-  check(ok, 'timed out waiting for ' .. what)
-  return ok
-end
+local t = require('checks')(60000)
+local check, wait = t.check, t.wait
 
 local function exercise()
   vim.cmd('edit ' .. vim.fn.fnameescape(dir .. '/slow.dic'))
@@ -58,4 +46,4 @@ end
 
 local ok, err = pcall(exercise)
 check(ok, tostring(err))
-vim.cmd(failures == 0 and 'qall!' or 'cquit! 1')
+t.finish()

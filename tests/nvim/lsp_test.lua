@@ -1,21 +1,9 @@
 -- lsp_test.lua -- Neovim's own LSP client on zopdic lsp, through the project's file type
 -- plugin: the sample dictionary (read as cp932) and a UTF-8 dictionary. Run headless by
--- lsp_nvim_test.sh; a failed check ends Neovim with status 1.
+-- run.sh; a failed check ends Neovim with status 1.
 local dir = vim.env.ZOPDIC_TEST_DIR
-local failures = 0
-
-local function check(ok, what)
-  if not ok then
-    failures = failures + 1
-    io.stderr:write('FAILED: ' .. what .. '\n')
-  end
-end
-
-local function wait(what, cond)
-  local ok = vim.wait(10000, cond, 20)
-  check(ok, 'timed out waiting for ' .. what)
-  return ok
-end
+local t = require('checks')(10000)
+local check, wait = t.check, t.wait
 
 local function client_of(bufnr)
   local found = nil
@@ -173,4 +161,4 @@ end
 local ok, err = pcall(undecoded, dir .. '/bytes.txt')
 check(ok, 'bytes.txt: ' .. tostring(err))
 
-vim.cmd(failures == 0 and 'qall!' or 'cquit! 1')
+t.finish()
