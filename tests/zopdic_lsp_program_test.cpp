@@ -50,6 +50,7 @@ std::vector<UriForm> UrisOf(const std::string& path) {
   // As Windows writes the path: a drive, and backslashes.
   const std::u8string absolute = fs::absolute(PathOf(path)).generic_u8string();
   const std::string full(absolute.begin(), absolute.end());
+  EXPECT_EQ(':', full.size() > 2 ? full[1] : '?') << "no drive in " << full;
   std::string vscode = full;
   vscode[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(vscode[0])));
   return {{"VS Code's: a lower-case drive, the colon escaped", "file:///" + Escaped(vscode, false)},
