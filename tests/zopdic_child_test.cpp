@@ -209,6 +209,32 @@ TEST(ZopdicChild, StopChildFromAnotherThreadEndsIt) {
   zopdic::StopChild(*child);
 }
 
+// The lens runs a sample of each document at once: no child holds another's output open,
+// so each ends on its own while a long one runs on.
+TEST(ZopdicChild, ChildrenStartedAtOnceEndEachOnItsOwn) {
+  TemporaryFile slow(SlowDictionary());
+  ChildLimits limits;
+  limits.seconds = 100;
+  std::string error;
+  ChildPtr running =
+      zopdic::StartChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, limits, error);
+  ASSERT_NE(nullptr, running) << error;
+  ChildEnd quick[4];
+  std::vector<std::thread> threads;
+  for (ChildEnd& end : quick) {
+    threads.emplace_back([&end] { end = RunChild({ZOPDIC_PATH, "--version"}); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const ChildEnd& end : quick) {
+    EXPECT_EQ(0, end.status);
+    EXPECT_EQ("zopdic (zop) " ZOPDIC_VERSION "\n", end.out);
+  }
+  zopdic::StopChild(*running);
+  ChildEnd end = zopdic::WaitForChild(*running, kAll);
+  EXPECT_TRUE(end.stopped);  // it ran all along
+  EXPECT_EQ(-1, end.status);
+}
+
 // A child not waited for is ended with it.
 TEST(ZopdicChild, DeletingAChildEndsIt) {
   TemporaryFile slow(SlowDictionary());
