@@ -46,7 +46,8 @@ ChildEnd RunChild(const std::vector<std::string>& args, size_t kept = kAll,
 // Two fixed tags of 3 MB each, prepared for every maxim, and a Main that uses neither:
 // each maxim takes a while, and many of them far longer than any test.
 std::string SlowDictionary() {
-  std::string dic = "#ZopDic 1.00\n*Main\nok\n+F\n$B$B$B$B$B$B$B$B$B$B\n+G\n$B$B$B$B$B$B$B$B$B$B\n";
+  std::string dic =
+      "#ZopDic 1.00\n*Main\nok\n+F\n$B$B$B$B$B$B$B$B$B$B\n+G\n$B$B$B$B$B$B$B$B$B$B\n";
   const char names[] = "BCDEHI";
   for (int i = 0; names[i] != '\0'; ++i) {
     dic += std::string("*") + names[i] + "\n";
@@ -181,7 +182,8 @@ TEST(ZopdicChild, AChildPastItsLimitsIsEnded) {
   ChildLimits limits;
   limits.seconds = 1;
   const Clock::time_point start = Clock::now();
-  ChildEnd end = RunChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, kAll, nullptr, limits);
+  ChildEnd end =
+      RunChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, kAll, nullptr, limits);
   EXPECT_EQ(-1, end.status);
   EXPECT_FALSE(end.stopped);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));

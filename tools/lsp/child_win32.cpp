@@ -128,8 +128,9 @@ DWORD WINAPI ReadStream(void* arg) {
   Reader& r = *static_cast<Reader*>(arg);
   char buf[4096];
   DWORD got = 0;
-  while (ReadFile(r.pipe, buf, sizeof buf, &got, nullptr) && got > 0) {
-    AddOutput(r.output, std::string_view(buf, got));
+  // A pipe's end is a failure (ERROR_BROKEN_PIPE); a write of no bytes reads as none.
+  while (ReadFile(r.pipe, buf, sizeof buf, &got, nullptr)) {
+    if (got > 0) AddOutput(r.output, std::string_view(buf, got));
   }
   EndOutput(r.output);
   return 0;
@@ -138,7 +139,8 @@ DWORD WINAPI ReadStream(void* arg) {
 // Milliseconds left until the deadline (a tick count), 0 once past it.
 DWORD Left(ULONGLONG deadline) {
   ULONGLONG now = GetTickCount64();
-  return now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+  if (now >= deadline) return 0;
+  return static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
 }
 
 }  // namespace
@@ -160,7 +162,8 @@ std::string WriteTemporaryFile(const std::string& bytes, std::string& error) {
   wchar_t dir[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, dir);
   if (n == 0 || n > MAX_PATH) {
-    error = SystemError("cannot make a temporary file", n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE);
+    error = SystemError("cannot make a temporary file",
+                        n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE);
     return "";
   }
   // A name of the process, a count and the clock, made afresh while one exists.
@@ -252,7 +255,7 @@ ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& lim
     HANDLE handed[3] = {null, out_write, err_write};
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
+    std::vector<unsigned char> storage(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     bool listed = size > 0 && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
                   UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
@@ -294,11 +297,14 @@ ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& lim
 
 ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
   ChildEnd end;
-  const ULONGLONG deadline = GetTickCount64() + (static_cast<ULONGLONG>(c.seconds) * 2 + 1) * 1000;
+  const ULONGLONG deadline =
+      GetTickCount64() + (static_cast<ULONGLONG>(c.seconds) * 2 + 1) * 1000;
   Reader readers[2] = {{c.pipes[0], KeepOutput(end.out, kept, nullptr)},
                        {c.pipes[1], KeepOutput(end.err, kept, &keep_err)}};
   HANDLE threads[2] = {nullptr, nullptr};
-  for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, ReadStream, &readers[i], 0, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    threads[i] = CreateThread(nullptr, 0, ReadStream, &readers[i], 0, nullptr);
+  }
   if (threads[0] == nullptr || threads[1] == nullptr) {
     // Without a thread for each stream, one that fills would stall the child: it is
     // ended, and what it wrote is read here.
@@ -314,7 +320,8 @@ ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
   }
   // Output ends when the child and all it started have ended; past the deadline the job
   // is ended. A pipe that some process outside the job still holds is let go of.
-  if (running > 0 && WaitForMultipleObjects(running, waited, TRUE, Left(deadline)) == WAIT_TIMEOUT) {
+  if (running > 0 &&
+      WaitForMultipleObjects(running, waited, TRUE, Left(deadline)) == WAIT_TIMEOUT) {
     Kill(c);
     while (WaitForMultipleObjects(running, waited, TRUE, 1000) == WAIT_TIMEOUT) {
       for (int i = 0; i < running; ++i) CancelSynchronousIo(waited[i]);
