@@ -31,12 +31,16 @@ set(ZOPDIC_LSP_SOURCES
     lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
     lsp/features/actions.cpp
     lsp/lens.cpp)
-if(WIN32)
-  list(APPEND ZOPDIC_LSP_SOURCES lsp/child_win32.cpp)
-else()
-  list(APPEND ZOPDIC_LSP_SOURCES lsp/child_posix.cpp)
-endif()
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The lens's child processes, which their own test compiles too.
+set(ZOPDIC_CHILD_SOURCES lsp/child.cpp)
+if(WIN32)
+  list(APPEND ZOPDIC_CHILD_SOURCES lsp/child_win32.cpp)
+else()
+  list(APPEND ZOPDIC_CHILD_SOURCES lsp/child_posix.cpp)
+endif()
+list(TRANSFORM ZOPDIC_CHILD_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(APPEND ZOPDIC_LSP_SOURCES ${ZOPDIC_CHILD_SOURCES})
 
 # The zopdic program: its command table and arguments, one file a command, and output.
 set(ZOPDIC_COMMAND_SOURCES commands/zopdic.cpp commands/args.cpp commands/output.cpp

@@ -32,6 +32,17 @@ target_compile_definitions(zopdic_tests PRIVATE
 add_dependencies(zopdic_tests zopdic)
 gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
 
+# The language server's child processes on every system: their own sources and the
+# workbench's layer of system calls beneath them, without the server.
+add_executable(zopdic_child_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_child_test.cpp
+                                  ${ZOPDIC_CHILD_SOURCES})
+target_link_libraries(zopdic_child_tests PRIVATE zopdic_core Threads::Threads GTest::gtest_main)
+target_compile_options(zopdic_child_tests PRIVATE ${ZOP_WARNINGS})
+target_compile_definitions(zopdic_child_tests PRIVATE ZOPDIC_PATH="$<TARGET_FILE:zopdic>"
+                                                     ZOPDIC_VERSION="${PROJECT_VERSION}")
+add_dependencies(zopdic_child_tests zopdic)
+gtest_discover_tests(zopdic_child_tests DISCOVERY_TIMEOUT 60)
+
 # The language server at the level of its messages, in process.
 add_executable(zopdic_lsp_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_test.cpp
                                 ${PROJECT_SOURCE_DIR}/tests/zopdic_lsp_input_test.cpp
