@@ -3,6 +3,8 @@
 // program's output as it comes, so that neither side ever waits on a full pipe.
 #include "lsp_program.h"
 
+#include "test_util.h"
+
 #include <chrono>
 #include <functional>
 
@@ -34,23 +36,6 @@ std::wstring Wide(const std::string& utf8) {
   return std::filesystem::u8path(utf8).wstring();
 }
 
-std::wstring Quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring q = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    q += c;
-  }
-  q.append(backslashes * 2, L'\\');
-  return q + L"\"";
-}
-
 std::unique_ptr<LspPipes> Start(const std::string& program, const std::vector<std::string>& args) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE in_read, in_write, out_read, out_write;
@@ -60,8 +45,9 @@ std::unique_ptr<LspPipes> Start(const std::string& program, const std::vector<st
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   HANDLE err = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                            nullptr);
-  std::wstring line = Quoted(Wide(program));
-  for (const std::string& a : args) line += L" " + Quoted(Wide(a));
+  std::string line = QuoteArgument(program);
+  for (const std::string& a : args) line += " " + QuoteArgument(a);
+  std::wstring wide_line = Wide(line);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -69,7 +55,7 @@ std::unique_ptr<LspPipes> Start(const std::string& program, const std::vector<st
   si.hStdOutput = out_write;
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+  BOOL started = CreateProcessW(Wide(program).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0,
                                 nullptr, nullptr, &si, &pi);
   CloseHandle(in_read);
   CloseHandle(out_write);

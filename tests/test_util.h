@@ -49,6 +49,12 @@ ChildResult RunOnTerminal(const std::function<int()>& body, int streams,
                           const std::string& input = "");
 #endif
 
+#ifdef _WIN32
+// One argument quoted so that the C runtime's parser of a command line gives it back as
+// it is.
+std::string QuoteArgument(const std::string& arg);
+#endif
+
 // Runs a command line through /bin/sh (cmd.exe on Windows) in dir, with stdin from
 // /dev/null.
 ChildResult RunCommand(const std::string& dir, const std::string& command);
