@@ -11,9 +11,11 @@ set(ZOPDIC_CORE_SOURCES
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.
 if(WIN32)
-  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp)
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp
+       system/console_win32.cpp)
 else()
-  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp)
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp
+       system/console_posix.cpp)
 endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
