@@ -142,6 +142,16 @@ def main() -> int:
     expect("the trace on the console shows the maxims it made",
            f"made \"{first[:8]}" in split.terminal, repr(split.terminal[:2000]))
 
+    # Both on the console: each maxim right after its trace, as in a pipe that takes both.
+    both = run(sample + ["--trace"], stdout_on_terminal=True)
+    lines = both.terminal.split("\n")
+    places = [lines.index(line) if line in lines else -1
+              for line in ("maxim 1", first.expandtabs(8), "maxim 2")]
+    expect("the trace and the maxims on one console keep their order",
+           both.status == 0 and -1 not in places and places == sorted(places),
+           f"lines of 'maxim 1', the first maxim and 'maxim 2': {places}\n"
+           f"{both.terminal[:3000]!r}")
+
     if failures:
         print(f"{len(failures)} failed", file=sys.stderr)
         return 1

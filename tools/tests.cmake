@@ -43,7 +43,7 @@ if(WIN32)
                      ${ZOP_WINE} $<TARGET_FILE:zopdic> ${PROJECT_SOURCE_DIR}/kakugen.dic)
   else()
     add_test(NAME zopdic_console
-             COMMAND sh -c "echo 'skipped: python3 (for its pty module) or wine is not installed'; exit 77")
+             COMMAND sh -c "echo 'skipped: needs python3 (its pty module) and wine'; exit 77")
   endif()
   set_tests_properties(zopdic_console PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

@@ -97,7 +97,8 @@ int WriteToConsole(HANDLE console, std::string_view text) {
 }  // namespace
 
 int WriteText(std::FILE* stream, std::string_view text) {
-  const intptr_t os_handle = _get_osfhandle(_fileno(stream));
+  const int fd = _fileno(stream);  // none for a stream in memory, -2 in a program with no console
+  const intptr_t os_handle = fd < 0 ? -1 : _get_osfhandle(fd);
   HANDLE handle = reinterpret_cast<HANDLE>(os_handle);
   DWORD mode = 0;
   if (os_handle == -1 || !GetConsoleMode(handle, &mode)) return WriteBytes(stream, text);

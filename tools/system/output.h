@@ -23,7 +23,8 @@ int WriteBytes(std::FILE* stream, std::string_view bytes);
 
 // Writes a message made as printf makes it, by WriteText; a message whose writing fails
 // is lost, as fprintf's would be.
-__attribute__((format(gnu_printf, 2, 3))) void PrintText(std::FILE* stream, const char* format, ...);
+__attribute__((format(gnu_printf, 2, 3)))
+void PrintText(std::FILE* stream, const char* format, ...);
 
 // Writes bytes to out and flushes it. Returns 0, or the errno of the write that failed
 // (also when an earlier write to out failed).
