@@ -33,8 +33,7 @@ DEADLINE = 120.0
 @dataclass
 class Run:
     status: int
-    out: bytes
-    err: bytes
+    out: bytes  # standard output, where it went to a pipe
     terminal: str  # what the terminal showed, without the console's control sequences
 
 
@@ -47,7 +46,7 @@ def run(argv: list[str], stdout_on_terminal: bool) -> Run:
     child = subprocess.Popen(argv, stdin=follower, stdout=out, stderr=follower,
                              start_new_session=True)
     os.close(follower)
-    piped = b""
+    from_pipe = b""
     shown = b""
     readers = [leader] + ([] if stdout_on_terminal else [child.stdout.fileno()])
     ends = time.monotonic() + DEADLINE
@@ -65,22 +64,24 @@ def run(argv: list[str], stdout_on_terminal: bool) -> Run:
             elif fd == leader:
                 shown += data
             else:
-                piped += data
+                from_pipe += data
         if not readers:
             break
     if child.poll() is None:
         child.kill()
     status = child.wait()
     os.close(leader)
+    if child.stdout:
+        child.stdout.close()
     text = CONTROL.sub(b"", shown).decode("utf-8", errors="replace")
-    return Run(status, piped, b"", text)
+    return Run(status, from_pipe, text)
 
 
 def piped(argv: list[str]) -> Run:
     """Runs argv with no terminal at all: what a file or a pipe gets."""
     done = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=DEADLINE, check=False)
-    return Run(done.returncode, done.stdout, done.stderr, "")
+    return Run(done.returncode, done.stdout, "")
 
 
 def main() -> int:
@@ -88,11 +89,14 @@ def main() -> int:
         print(__doc__, file=sys.stderr)
         return 2
     wine, zopdic, dictionary = sys.argv[1:]
-    codeset = locale.setlocale(locale.LC_CTYPE, "") and locale.nl_langinfo(locale.CODESET)
+    name = locale.setlocale(locale.LC_CTYPE, "")
+    codeset = locale.nl_langinfo(locale.CODESET)
     if codeset.upper().replace("-", "") != "UTF8":
         print(f"skipped: the locale's character set is {codeset}, not UTF-8 "
               "(LANG=ja_JP.UTF-8, as the windows test preset sets it)")
         return 77
+    # A Japanese locale makes the console's code page 932, in which raw bytes show right.
+    japanese = name.startswith("ja")
     sample = [wine, zopdic, "sample", dictionary, "--seed", "1", "-n", "3"]
     failures: list[str] = []
 
@@ -119,14 +123,18 @@ def main() -> int:
     shown_maxims = maxims.expandtabs(8)
     cases = [
         ("the maxims on the console", sample, True, 0, shown_maxims),
-        ("sample --raw on the console: its bytes in code page 932 show the same maxims",
-         sample + ["--raw"], True, 0, shown_maxims),
         ("a message with Japanese on standard error",
          [wine, zopdic, "sample", dictionary, "--start", tag], False, 2, f"'{tag}'"),
         ("a message naming a file in Japanese on standard error",
          [wine, zopdic, "stats", "存在しない辞書.dic"], False, 1,
          "zopdic: stats: 存在しない辞書.dic: cannot open the file"),
     ]
+    raw_case = ("sample --raw on the console: its bytes in code page 932 show the same maxims",
+                sample + ["--raw"], True, 0, shown_maxims)
+    if japanese:
+        cases.insert(1, raw_case)
+    else:
+        print(f"skip  {raw_case[0]}: the locale {name} is not a Japanese one")
     for label, argv, stdout_on_terminal, status, text in cases:
         shown = run(argv, stdout_on_terminal)
         expect(label, shown.status == status and text in shown.terminal,
