@@ -20,6 +20,7 @@ import select
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 from dataclasses import dataclass
@@ -131,10 +132,18 @@ def main() -> int:
     ]
     raw_case = ("sample --raw on the console: its bytes in code page 932 show the same maxims",
                 sample + ["--raw"], True, 0, shown_maxims)
+    # One write of ASCII lines about a Shift_JIS one: each line goes its own way, in order.
+    folder = tempfile.TemporaryDirectory()
+    mixed = os.path.join(folder.name, "mixed.dic")
+    with open(mixed, "wb") as f:
+        f.write("#ZopDic 1.00\r\n*Main\r\nabc\\n日本語\\nxyz\r\n".encode("cp932"))
+    mixed_case = ("sample --raw on the console: ASCII lines about a Shift_JIS one, in order",
+                  [wine, zopdic, "sample", mixed, "--raw"], True, 0, "abc\n日本語\nxyz\n")
     if japanese:
-        cases.insert(1, raw_case)
+        cases[1:1] = [raw_case, mixed_case]
     else:
-        print(f"skip  {raw_case[0]}: the locale {name} is not a Japanese one")
+        for case in (raw_case, mixed_case):
+            print(f"skip  {case[0]}: the locale {name} is not a Japanese one")
     for label, argv, stdout_on_terminal, status, text in cases:
         shown = run(argv, stdout_on_terminal)
         expect(label, shown.status == status and text in shown.terminal,
@@ -160,6 +169,7 @@ def main() -> int:
            f"lines of 'maxim 1', the first maxim and 'maxim 2': {places}\n"
            f"{both.terminal[:3000]!r}")
 
+    folder.cleanup()
     if failures:
         print(f"{len(failures)} failed", file=sys.stderr)
         return 1
