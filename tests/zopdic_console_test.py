@@ -79,10 +79,13 @@ def run(argv: list[str], stdout_on_terminal: bool) -> Run:
 
 
 def piped(argv: list[str]) -> Run:
-    """Runs argv with no terminal at all: what a file or a pipe gets."""
-    done = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=DEADLINE, check=False)
-    return Run(done.returncode, done.stdout, "")
+    """Runs argv with no terminal at all, its output into a file: what a file or a pipe
+    gets. (A file, since a helper process that wine starts may hold a pipe open.)"""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              timeout=DEADLINE, check=False)
+        out.seek(0)
+        return Run(done.returncode, out.read(), "")
 
 
 def main() -> int:
