@@ -12,10 +12,10 @@ set(ZOPDIC_CORE_SOURCES
 # The operating system's calls, one file of them a concern, for the target.
 if(WIN32)
   list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp
-                                  system/program_win32.cpp)
+                                  system/console_win32.cpp system/program_win32.cpp)
 else()
   list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp
-                                  system/program_posix.cpp)
+                                  system/console_posix.cpp system/program_posix.cpp)
 endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 

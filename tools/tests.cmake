@@ -32,6 +32,22 @@ target_compile_definitions(zopdic_tests PRIVATE
 add_dependencies(zopdic_tests zopdic)
 gtest_discover_tests(zopdic_tests DISCOVERY_TIMEOUT 60)
 
+# zopdic.exe on a console: a script on the build's host runs it through wine on a
+# pseudo-terminal, which wine makes the program's console (the tests built for Windows
+# have no terminal of their own to run it on).
+if(WIN32)
+  find_program(ZOP_PYTHON3 python3 NO_CMAKE_FIND_ROOT_PATH)
+  if(ZOP_PYTHON3 AND ZOP_WINE)
+    add_test(NAME zopdic_console
+             COMMAND ${ZOP_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/zopdic_console_test.py
+                     ${ZOP_WINE} $<TARGET_FILE:zopdic> ${PROJECT_SOURCE_DIR}/kakugen.dic)
+  else()
+    add_test(NAME zopdic_console
+             COMMAND sh -c "echo 'skipped: needs python3 (its pty module) and wine'; exit 77")
+  endif()
+  set_tests_properties(zopdic_console PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
 # The language server's child processes on every system: their own sources and the
 # workbench's layer of system calls beneath them, without the server.
 add_executable(zopdic_child_tests ${PROJECT_SOURCE_DIR}/tests/zopdic_child_test.cpp

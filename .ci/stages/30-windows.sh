@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-# wine64-preloader keeps wine's address space free of the loader's own mappings.
-ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales
+# wine64-preloader keeps wine's address space free of the loader's own mappings; python3
+# runs zopdic.exe on a pseudo-terminal, its console.
+ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
+  python3
 
 root="$PWD/build-windows"
 mkdir -p "$root"

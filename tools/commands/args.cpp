@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "system/output.h"
+
 namespace zopdic {
 
 int Usage(const char* command, const std::string& problem) {
-  std::fprintf(stderr, "zopdic: %s%s%s\n", command, *command ? ": " : "", problem.c_str());
-  std::fprintf(stderr, "Try 'zopdic%s%s --help'.\n", *command ? " " : "", command);
+  PrintText(stderr, "zopdic: %s%s%s\n", command, *command ? ": " : "", problem.c_str());
+  PrintText(stderr, "Try 'zopdic%s%s --help'.\n", *command ? " " : "", command);
   return kUsageError;
 }
 

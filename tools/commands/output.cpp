@@ -28,17 +28,17 @@ bool ReadConverted(const char* command, const std::string& path, DictionaryFile&
     case FileStatus::kRead:
       return true;
     case FileStatus::kCannotOpen:
-      std::fprintf(stderr, "zopdic: %s: %s: cannot open the file (%s)\n", command, path.c_str(),
-                   file.open_error.c_str());
+      PrintText(stderr, "zopdic: %s: %s: cannot open the file (%s)\n", command, path.c_str(),
+                file.open_error.c_str());
       return false;
     case FileStatus::kDoesNotConvert:
       break;
   }
-  std::fputs(file.report.c_str(), stderr);
+  WriteText(stderr, file.report);
   uint32_t errors = file.conversion.errors;
   if (errors > 0) {
-    std::fprintf(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
-                 path.c_str(), Counted(errors, "error", "errors").c_str());
+    PrintText(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
+              path.c_str(), Counted(errors, "error", "errors").c_str());
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include "commands/output.h"
 #include "dictionary/scan.h"
 #include "system/json.h"
+#include "system/output.h"
 
 namespace zopdic {
 namespace {
@@ -61,8 +62,8 @@ int RunStatsCommand(int argc, char** argv) {
     scan = ScanDictionary(path.c_str(), false);
   }
   if (scan.load_result == 1) {
-    std::fprintf(stderr, "zopdic: stats: %s: cannot open the file (%s)\n", path.c_str(),
-                 scan.open_error.c_str());
+    PrintText(stderr, "zopdic: stats: %s: cannot open the file (%s)\n", path.c_str(),
+              scan.open_error.c_str());
     return 1;
   }
   Stats stats = ComputeStats(scan);
@@ -74,8 +75,7 @@ int RunStatsCommand(int argc, char** argv) {
   }
   if (Print("stats", out) != 0) return 1;
   if (scan.load_result != 0) {
-    std::fputs(LoadFailureLine("stats", path, scan.load_result, scan.stop_line, "").c_str(),
-               stderr);
+    WriteText(stderr, LoadFailureLine("stats", path, scan.load_result, scan.stop_line, ""));
     return 1;
   }
   return 0;

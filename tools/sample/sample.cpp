@@ -48,12 +48,12 @@ const char kEngineEnded[] =
   const uint64_t maxim = run.loop ? run.loop->maxim : 0;
   if (maxim == 0) {
     FlushTrace(run.trace);
-    std::fprintf(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
+    PrintText(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
   } else {
     Flush(*run.out);
     FlushTrace(run.trace);
-    std::fprintf(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
-                 static_cast<unsigned long long>(maxim), kEngineEnded);
+    PrintText(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
+              static_cast<unsigned long long>(maxim), kEngineEnded);
   }
   std::fflush(nullptr);
   std::exit(1);
@@ -190,21 +190,20 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
                                 : ScanDictionary(path, false))
                  .stop_line;
     }
-    std::fputs(LoadFailureLine("sample", path, result, line, std::strerror(open_errno)).c_str(),
-               err);
+    WriteText(err, LoadFailureLine("sample", path, result, line, std::strerror(open_errno)));
     return 1;
   }
   if (end == SampleEnd::kNoStartTag) {
-    std::fprintf(err, "zopdic: sample: %s: there is no tag %s\n", path, options.start.c_str());
+    PrintText(err, "zopdic: sample: %s: there is no tag %s\n", path, options.start.c_str());
     return 1;
   }
   if (!Flush(o)) return OutputLost(err, "sample", o.error);
   if (loop.failed > 0) {
-    std::fprintf(err,
-                 "zopdic: sample: %s: %llu of %llu maxims ran past the pass limit of 16 passes "
-                 "and were not made\n",
-                 path, static_cast<unsigned long long>(loop.failed),
-                 static_cast<unsigned long long>(options.count));
+    PrintText(err,
+              "zopdic: sample: %s: %llu of %llu maxims ran past the pass limit of 16 passes "
+              "and were not made\n",
+              path, static_cast<unsigned long long>(loop.failed),
+              static_cast<unsigned long long>(options.count));
     return 1;
   }
   return 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "system/output.h"
 #include "text/display.h"
 #include "text.h"
 
@@ -86,7 +87,7 @@ int32_t IndexOf(const Trace& t, const zop::Word* word) {
 }
 
 void WriteOut(Trace& t) {
-  if (!t.buffer.empty() && t.file) std::fwrite(t.buffer.data(), 1, t.buffer.size(), t.file);
+  if (!t.buffer.empty() && t.file) WriteText(t.file, t.buffer);
   t.buffer.clear();
   t.unwritten = 0;
 }

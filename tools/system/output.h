@@ -1,6 +1,7 @@
-// output.h -- what the commands write: standard output checked at every write, so that
-// lost output ends a command with status 1, and the output file of convert, written so
-// that it holds either what it held or all of the new bytes.
+// output.h -- what the commands write: their text on standard output and error, through
+// one function that knows a Windows console from a file or a pipe; standard output
+// checked at every write, so that lost output ends a command with status 1; and the output
+// file of convert, written so that it holds either what it held or all of the new bytes.
 #ifndef ZOPDIC_OUTPUT_H
 #define ZOPDIC_OUTPUT_H
 
@@ -9,6 +10,21 @@
 #include <string_view>
 
 namespace zopdic {
+
+// Writes text to stream and flushes it: its bytes as they are to a file or a pipe; on a
+// Windows console, each line that is UTF-8 as UTF-16, so that it shows whatever the
+// console's code page is, and each line that is not (the Shift_JIS of sample --raw) as its
+// bytes. A line's bytes are decoded alone: a caller writes whole lines, or whole texts.
+// Returns 0, or the errno of the write that failed.
+int WriteText(std::FILE* stream, std::string_view text);
+
+// What WriteText does with a stream that is not a Windows console: fwrite and fflush.
+int WriteBytes(std::FILE* stream, std::string_view bytes);
+
+// Writes a message made as printf makes it, by WriteText; a message whose writing fails
+// is lost, as fprintf's would be.
+__attribute__((format(gnu_printf, 2, 3)))
+void PrintText(std::FILE* stream, const char* format, ...);
 
 // Writes bytes to out and flushes it. Returns 0, or the errno of the write that failed
 // (also when an earlier write to out failed).

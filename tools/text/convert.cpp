@@ -63,27 +63,27 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
                std::FILE* err) {
   std::string source, error;
   if (!ReadWholeFile(path, source, error)) {
-    std::fprintf(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(),
-                 error.c_str());
+    PrintText(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(),
+              error.c_str());
     return 1;
   }
   Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
   Conversion c = Convert(source, direction);
   if (c.converter_missing) {
-    std::fprintf(err, "zopdic: convert: %s", kNoConverter);
+    PrintText(err, "zopdic: convert: %s", kNoConverter);
     return 1;
   }
   std::string report = DescribeSnags(path, source, direction, c.snags);
-  std::fputs(report.c_str(), err);
+  WriteText(err, report);
   if (c.errors > 0) {
-    std::fprintf(err, "zopdic: convert: %s: %s; nothing was written\n", path.c_str(),
-                 Errors(c.errors).c_str());
+    PrintText(err, "zopdic: convert: %s: %s; nothing was written\n", path.c_str(),
+              Errors(c.errors).c_str());
     return 1;
   }
   if (!options.output.empty()) {
     if (!WriteOutputFile(options.output, c.bytes, error)) {
-      std::fprintf(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
-                   error.c_str());
+      PrintText(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
+                error.c_str());
       return 1;
     }
     return 0;
