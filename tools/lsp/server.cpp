@@ -15,6 +15,7 @@
 
 #include "lsp/handlers.h"
 #include "lsp/session.h"
+#include "system/output.h"
 #include "system/program.h"
 
 namespace zopdic {
@@ -367,7 +368,7 @@ int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
       at += static_cast<size_t>(n);
     }
   };
-  LspLog log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  LspLog log = [](const std::string& line) { WriteText(stderr, line + "\n"); };
   LspServerPtr server = MakeLspServer(o, send, log);
   int status = 1;
   std::vector<char> buffer(1 << 16);
@@ -378,7 +379,7 @@ int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
     FeedLsp(*server, std::string_view(buffer.data(), static_cast<size_t>(n)));
     if (LspExited(*server, status)) return status;
   }
-  if (broken) std::fprintf(stderr, "zopdic lsp: the client stopped reading\n");
+  if (broken) WriteText(stderr, "zopdic lsp: the client stopped reading\n");
   return 1;
 }
 
