@@ -23,7 +23,13 @@ int WriteBytes(std::FILE* stream, std::string_view bytes);
 
 // Writes a message made as printf makes it, by WriteText; a message whose writing fails
 // is lost, as fprintf's would be.
+// (mingw-w64's printf is the C runtime's unless told otherwise, and its formats are
+// checked as GNU's because libstdc++ tells it so; clang knows no gnu_printf.)
+#if defined(__MINGW32__)
 __attribute__((format(gnu_printf, 2, 3)))
+#else
+__attribute__((format(printf, 2, 3)))
+#endif
 void PrintText(std::FILE* stream, const char* format, ...);
 
 // Writes bytes to out and flushes it. Returns 0, or the errno of the write that failed
