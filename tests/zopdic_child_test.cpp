@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lsp/child.h"
+#include "slow_dictionaries.h"
 
 namespace {
 
@@ -43,23 +44,6 @@ ChildEnd RunChild(const std::vector<std::string>& args, size_t kept = kAll,
   return zopdic::WaitForChild(*child, kept, keep_err);
 }
 
-// Two fixed tags of 3 MB each, prepared for every maxim, and a Main that uses neither:
-// each maxim takes a while, and many of them far longer than any test.
-std::string SlowDictionary() {
-  std::string dic =
-      "#ZopDic 1.00\n*Main\nok\n+F\n$B$B$B$B$B$B$B$B$B$B\n+G\n$B$B$B$B$B$B$B$B$B$B\n";
-  const char names[] = "BCDEHI";
-  for (int i = 0; names[i] != '\0'; ++i) {
-    dic += std::string("*") + names[i] + "\n";
-    if (names[i + 1] == '\0') {
-      dic += "xyz\n";
-    } else {
-      for (int k = 0; k < 10; ++k) dic += std::string("$") + names[i + 1];
-      dic += '\n';
-    }
-  }
-  return dic;
-}
 constexpr char kManyMaxims[] = "100000000";
 
 bool IsMaximLine(std::string_view line) { return line.rfind("maxim ", 0) == 0; }
@@ -178,7 +162,7 @@ TEST(ZopdicChild, AProgramThatCannotBeStartedSaysSo) {
 // wherever the system ignores the limits (wine) by the deadline of twice that of real
 // time. Either way its answer comes long before it would have finished.
 TEST(ZopdicChild, AChildPastItsLimitsIsEnded) {
-  TemporaryFile slow(SlowDictionary());
+  TemporaryFile slow(zop_test::SlowDictionary());
   ChildLimits limits;
   limits.seconds = 1;
   const Clock::time_point start = Clock::now();
@@ -190,7 +174,7 @@ TEST(ZopdicChild, AChildPastItsLimitsIsEnded) {
 }
 
 TEST(ZopdicChild, StopChildFromAnotherThreadEndsIt) {
-  TemporaryFile slow(SlowDictionary());
+  TemporaryFile slow(zop_test::SlowDictionary());
   ChildLimits limits;
   limits.seconds = 100;
   std::string error;
@@ -214,7 +198,7 @@ TEST(ZopdicChild, StopChildFromAnotherThreadEndsIt) {
 // The lens runs a sample of each document at once: no child holds another's output open,
 // so each ends on its own while a long one runs on.
 TEST(ZopdicChild, ChildrenStartedAtOnceEndEachOnItsOwn) {
-  TemporaryFile slow(SlowDictionary());
+  TemporaryFile slow(zop_test::SlowDictionary());
   ChildLimits limits;
   limits.seconds = 100;
   std::string error;
@@ -239,7 +223,7 @@ TEST(ZopdicChild, ChildrenStartedAtOnceEndEachOnItsOwn) {
 
 // A child not waited for is ended with it.
 TEST(ZopdicChild, DeletingAChildEndsIt) {
-  TemporaryFile slow(SlowDictionary());
+  TemporaryFile slow(zop_test::SlowDictionary());
   std::string error;
   const Clock::time_point start = Clock::now();
   {

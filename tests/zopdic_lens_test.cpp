@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lsp/server.h"
+#include "slow_dictionaries.h"
 
 namespace {
 
@@ -18,27 +19,10 @@ using nlohmann::json;
 
 constexpr char kUri[] = "file:///t/lens.dic";
 
-// A dictionary whose sample takes a while: two fixed tags of 3 MB each, prepared for every
-// maxim, and a Main that uses neither.
-std::string SlowDictionary() {
-  std::string dic = "#ZopDic 1.00\n*Main\nok\n+F\n$B$B$B$B$B$B$B$B$B$B\n+G\n$B$B$B$B$B$B$B$B$B$B\n";
-  const char names[] = "BCDEHI";
-  for (int i = 0; names[i] != '\0'; ++i) {
-    dic += std::string("*") + names[i] + "\n";
-    if (names[i + 1] == '\0') {
-      dic += "xyz\n";
-    } else {
-      for (int k = 0; k < 10; ++k) dic += std::string("$") + names[i + 1];
-      dic += '\n';
-    }
-  }
-  return dic;
-}
-
 // A dictionary whose sample takes far longer than a second: SlowDictionary with forty more
 // fixed tags of 3 MB each.
 std::string SlowerDictionary() {
-  std::string dic = SlowDictionary();
+  std::string dic = zop_test::SlowDictionary();
   for (int i = 0; i < 40; ++i) dic += "+S" + std::to_string(i) + "\n$B$B$B$B$B$B$B$B$B$B\n";
   return dic;
 }
@@ -133,7 +117,7 @@ struct Client {
 
 TEST(ZopdicLspLens, OtherRequestsAreAnsweredWhileASampleRuns) {
   Client c;
-  c.Open(SlowDictionary());
+  c.Open(zop_test::SlowDictionary());
   int sample = c.Sample();
   int hover = c.Send("textDocument/hover", {{"textDocument", {{"uri", kUri}}},
                                             {"position", {{"line", 1}, {"character", 2}}}});
@@ -148,8 +132,8 @@ TEST(ZopdicLspLens, OtherRequestsAreAnsweredWhileASampleRuns) {
 
 TEST(ZopdicLspLens, ANewerSampleOfTheDocumentCancelsTheOlder) {
   Client c;
-  c.Open(SlowDictionary());
-  c.Open(SlowDictionary(), "file:///t/other.dic");
+  c.Open(zop_test::SlowDictionary());
+  c.Open(zop_test::SlowDictionary(), "file:///t/other.dic");
   int other = c.Sample("file:///t/other.dic");
   int older = c.Sample();
   c.Notify("textDocument/didChange",
@@ -167,7 +151,7 @@ TEST(ZopdicLspLens, ANewerSampleOfTheDocumentCancelsTheOlder) {
 
 TEST(ZopdicLspLens, TheClientCancelsASampleThatRuns) {
   Client c;
-  c.Open(SlowDictionary());
+  c.Open(zop_test::SlowDictionary());
   int sample = c.Sample();
   c.Notify("$/cancelRequest", {{"id", sample}});
   json cancelled = c.Await(sample);
