@@ -72,9 +72,12 @@ if (run.win32) Object.defineProperty(process, 'platform', { value: 'win32' });
 const text = '#ZopDic 1.00\n*Main\n$Thnig\n*Thing\nx\n';
 const file = path.join(workdir, 'typo.dic');
 fs.writeFileSync(file, text);
+// On Windows the file is on a drive: wine's Z: is the root of this system, and VS Code
+// writes a drive in its URIs with the letter in lower case and the colon escaped.
+const uri = run.win32 ? `file:///z%3A${pathToFileURL(file).pathname}` : pathToFileURL(file).href;
 const document = {
-  uri: vscode.Uri.parse(pathToFileURL(file).href),
-  fileName: file,
+  uri: vscode.Uri.parse(uri),
+  fileName: run.win32 ? `z:${file.replaceAll('/', '\\')}` : file,
   languageId: 'zopdic',
   version: 1,
   isUntitled: false,
