@@ -35,6 +35,14 @@ std::string SlowDictionary() {
   return dic;
 }
 
+// A dictionary whose sample takes far longer than a second: SlowDictionary with forty more
+// fixed tags of 3 MB each.
+std::string SlowerDictionary() {
+  std::string dic = SlowDictionary();
+  for (int i = 0; i < 40; ++i) dic += "+S" + std::to_string(i) + "\n$B$B$B$B$B$B$B$B$B$B\n";
+  return dic;
+}
+
 // A dictionary whose trace is longer than what the server keeps of it: 3,000 fixed tags,
 // prepared at the load and for every maxim, and a Main that runs past the pass limit.
 std::string LongTraceDictionary() {
@@ -172,6 +180,19 @@ TEST(ZopdicLspLens, TheClientCancelsASampleThatRuns) {
   int answers = 0;
   for (const json& m : c.sent) answers += m.value("id", json()) == sample ? 1 : 0;
   EXPECT_EQ(1, answers);
+}
+
+// A sample that runs on is ended by its limits (where the system ignores them, as wine
+// does, by the deadline of twice its time), and the answer says so.
+TEST(ZopdicLspLens, ASampleThatRunsOnIsStoppedAtItsDeadline) {
+  Client c("", 1);
+  c.Open(SlowerDictionary());
+  json r = c.Await(c.Sample());
+  ASSERT_TRUE(r.contains("result")) << r.dump();
+  EXPECT_EQ(json::array(), r["result"]["maxims"]) << r.dump();
+  const std::string message = r["result"]["message"].get<std::string>();
+  EXPECT_EQ(0u, message.rfind("the sample was stopped: it took more than 1 seconds", 0))
+      << message;
 }
 
 TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {

@@ -3,8 +3,6 @@
 // applied. Each stream is handed to the server in process, whole and byte by byte, and to
 // the real program over a pipe that stays open, as an editor's does.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "lsp/server.h"
+#include "lsp_program.h"
 #include "test_util.h"
 
 namespace {
@@ -87,33 +86,6 @@ struct Server {
   }
 };
 
-// Runs `zopdic lsp` with input written to a pipe that is closed only once it has exited.
-zop_test::ChildResult RunOverOpenPipe(const std::string& input) {
-  return zop_test::RunInChild([&] {
-    int fds[2];
-    if (pipe(fds) != 0) return 120;
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[0], 0);
-      close(fds[0]);
-      close(fds[1]);
-      execl(ZOPDIC_PATH, ZOPDIC_PATH, "lsp", "--pause", "0", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[0]);
-    for (size_t at = 0; at < input.size();) {
-      ssize_t n = write(fds[1], input.data() + at, input.size() - at);
-      if (n <= 0) return 121;
-      at += static_cast<size_t>(n);
-    }
-    alarm(60);  // a server that ignores exit ends this child, and the test fails
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fds[1]);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 122;
-  });
-}
-
 TEST(ZopdicLspInput, TheStreamIsFoundAgainAfterBytesThatAreNoHeader) {
   std::string junk;  // 100 bytes without a line end
   for (int i = 0; i < 100; ++i) junk += static_cast<char>(i % 2 ? 0x80 + i : 'a' + i % 26);
@@ -165,11 +137,12 @@ TEST(ZopdicLspInput, TheStreamIsFoundAgainAfterBytesThatAreNoHeader) {
       EXPECT_EQ(k.logged, s.log.size()) << ::testing::PrintToString(s.log);
     }
     // The program itself, whose input stays open after exit.
-    zop_test::ChildResult r = RunOverOpenPipe(k.stream);
-    EXPECT_EQ(1, r.exit_code) << r.err;  // exit without shutdown
-    std::vector<json> sent = Messages(r.out);
+    zop_test::LspProgram program(ZOPDIC_PATH, {"lsp", "--pause", "0"});
+    program.Write(k.stream);
+    EXPECT_EQ(1, program.Finish(false));  // exit without shutdown
+    std::vector<json> sent = Messages(program.output());
     ASSERT_FALSE(sent.empty());
-    EXPECT_TRUE(sent[0]["result"].contains("capabilities")) << r.out;
+    EXPECT_TRUE(sent[0]["result"].contains("capabilities")) << program.output();
   }
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "lsp/server.h"
+#include "lsp/uri.h"
 #include "lsp_client.h"
+#include "lsp_program.h"
 #include "text/positions.h"
 #include "test_util.h"
 
@@ -372,12 +374,11 @@ TEST(ZopdicLsp, TheProgramWritesOnlyMessagesAndExitsAsAsked) {
       {init + open + "Content-Length: 9\r\n", 1},  // the input ends
   };
   for (const Case& c : kCases) {
-    std::string in = zop_test::WriteTempFile(c.input);
-    zop_test::ChildResult r = zop_test::RunCommand(
-        ".", std::string("'") + ZOPDIC_PATH + "' lsp --pause 0 < '" + in + "'");
-    EXPECT_EQ(c.status, r.exit_code) << r.err;
+    zop_test::LspProgram program(ZOPDIC_PATH, {"lsp", "--pause", "0"});
+    program.Write(c.input);
+    EXPECT_EQ(c.status, program.Finish());  // its input ends after what was written
     // Standard output holds whole messages and nothing else.
-    std::string out = r.out;
+    std::string out = program.output();
     int messages = 0;
     while (!out.empty()) {
       ASSERT_EQ(0u, out.rfind("Content-Length: ", 0)) << out;
@@ -434,6 +435,39 @@ TEST(ZopdicLsp, BadInputGetsAnErrorOrALogLineAndTheServerGoesOn) {
     }
   }
   EXPECT_TRUE(c.Request("shutdown", nullptr)["result"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+// The file that a URI names, by the path rules of each system, whichever system runs.
+TEST(ZopdicLspUri, FileUrisInTheFormsEditorsSendNameTheirFiles) {
+  using zopdic::PathStyle;
+  struct Case {
+    const char* uri;
+    const char* posix;    // the path on POSIX systems, or "" for none
+    const char* windows;  // the path on Windows
+  };
+  const Case kCases[] = {
+      {"file:///home/a/mine.dic", "/home/a/mine.dic", "\\home\\a\\mine.dic"},
+      {"file:///c%3A/dics/mine.dic", "/c:/dics/mine.dic", "c:\\dics\\mine.dic"},  // VS Code
+      {"file:///C:/dics/mine.dic", "/C:/dics/mine.dic", "C:\\dics\\mine.dic"},
+      {"file:///C:", "/C:", "C:"},
+      {"file:///d%3a/a%20b/%E8%A1%A8.dic", "/d:/a b/\xE8\xA1\xA8.dic", "d:\\a b\\\xE8\xA1\xA8.dic"},
+      {"file://localhost/tmp/x.dic", "/tmp/x.dic", "\\tmp\\x.dic"},
+      {"file://server/share/x.dic", "", "\\\\server\\share\\x.dic"},  // a share
+      {"file:///tmp/50%25.dic", "/tmp/50%.dic", "\\tmp\\50%.dic"},
+      {"file:///tmp/%zz.dic", "/tmp/%zz.dic", "\\tmp\\%zz.dic"},  // no escape: kept as it is
+      {"file:///tmp/a%00b.dic", "", ""},  // a NUL would cut the name short
+      {"file://", "", ""},
+      {"untitled:Untitled-1", "", ""},
+      {"https://example.com/a.dic", "", ""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.posix, zopdic::PathOfFileUri(c.uri, PathStyle::kPosix)) << c.uri;
+    EXPECT_EQ(c.windows, zopdic::PathOfFileUri(c.uri, PathStyle::kWindows)) << c.uri;
+  }
 }
 
 }  // namespace

@@ -172,15 +172,15 @@ std::string Sample(const std::string& text) {
   o.seed = 1;
   o.in_memory = true;
   o.dictionary = text;
-  char* out_buf = nullptr;
-  size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_buf, &out_size);
+  std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int status = zopdic::RunSample("a.dic", o, out, err);
+  std::string maxims;
+  std::rewind(out);
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;) maxims.append(block, n);
   std::fclose(out);
   std::fclose(err);
-  std::string maxims(out_buf, out_size);
-  std::free(out_buf);
   return std::to_string(status) + ":" + maxims;
 }
 

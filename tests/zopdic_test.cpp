@@ -154,9 +154,6 @@ TEST(ZopdicProgram, UsageErrorsExitWith2AndPointToTheHelp) {
 // Language clients start a server of standard input and output with --stdio and
 // --clientProcessId; the server takes them and answers as without them.
 TEST(ZopdicProgram, LspTakesTheOptionsLanguageClientsPass) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows build has no language server yet";
-#endif
   auto framed = [](const std::string& content) {
     return "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
   };

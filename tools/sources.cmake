@@ -11,32 +11,43 @@ set(ZOPDIC_CORE_SOURCES
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.
 if(WIN32)
-  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp)
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_win32.cpp system/files_win32.cpp
+                                  system/program_win32.cpp)
 else()
-  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp)
+  list(APPEND ZOPDIC_CORE_SOURCES system/output_file_posix.cpp system/files_posix.cpp
+                                  system/program_posix.cpp)
 endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 # The language server, beside the analyses: its protocol (framing, messages, the types as
 # JSON), the server (documents, the method table, the worker, publishing) and its handlers,
-# the features, and the lens with its child processes. The fuzz target compiles it too.
+# the features, and the lens with its child processes, which are the system's own. The
+# fuzz target compiles it too.
 set(ZOPDIC_LSP_SOURCES
     lsp/framing.cpp lsp/message.cpp lsp/protocol.cpp
-    lsp/server.cpp lsp/documents.cpp lsp/publish.cpp lsp/handlers.cpp lsp/analysis.cpp
+    lsp/server.cpp lsp/documents.cpp lsp/uri.cpp lsp/publish.cpp lsp/handlers.cpp
+    lsp/analysis.cpp
     lsp/features/places.cpp lsp/features/navigation.cpp lsp/features/hover.cpp
     lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
     lsp/features/actions.cpp
-    lsp/lens.cpp lsp/child_posix.cpp)
+    lsp/lens.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The lens's child processes, which their own test compiles too.
+set(ZOPDIC_CHILD_SOURCES lsp/child.cpp)
+if(WIN32)
+  list(APPEND ZOPDIC_CHILD_SOURCES lsp/child_win32.cpp)
+else()
+  list(APPEND ZOPDIC_CHILD_SOURCES lsp/child_posix.cpp)
+endif()
+list(TRANSFORM ZOPDIC_CHILD_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(APPEND ZOPDIC_LSP_SOURCES ${ZOPDIC_CHILD_SOURCES})
 
 # The zopdic program: its command table and arguments, one file a command, and output.
 set(ZOPDIC_COMMAND_SOURCES commands/zopdic.cpp commands/args.cpp commands/output.cpp
                            commands/check.cpp commands/sample.cpp commands/stats.cpp
                            commands/convert.cpp commands/lsp.cpp)
-# Windows' build has no language server yet (its lens's child processes and its file URIs
-# are POSIX ones): the command takes its options and says so.
 if(WIN32)
-  list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_win32.cpp lsp/server_unavailable.cpp)
+  list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_win32.cpp)
 else()
   list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_posix.cpp)
 endif()

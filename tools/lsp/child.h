@@ -1,6 +1,7 @@
 // child.h -- child processes for the language server: a program started on a file of
 // bytes, bounded in time and memory, read to its end from one thread and stopped from any
-// other. This is the POSIX form (fork, pipes, poll, signals).
+// other. Each system has its form: child_posix.cpp (fork, pipes, poll, signals) and
+// child_win32.cpp (CreateProcessW, a job object, a reader thread for each pipe).
 #ifndef ZOPDIC_LSP_CHILD_H
 #define ZOPDIC_LSP_CHILD_H
 
@@ -16,7 +17,7 @@ namespace zopdic {
 
 struct ChildLimits {
   unsigned seconds = 5;  // processor time; the child is stopped after twice that of real time
-  uint64_t memory = 0;   // address space (0: any)
+  uint64_t memory = 0;   // address space; on Windows, committed memory (0: any)
 };
 
 struct Child;  // a started child process and its two output pipes
@@ -25,8 +26,9 @@ struct ChildDeleter {
 };
 using ChildPtr = std::unique_ptr<Child, ChildDeleter>;
 
-// What a child gave: its exit status, or -1 when a signal ended it (stopped, or past a
-// limit); and the first bytes of its standard output and error.
+// What a child gave: its exit status, or -1 when it was ended (stopped, past a limit or
+// the deadline; on POSIX a signal, on Windows an exception status too); and the first
+// bytes of its standard output and error.
 struct ChildEnd {
   int status = -1;
   bool stopped = false;  // by StopChild
@@ -38,7 +40,8 @@ std::string WriteTemporaryFile(const std::string& bytes, std::string& error);
 void RemoveFile(const std::string& path);
 
 // Starts argv[0] with the arguments argv, its standard input empty. Returns null with
-// error set when it cannot be started.
+// error set when it cannot be started (on POSIX a program that exec cannot run is only
+// found out in the child, which ends with status 127).
 ChildPtr StartChild(const std::vector<std::string>& argv, const ChildLimits& limits,
                     std::string& error);
 

@@ -2,6 +2,7 @@
 // that StopChild takes, and only once it has ended (waitid leaves it a zombie until
 // then), so that a signal never reaches a process that has taken its number since.
 #include "lsp/child.h"
+#include "lsp/child_output.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -155,48 +155,12 @@ ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& lim
   return c;
 }
 
-namespace {
-
-// Standard error, line by line through a filter.
-struct LineSink {
-  const LineFilter* keep = nullptr;
-  std::string line;       // the line so far
-  bool too_long = false;  // the line is longer than kept, and dropped
-  void Add(std::string& out, size_t kept, std::string_view bytes) {
-    while (!bytes.empty()) {
-      size_t lf = bytes.find('\n');
-      std::string_view piece = bytes.substr(0, lf);
-      if (!too_long) {
-        line.append(piece);
-        if (line.size() > kept) {
-          too_long = true;
-          line.clear();
-        }
-      }
-      if (lf == std::string_view::npos) return;
-      End(out, kept);
-      bytes.remove_prefix(lf + 1);
-    }
-  }
-  void End(std::string& out, size_t kept) {
-    if (!too_long && (*keep)(line) && out.size() + line.size() < kept) {
-      out += line;
-      out += '\n';
-    }
-    line.clear();
-    too_long = false;
-  }
-};
-
-}  // namespace
-
 ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
   ChildEnd end;
-  LineSink lines;
-  lines.keep = &keep_err;
+  KeptOutput outputs[2] = {KeepOutput(end.out, kept, nullptr),
+                           KeepOutput(end.err, kept, &keep_err)};
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(c.seconds * 2 + 1);
   pollfd fds[2] = {{c.fds[0], POLLIN, 0}, {c.fds[1], POLLIN, 0}};
-  std::string* sinks[2] = {&end.out, &end.err};
   int open_fds = 2;
   bool killed = false;
   while (open_fds > 0) {
@@ -221,14 +185,12 @@ ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
         CloseFd(c.fds[i]);
         fds[i].fd = -1;
         --open_fds;
-      } else if (i == 1 && keep_err) {
-        lines.Add(end.err, kept, std::string_view(buf, static_cast<size_t>(got)));
-      } else if (sinks[i]->size() < kept) {
-        sinks[i]->append(buf, std::min(static_cast<size_t>(got), kept - sinks[i]->size()));
+      } else {
+        AddOutput(outputs[i], std::string_view(buf, static_cast<size_t>(got)));
       }
     }
   }
-  if (keep_err && !lines.line.empty()) lines.End(end.err, kept);
+  EndOutput(outputs[1]);
   CloseFd(c.fds[0]);
   CloseFd(c.fds[1]);
   // Output closed: the child has ended or is about to; past the deadline it is ended.

@@ -1,14 +1,13 @@
 // documents.cpp -- the documents the editor has open: their texts kept in step with the
 // editor's edits, their analyses, and what saving the editor's text would change in the file.
-#include <sys/stat.h>
+#include <algorithm>
+#include <cstdlib>  // defines __GLIBC__ where glibc is the C library
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-#include <algorithm>
-#include <cctype>
-
 #include "lsp/session.h"
+#include "lsp/uri.h"
 #include "text/convert.h"
 #include "text/open.h"
 #include "text/utf8.h"
@@ -55,24 +54,6 @@ void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
   starts.insert(at, fresh.begin(), fresh.end());
 }
 
-// The path of a file: URI, or empty.
-std::string PathOfUri(const std::string& uri) {
-  if (uri.rfind("file://", 0) != 0) return "";
-  std::string path;
-  for (size_t i = 7; i < uri.size(); ++i) {
-    char c = uri[i];
-    if (c == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
-      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      path += c;
-    }
-  }
-  if (path.empty() || path[0] != '/') return "";  // a host other than the local one
-  return path;
-}
-
 // Gives the memory let go back to the system. glibc keeps a block of a document's size,
 // once let go, in the arena of the thread that made it, and the worker, which makes the
 // analyses, takes its blocks from an arena of its own.
@@ -87,10 +68,8 @@ void GiveBackFreedMemory() {
 // file, the text converted, the map between them) are let go as soon as each is done
 // with, and given back to the system at the end.
 void CompareWithFile(Document& d) {
-  std::string path = PathOfUri(d.uri);
-  if (path.empty()) return;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // no device, no FIFO
+  std::string path = PathOfFileUri(d.uri, NativePathStyle());
+  if (path.empty() || !IsRegularFile(path.c_str())) return;  // no device, no FIFO
   struct GiveBack {  // once the copies below are let go
     ~GiveBack() { GiveBackFreedMemory(); }
   } give_back;

@@ -4,7 +4,6 @@
 // which drops an analysis as soon as a newer change comes.
 #include "lsp/server.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "lsp/handlers.h"
 #include "lsp/session.h"
+#include "system/program.h"
 
 namespace zopdic {
 
@@ -352,13 +352,9 @@ bool LspExited(const LspServer& s, int& status) {
 }
 
 int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
-  signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   LspOptions o = options;
-  if (o.program.empty()) {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) o.program.assign(path, static_cast<size_t>(n));
-  }
+  if (o.program.empty()) o.program = ProgramPath();
   bool broken = false;
   LspSend send = [&](const std::string& framed) {
     for (size_t at = 0; at < framed.size() && !broken;) {

@@ -11,6 +11,15 @@
 
 namespace zopdic {
 
+// How the system writes a path: POSIX's /a/b, or Windows' C:\a\b and \\server\share\b.
+enum class PathStyle { kPosix, kWindows };
+
+// The style of this system's paths.
+PathStyle NativePathStyle();
+
+// Whether the file named path (UTF-8) is a regular file: no directory, device or FIFO.
+bool IsRegularFile(const char* path);
+
 // std::fopen of the file named path (UTF-8) with mode; null with errno set when it fails.
 std::FILE* OpenFile(const char* path, const char* mode);
 

@@ -1,7 +1,16 @@
 // files_posix.cpp -- files by name on POSIX systems, whose names are bytes as given.
 #include "system/files.h"
 
+#include <sys/stat.h>
+
 namespace zopdic {
+
+PathStyle NativePathStyle() { return PathStyle::kPosix; }
+
+bool IsRegularFile(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 

@@ -60,6 +60,13 @@ int ErrnoOf(unsigned long win32_error) {
   }
 }
 
+PathStyle NativePathStyle() { return PathStyle::kWindows; }
+
+bool IsRegularFile(const char* path) {
+  struct _stat64 info {};
+  return _wstat64(Widen(path).c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
 std::FILE* OpenFile(const char* path, const char* mode) {
   const std::wstring wide = Widen(path);
   std::FILE* file = _wfopen(wide.c_str(), Widen(mode).c_str());
