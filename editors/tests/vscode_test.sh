@@ -75,11 +75,6 @@ case $mode in
     node "$tests/vsix_check.mjs" "$vsix" "$extension/node_modules" "$4"
     # A .vsix is a zip; VS Code installs what is under its extension/ folder.
     (cd "$out/unpacked" && cmake -E tar xf "$vsix")
-    # A build whose zopdic.exe has no language server leaves the client nothing to start.
-    if wine "$4" lsp </dev/null 2>&1 | grep -q 'not available on this build'; then
-      echo "skipped: this zopdic.exe has no language server (the package is checked)"
-      exit 77
-    fi
     # The program the user chose, elsewhere than in the package.
     mkdir -p "$out/chosen-program"
     cp "$4" "$out/chosen-program/zopdic.exe"
