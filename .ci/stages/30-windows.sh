@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles zop.dll, kakugen.exe and the tests with mingw-w64 and
-# runs the tests under wine (null display driver, Japanese locale for code page 932).
+# The Windows build: cross-compiles zop.dll, kakugen.exe, zopdic.exe and the tests with
+# mingw-w64 and runs the tests under wine (null display driver, Japanese locale for code
+# page 932). Makes the zip and the VS Code extension's package for Windows (win32-x64),
+# whose test in the build (editors.vscode_win32) activates it with the zopdic.exe built
+# here, and checks that both carry zopdic.exe.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -9,6 +12,9 @@ source .ci/lib.sh
 # runs zopdic.exe on a pseudo-terminal, its console.
 ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
   python3
+# node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile.
+command -v npm >/dev/null || ensure_packages nodejs npm
+npm_ci editors/vscode
 
 root="$PWD/build-windows"
 mkdir -p "$root"
@@ -42,3 +48,14 @@ for file in bin/zop.dll bin/kakugen.exe bin/zopdic.exe; do
   grep -q "/$file\$" <<<"$listing" || { echo "the Windows zip lacks $file" >&2; exit 1; }
 done
 echo "windows zip: zop.dll, kakugen.exe and zopdic.exe"
+
+# The VS Code extension for Windows carries the zip's zopdic.exe, stripped as there.
+version=$(node -p 'require("./editors/vscode/package.json").version')
+vsix=$root/zopdic-$version-win32-x64.vsix
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "$root"/zop-*-win64.zip)
+exe=$(echo "$unpacked"/zop-*/bin/zopdic.exe)
+node editors/vscode/pack.mjs "$vsix" "$exe" >/dev/null
+node editors/tests/vsix_check.mjs "$vsix" "$PWD/editors/vscode/node_modules" "$exe"
+rm -rf "$unpacked"
+echo "windows vsix: $(basename "$vsix") with bin/zopdic.exe"

@@ -10,8 +10,8 @@ source .ci/lib.sh
 
 ensure_packages vim neovim
 command -v npm >/dev/null || ensure_packages nodejs npm
-(cd editors/vscode && npm ci --no-audit --no-fund)
-(cd playground && npm ci --no-audit --no-fund)
+npm_ci editors/vscode
+npm_ci playground
 cmake --preset default >/dev/null
 cmake --build --preset default --target zopdic >/dev/null
 ctest --preset default -L editors --no-tests=error

@@ -1,35 +1,83 @@
-// Runs the bundled extension as VS Code would: vscode_client.mjs BUNDLE ZOPDIC WORKDIR
-// BUNDLE (dist/extension.js, with vscode-languageclient inside) is loaded with the
-// stand-in vscode module beside this script, and activated with the user setting
-// zopdic.server.path set to ZOPDIC. Its client then starts the server, sends it a
-// document with a misspelt reference and must put the server's diagnostic in its
-// collection; after the author's fix the collection must empty, and deactivating
-// must end the server.
+// Runs the extension as VS Code would: vscode_client.mjs CASE EXTENSION ZOPDIC WORKDIR
+// Each case activates the extension on one system with or without the user setting
+// zopdic.server.path, and knows the program its client must start:
+//   setting  this system; EXTENSION is the bundle dist/extension.js (with
+//            vscode-languageclient inside); the setting is ZOPDIC, and so the program.
+//   path     this system; the same bundle, in a folder that holds a bin/zopdic.exe
+//            as the package for Windows does; no setting, and ZOPDIC's folder on PATH:
+//            the program is `zopdic`, found there.
+//   bundled  Windows; EXTENSION is the folder unpacked from the package for Windows;
+//            no setting: the program is the bin/zopdic.exe the package carries.
+//   chosen   Windows; the same folder; the setting is ZOPDIC (another zopdic.exe),
+//            which the user's choice makes the program.
+// The bundle is loaded with the stand-in vscode module beside this script. Its client
+// must start the program, send it a document with a misspelt reference and put the
+// server's diagnostic in its collection; after the author's fix the collection must
+// empty, and deactivating must end the server.
 import assert from 'node:assert/strict';
+import childProcess from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const [bundle, zopdic, workdir] = process.argv.slice(2);
+const [kind, extensionArg, zopdic, workdir] = process.argv.slice(2);
+const cases = {
+  setting: { win32: false, setting: true, program: () => zopdic },
+  path: { win32: false, setting: false, program: () => 'zopdic' },
+  bundled: { win32: true, setting: false, program: (root) => path.join(root, 'bin', 'zopdic.exe') },
+  chosen: { win32: true, setting: true, program: () => zopdic },
+};
+const run = cases[kind];
+assert.ok(run, `no case ${kind}: ${Object.keys(cases).join(', ')}`);
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-// The extension beside a node_modules that holds only the stand-in.
 fs.rmSync(workdir, { recursive: true, force: true });
-fs.mkdirSync(path.join(workdir, 'node_modules', 'vscode'), { recursive: true });
-fs.copyFileSync(bundle, path.join(workdir, 'extension.js'));
+fs.mkdirSync(workdir, { recursive: true });
+// The extension's folder, with a node_modules that holds only the stand-in.
+let root;
+if (run.win32) {
+  root = path.resolve(extensionArg);
+} else {
+  root = path.join(workdir, 'extension');
+  fs.mkdirSync(path.join(root, 'dist'), { recursive: true });
+  fs.copyFileSync(extensionArg, path.join(root, 'dist', 'extension.js'));
+}
+if (kind === 'path') {
+  fs.mkdirSync(path.join(root, 'bin'));
+  fs.writeFileSync(path.join(root, 'bin', 'zopdic.exe'), 'not a program for this system\n');
+  process.env.PATH = `${path.dirname(zopdic)}${path.delimiter}${process.env.PATH}`;
+}
+const expected = run.program(root);
+fs.mkdirSync(path.join(root, 'node_modules', 'vscode'), { recursive: true });
 fs.copyFileSync(path.join(here, 'vscode_standin.cjs'),
-  path.join(workdir, 'node_modules', 'vscode', 'index.js'));
-const require = createRequire(path.join(workdir, 'extension.js'));
+  path.join(root, 'node_modules', 'vscode', 'index.js'));
+const require = createRequire(path.join(root, 'dist', 'extension.js'));
 const vscode = require('vscode');
 const { standin } = vscode;
+
+// The programs the client starts. Linux runs no .exe itself: one is run by wine, which
+// stands in for Windows' own loader; the client sees the process as it would on
+// Windows, and nothing else changes.
+const spawned = [];
+const spawn = childProcess.spawn;
+childProcess.spawn = (command, argv, options) => {
+  spawned.push(command);
+  return command.endsWith('.exe') ? spawn('wine', [command, ...argv], options)
+    : spawn(command, argv, options);
+};
+// The extension and its client as on Windows: both read the system from process.platform.
+if (run.win32) Object.defineProperty(process, 'platform', { value: 'win32' });
 
 const text = '#ZopDic 1.00\n*Main\n$Thnig\n*Thing\nx\n';
 const file = path.join(workdir, 'typo.dic');
 fs.writeFileSync(file, text);
+// On Windows the file is on a drive: wine's Z: is the root of this system, and VS Code
+// writes a drive in its URIs with the letter in lower case and the colon escaped.
+const uri = run.win32 ? `file:///z%3A${pathToFileURL(file).pathname}` : pathToFileURL(file).href;
 const document = {
-  uri: vscode.Uri.parse(pathToFileURL(file).href),
-  fileName: file,
+  uri: vscode.Uri.parse(uri),
+  fileName: run.win32 ? `z:${file.replaceAll('/', '\\')}` : file,
   languageId: 'zopdic',
   version: 1,
   isUntitled: false,
@@ -41,7 +89,7 @@ const document = {
   get lineCount() { return this.text.split('\n').length; },
 };
 standin.documents.push(document);
-standin.settings['zopdic.server.path'] = zopdic;
+if (run.setting) standin.settings['zopdic.server.path'] = zopdic;
 
 // Resolves with the document's diagnostics once `ready` holds for them.
 function diagnostics(ready) {
@@ -62,6 +110,13 @@ function report() {
   return `\nshown: ${JSON.stringify(standin.messages)}\noutput:\n${standin.output.join('')}` +
     `\nnames the stand-in lacks: ${[...standin.unknown].join(' ') || 'none'}`;
 }
+// A client whose server fails may leave a promise of its own rejected: say what the
+// client said then.
+process.on('unhandledRejection', (error) => {
+  console.error(`the client failed: ${error?.message ?? error}\nstarted: ${spawned.join(' ')}` +
+    report());
+  process.exit(1);
+});
 // A client that never starts must end the test rather than hang it.
 const guard = setTimeout(() => {
   console.error(`no diagnostics came within a minute${report()}`);
@@ -69,8 +124,9 @@ const guard = setTimeout(() => {
 }, 60000);
 
 const extension = require('./extension.js');
-const context = { subscriptions: [], extensionPath: workdir, extensionUri: vscode.Uri.file(workdir) };
+const context = { subscriptions: [], extensionPath: root, extensionUri: vscode.Uri.file(root) };
 await extension.activate(context);
+assert.deepEqual(spawned, [expected], 'the client started another program');
 assert.deepEqual(standin.messages, [], `the extension showed an error${report()}`);
 
 const found = await diagnostics((list) => list.length > 0);
@@ -103,4 +159,4 @@ assert.deepEqual(mended, [], `problems are left after the fix${report()}`);
 await extension.deactivate();
 clearTimeout(guard);
 assert.deepEqual(standin.messages, [], `the client showed a message${report()}`);
-console.log(`the client started ${path.basename(zopdic)}, which reported "${typo.message}"`);
+console.log(`${kind}: the client started ${expected}, which reported "${typo.message}"`);

@@ -50,15 +50,19 @@ class EventEmitter {
 standin.diagnosticsChanged = new EventEmitter();
 
 // A URI keeps the text it was made from, which is what the client sends and the
-// server answers with.
+// server answers with; but a file's Windows drive is written as VS Code writes it, the
+// letter in lower case and the colon escaped, whichever way it came.
 class Uri {
   constructor(text) {
     const m = /^([A-Za-z][A-Za-z0-9+.-]*):(?:\/\/([^/?#]*))?([^?#]*)(?:\?([^#]*))?(?:#(.*))?$/.exec(text);
     if (!m) throw new Error(`not a URI: ${text}`);
-    this._text = text;
+    const drive = m[1] === 'file' && !m[4] && m[5] === undefined &&
+      /^\/([A-Za-z])(?::|%3[Aa])(\/.*)?$/.exec(m[3]);
+    const rawPath = drive ? `/${drive[1].toLowerCase()}%3A${drive[2] || ''}` : m[3];
+    this._text = drive ? `file://${m[2] || ''}${rawPath}` : text;
     this.scheme = m[1];
     this.authority = m[2] || '';
-    this.path = decodeURIComponent(m[3]);
+    this.path = decodeURIComponent(rawPath);
     this.query = m[4] || '';
     this.fragment = m[5] || '';
   }

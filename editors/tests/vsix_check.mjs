@@ -1,14 +1,16 @@
-// Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES
+// Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES [ZOPDIC_EXE]
 // The .vsix must hold the manifest, the grammar and the licence; the manifest must
 // give dictionaries Shift_JIS as their encoding; and its one bundled script must load
 // on its own (with a stand-in for the vscode module, which only VS Code provides) and
-// export activate and deactivate.
+// export activate and deactivate. With ZOPDIC_EXE it must be the package for Windows
+// on x64 and carry that program as bin/zopdic.exe; without, the package for any
+// system, with no program in it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-const [vsix, nodeModules] = process.argv.slice(2);
+const [vsix, nodeModules, server] = process.argv.slice(2);
 const require = createRequire(path.join(nodeModules, 'index.js'));
 const yauzl = require('yauzl');
 
@@ -50,6 +52,19 @@ assert.deepEqual(manifest.contributes.configurationDefaults,
   { '[zopdic]': { 'files.encoding': 'shiftjis' } });
 assert.match(entries.get('extension/LICENSE.txt').toString(), /^MIT License/);
 
+// The platform the gallery and VS Code take the package for, and the program it carries.
+const target = /<Identity [^>]*TargetPlatform="([^"]*)"/.exec(entries.get('extension.vsixmanifest'));
+const programs = [...entries.keys()].filter((n) => n.startsWith('extension/bin/'));
+if (server) {
+  assert.equal(target?.[1], 'win32-x64', 'the package is not the one for win32-x64');
+  assert.deepEqual(programs, ['extension/bin/zopdic.exe']);
+  assert.ok(entries.get('extension/bin/zopdic.exe').equals(fs.readFileSync(server)),
+    `bin/zopdic.exe is not ${server}`);
+} else {
+  assert.equal(target, null, `the package is for ${target?.[1]} alone`);
+  assert.deepEqual(programs, [], 'the package for every system carries a program');
+}
+
 const unpacked = fs.mkdtempSync(path.join(path.dirname(vsix), 'unpacked-'));
 fs.writeFileSync(path.join(unpacked, 'extension.js'), entries.get('extension/dist/extension.js'));
 fs.mkdirSync(path.join(unpacked, 'node_modules', 'vscode'), { recursive: true });
@@ -66,4 +81,5 @@ try {
 }
 assert.equal(typeof loaded.activate, 'function');
 assert.equal(typeof loaded.deactivate, 'function');
-console.log(`${path.basename(vsix)}: ${entries.size} files, the client loads`);
+console.log(`${path.basename(vsix)}: ${entries.size} files, the client loads` +
+  (server ? ', bin/zopdic.exe for win32-x64' : ', for any system'));
