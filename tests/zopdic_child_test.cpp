@@ -46,6 +46,18 @@ ChildEnd RunChild(const std::vector<std::string>& args, size_t kept = kAll,
 
 constexpr char kManyMaxims[] = "100000000";
 
+// A sample of the slow dictionary in slow, which runs far longer than any test, with
+// seconds of processor time; null, after a failure, when it cannot be started.
+ChildPtr StartSlowSample(const TemporaryFile& slow, unsigned seconds) {
+  ChildLimits limits;
+  limits.seconds = seconds;
+  std::string error;
+  ChildPtr child =
+      zopdic::StartChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, limits, error);
+  EXPECT_NE(nullptr, child) << error;
+  return child;
+}
+
 bool IsMaximLine(std::string_view line) { return line.rfind("maxim ", 0) == 0; }
 
 TEST(ZopdicChild, OutputAndStatusAreReadBack) {
@@ -175,12 +187,8 @@ TEST(ZopdicChild, AChildPastItsLimitsIsEnded) {
 
 TEST(ZopdicChild, StopChildFromAnotherThreadEndsIt) {
   TemporaryFile slow(zop_test::SlowDictionary());
-  ChildLimits limits;
-  limits.seconds = 100;
-  std::string error;
-  ChildPtr child =
-      zopdic::StartChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, limits, error);
-  ASSERT_NE(nullptr, child) << error;
+  ChildPtr child = StartSlowSample(slow, 100);
+  ASSERT_NE(nullptr, child);
   const Clock::time_point start = Clock::now();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -199,12 +207,8 @@ TEST(ZopdicChild, StopChildFromAnotherThreadEndsIt) {
 // so each ends on its own while a long one runs on.
 TEST(ZopdicChild, ChildrenStartedAtOnceEndEachOnItsOwn) {
   TemporaryFile slow(zop_test::SlowDictionary());
-  ChildLimits limits;
-  limits.seconds = 100;
-  std::string error;
-  ChildPtr running =
-      zopdic::StartChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, limits, error);
-  ASSERT_NE(nullptr, running) << error;
+  ChildPtr running = StartSlowSample(slow, 100);
+  ASSERT_NE(nullptr, running);
   ChildEnd quick[4];
   std::vector<std::thread> threads;
   for (ChildEnd& end : quick) {
@@ -224,12 +228,10 @@ TEST(ZopdicChild, ChildrenStartedAtOnceEndEachOnItsOwn) {
 // A child not waited for is ended with it.
 TEST(ZopdicChild, DeletingAChildEndsIt) {
   TemporaryFile slow(zop_test::SlowDictionary());
-  std::string error;
   const Clock::time_point start = Clock::now();
   {
-    ChildPtr child =
-        zopdic::StartChild({ZOPDIC_PATH, "sample", slow.path, "-n", kManyMaxims}, {}, error);
-    ASSERT_NE(nullptr, child) << error;
+    ChildPtr child = StartSlowSample(slow, ChildLimits().seconds);
+    ASSERT_NE(nullptr, child);
   }
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
 }
