@@ -67,14 +67,25 @@ let s:lenses = '^textDocument/codeLens .*first\.dic$'
 function! s:Shown() abort
   return luaeval('(vim.lsp.codelens.get(' . s:first . ')[1] or {command = {title = ""}}).command.title')
 endfunction
-call s:Check('the lens shown', s:WaitFor({-> s:Count(s:lenses) > 0
-      \ && s:Shown() ==# 'lens ' . s:Count(s:lenses)}), 1)
+" Whether every lens asked for so far has been answered and shown, and no other is asked
+" for in the next 300 ms: a request still in flight when an event comes would make
+" Neovim 0.7 drop the event's own, and one that comes late would be taken for it.
+function! s:Settled() abort
+  let l:asked = s:Count(s:lenses)
+  if l:asked == 0 || s:Shown() !=# 'lens ' . l:asked
+    return 0
+  endif
+  sleep 300m
+  return s:Count(s:lenses) == l:asked
+endfunction
+call s:Check('the lens shown', s:WaitFor(function('s:Settled')), 1)
 let s:events = [
       \ ['entering the buffer', 'buffer ' . s:mine . ' | buffer ' . s:first],
       \ ['the cursor resting', 'doautocmd CursorHold'],
       \ ['leaving insert mode', "call feedkeys(\"i\\<Esc>\", 'xt')"],
       \ ]
 for [s:what, s:command] in s:events
+  call s:WaitFor(function('s:Settled'))
   let s:asked = s:Count(s:lenses)
   execute s:command
   call s:Check('the lens asked for on ' . s:what,
