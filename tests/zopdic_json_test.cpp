@@ -107,6 +107,8 @@ TEST(ZopdicJson, CheckPlacesProblemsInTheFilesOwnBytesAndCharacters) {
   const Case kCases[] = {
       {"after a double-byte Shift_JIS character", "#ZopDic 1.00\n*Main\n\x82\xA0$Nope\n", false,
        "undeclared-tag", 3, 2, "$Nope"},
+      {"after a character of code page 932 that the library reads apart",
+       "#ZopDic 1.00\r\n*Main\r\n\xFB\xFC$Nope\r\n", false, "undeclared-tag", 3, 2, "$Nope"},
       {"after a half-width katakana", "#ZopDic 1.00\n*Main\n\xB1\xB2$Nope\n", false,
        "undeclared-tag", 3, 3, "$Nope"},
       {"a character that the library reads apart", "#ZopDic 1.00\n*Main\nab\xFB\xFC\\n\n", false,

@@ -7,7 +7,7 @@
 
 #include "checks/check.h"
 #include "dictionary/scan.h"
-#include "text.h"
+#include "text/cp932.h"
 
 namespace zopdic {
 namespace {
@@ -30,8 +30,7 @@ uint64_t NonTextBytes(std::string_view text, bool utf8) {
       continue;
     }
     unsigned char b = p[i];
-    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (lead && i + 1 < n && zop::IsSjisTrailByte(p[i + 1])) {
+    if (Cp932CharLength(p + i, n - i) == 2) {
       i += 2;
       continue;
     }

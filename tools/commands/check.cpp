@@ -15,9 +15,9 @@
 #include "system/json.h"
 #include "system/output.h"
 #include "text/convert.h"
+#include "text/cp932.h"
 #include "text/display.h"
 #include "text/positions.h"
-#include "text.h"
 
 namespace zopdic {
 namespace {
@@ -143,26 +143,6 @@ struct Place {
   uint64_t column = 0;
 };
 
-// The characters of a Shift_JIS line from begin up to offset.
-uint64_t SjisCharacters(std::string_view bytes, uint64_t begin, uint64_t offset) {
-  uint64_t n = 0;
-  for (uint64_t i = begin; i < offset; ++n) {
-    bool pair = zop::IsSjisLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < offset;
-    i += pair ? 2 : 1;
-  }
-  return n;
-}
-
-// The characters of UTF-8 text from begin up to offset.
-uint64_t Utf8Characters(std::string_view text, uint64_t begin, uint64_t offset) {
-  uint64_t n = 0;
-  for (uint64_t i = begin; i < offset; ++n) {
-    Utf8Char c = DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + i, offset - i);
-    i += std::max<uint32_t>(c.length, 1);
-  }
-  return n;
-}
-
 // The places of the problems of a file read.
 std::vector<Place> Places(const DictionaryFile& file, const std::vector<Problem>& problems) {
   std::vector<Place> places(problems.size());
@@ -181,7 +161,7 @@ std::vector<Place> Places(const DictionaryFile& file, const std::vector<Problem>
       if (p.offset == kNoOffset || p.offset > source.size()) continue;
       uint64_t line_begin = p.offset == 0 ? std::string_view::npos : source.rfind('\n', p.offset - 1);
       line_begin = line_begin == std::string_view::npos ? 0 : line_begin + 1;
-      places[i] = Place{true, p.offset, p.length, SjisCharacters(source, line_begin, p.offset) + 1};
+      places[i] = Place{true, p.offset, p.length, Cp932Characters(source, line_begin, p.offset) + 1};
     }
     return places;
   }

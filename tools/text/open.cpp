@@ -12,25 +12,17 @@
 #include <algorithm>
 
 #include "dictionary/scan.h"
+#include "text/cp932.h"
 #include "text/utf8.h"
 
 namespace zopdic {
 namespace {
 
-// The characters of line before offset, as an editor counts them: a character of the
-// file's encoding each, and each byte that begins none.
+// The characters of line before offset, as an editor counts them in the file's encoding.
 uint32_t CharactersBefore(std::string_view bytes, size_t line_start, size_t offset, bool utf8) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  uint32_t n = 0;
-  for (size_t i = line_start; i < offset; ++n) {
-    if (utf8) {
-      i += std::max<uint32_t>(1, DecodeUtf8(p + i, offset - i).length);
-      continue;
-    }
-    const bool lead = (p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC);
-    i += lead && i + 1 < offset && p[i + 1] >= 0x40 && p[i + 1] != 0x7F ? 2 : 1;
-  }
-  return n;
+  uint64_t n = utf8 ? Utf8Characters(bytes, line_start, offset)
+                    : Cp932Characters(bytes, line_start, offset);
+  return static_cast<uint32_t>(std::min<uint64_t>(n, UINT32_MAX - 1));
 }
 
 void AddAt(std::vector<Problem>& problems, std::string_view bytes, size_t line_start,

@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/cp932.h"
+
 namespace zopdic {
 namespace {
 
 bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// A lead byte of code page 932, as the conversion wrote it (the library reads 0xF0-0xFC
-// as characters of their own, but the conversion writes them as lead bytes).
-bool IsCp932LeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // The line of offset in a list of line starts that begins with 0.
 size_t LineAt(const std::vector<uint64_t>& starts, uint64_t offset) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "text.h"
+#include "text/cp932.h"
 
 namespace zopdic {
 namespace {
@@ -78,16 +79,11 @@ std::string NameCharacter(uint32_t cp) {
   return out + ")";
 }
 
-// Code page 932 as iconv reads it: its lead bytes include the user-defined rows and the
-// IBM extensions (0xF0-0xFC), which the library's own byte classes leave out.
-bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 // The bytes that one character or one refused place takes at the start of the n bytes at
 // p, in the source encoding; each counts one column.
 size_t UnitLength(const unsigned char* p, size_t n, Direction direction) {
   if (direction == Direction::kToSjis) return DecodeUtf8(p, n).length;
-  return n >= 2 && IsCp932Lead(p[0]) && IsCp932Trail(p[1]) ? 2 : 1;
+  return Cp932CharLength(p, n);
 }
 
 // The place where iconv stopped at source[at], described by hand.
@@ -178,7 +174,7 @@ std::string SnagText(std::string_view source, Direction direction, const Snagged
     return Bytes(bytes) + " cannot begin a UTF-8 character";
   }
   if (bytes.size() == 2) return Bytes(bytes) + " are not a Shift_JIS character";
-  if (!IsCp932Lead(p[0])) return Bytes(bytes) + " is not a Shift_JIS character";
+  if (!IsCp932LeadByte(p[0])) return Bytes(bytes) + " is not a Shift_JIS character";
   std::string lead;
   AppendHexByte(lead, p[0]);
   std::string text = "broken double-byte character: ";
@@ -209,7 +205,7 @@ ProblemKind SnagKind(std::string_view source, Direction direction, const Snagged
   if (direction == Direction::kToSjis) {
     return lead >= 0xC2 && lead <= 0xF4 ? ProblemKind::kUtf8CutShort : ProblemKind::kNotUtf8;
   }
-  if (s.length == 2 || !IsCp932Lead(lead)) return ProblemKind::kNotShiftJis;
+  if (s.length == 2 || !IsCp932LeadByte(lead)) return ProblemKind::kNotShiftJis;
   return ProblemKind::kBrokenCharacter;
 }
 
@@ -374,6 +370,13 @@ Utf8Char DecodeUtf8(const unsigned char* p, size_t n) {
     cp = cp << 6 | (c & 0x3Fu);
   }
   return Utf8Char{more + 1, cp, true};
+}
+
+uint64_t Utf8Characters(std::string_view text, size_t begin, size_t end) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  uint64_t n = 0;
+  for (size_t i = begin; i < end; ++n) i += std::max<uint32_t>(1, DecodeUtf8(p + i, end - i).length);
+  return n;
 }
 
 Utf8Reading ReadAsUtf8(std::string_view bytes) {

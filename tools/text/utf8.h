@@ -24,6 +24,10 @@ struct Utf8Char {
 // Decodes the character that begins the n bytes at p (n >= 1).
 Utf8Char DecodeUtf8(const unsigned char* p, size_t n);
 
+// The characters of text[begin, end) as an editor counts them: one for each character,
+// and one for each run of bytes that DecodeUtf8 skips.
+uint64_t Utf8Characters(std::string_view text, size_t begin, size_t end);
+
 // What a whole file is as UTF-8.
 struct Utf8Reading {
   bool bom = false;          // it begins with the byte order mark EF BB BF
