@@ -44,9 +44,6 @@ struct Stats {
   Estimate maxims;
 };
 
-// n with a comma between each group of three digits, as zopdic shows large counts.
-std::string Thousands(uint64_t n);
-
 // Counts and measures the dictionary.
 Stats ComputeStats(const DicScan& scan);
 

@@ -37,10 +37,6 @@ struct Piece {
   bool begins_line = false;     // the first piece of its physical line
 };
 
-std::string Plural(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 struct Scanner {
   zop::PieceReader reader;
   // The physical line being read: its bytes and pieces so far.
@@ -89,7 +85,7 @@ void EndLine(Scanner& s, uint32_t line) {
            "line of " + std::to_string(s.line_bytes) +
                " bytes: the library reads a line in pieces of at most 499 bytes and takes "
                "each piece as a line of its own (" +
-               Plural(s.line_pieces, "piece", "pieces") + " here)");
+               Counted(s.line_pieces, "piece", "pieces") + " here)");
   }
   s.in_line = false;
   s.line_bytes = 0;
@@ -142,7 +138,7 @@ void CheckNul(Scanner& s, const Piece& p) {
   if (lost <= 0) return;  // nothing but the NUL itself is lost
   Report(s, p.line, Severity::kWarning, ProblemKind::kNulByte,
          "NUL byte: the library ignores the rest of the line after it (" +
-             Plural(static_cast<uint64_t>(lost), "byte", "bytes") + ")");
+             Counted(static_cast<uint64_t>(lost), "byte", "bytes") + ")");
 }
 
 std::string Hex(unsigned char b) {
@@ -493,7 +489,7 @@ void Scan(Scanner& s, uint64_t size) {
     Report(s, s.lone_cr_line, Severity::kWarning, ProblemKind::kLoneCarriageReturns,
            "the lines of this file end in a carriage return (CR) alone, which the library "
            "does not take for a line end: it reads the file as " +
-               Plural(scan.lines, "line", "lines") +
+               Counted(scan.lines, "line", "lines") +
                "; give the file LF or CR LF line ends (tr '\\r' '\\n' < FILE)");
   }
   if (!s.stopped) {

@@ -11,13 +11,12 @@
 #include "system/output.h"
 #include "dictionary/scan.h"
 #include "text.h"
+#include "text/display.h"
 
 namespace zopdic {
 namespace {
 
 const char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on this system\n";
-
-std::string Errors(uint32_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
 
 }  // namespace
 
@@ -77,7 +76,7 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
   WriteText(err, report);
   if (c.errors > 0) {
     PrintText(err, "zopdic: convert: %s: %s; nothing was written\n", path.c_str(),
-              Errors(c.errors).c_str());
+              Counted(c.errors, "error", "errors").c_str());
     return 1;
   }
   if (!options.output.empty()) {

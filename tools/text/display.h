@@ -24,8 +24,16 @@ void AppendOnOneLine(std::string& out, std::string_view sjis, bool raw);
 // quotes.
 std::string Quote(std::string_view sjis);
 
+// The word for n things: one for 1, many for every other count.
+constexpr const char* Plural(uint64_t n, const char* one, const char* many) {
+  return n == 1 ? one : many;
+}
+
 // A count in words: "1 " + one, or the number and many ("0 warnings", "2 warnings").
 std::string Counted(uint64_t n, const char* one, const char* many);
+
+// n with a comma between each group of three digits, as zopdic shows large counts.
+std::string Thousands(uint64_t n);
 
 }  // namespace zopdic
 
