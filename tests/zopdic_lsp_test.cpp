@@ -64,6 +64,7 @@ TEST(ZopdicLsp, DiagnosticsCoverTheirCharactersInUtf16AndUtf8) {
       {"ｶﾀｶﾅ $Gone", "reference to $Gone", {5, 10}, {13, 18}},  // one byte each in Shift_JIS
       {"ⅰ $Gone", "reference to $Gone", {2, 7}, {4, 9}},        // 0xFA 0x40, read apart
       {"ⅰ $Gone", "U+2170 (ⅰ) is 0xFA 0x40 in Shift_JIS", {0, 1}, {0, 3}},
+      {"髙$Gone", "reference to $Gone", {1, 6}, {3, 8}},  // 0xFB 0xFC, an IBM extension
   };
   for (bool utf8 : {false, true}) {
     Client c(utf8);

@@ -1,5 +1,10 @@
-// problem.cpp -- the codes of the kinds of problems.
+// problem.cpp -- the codes of the kinds of problems, a problem as JSON, and the listing
+// that shows so many of a kind.
 #include "problem.h"
+
+#include <unordered_map>
+
+#include "system/json.h"
 
 namespace zopdic {
 
@@ -51,6 +56,55 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kNoConverter: return "no-converter";
   }
   return "problem";
+}
+
+const char* SeverityWord(Severity severity) {
+  return severity == Severity::kError ? "error" : "warning";
+}
+
+void AppendProblemJson(std::string& out, const Problem& p, const Place& at,
+                       std::string_view extra) {
+  out += "{\"code\":";
+  AppendJsonString(out, ProblemCode(p.kind));
+  out += ",\"severity\":\"";
+  out += SeverityWord(p.severity);
+  out += "\",\"line\":" + std::to_string(p.line);
+  if (at.known) {
+    out += ",\"column\":" + std::to_string(at.column) + ",\"offset\":" +
+           std::to_string(at.offset) + ",\"length\":" + std::to_string(at.length);
+  }
+  out += ",\"message\":";
+  AppendJsonString(out, p.text);
+  out += extra;
+  out += '}';
+}
+
+Listing ListProblems(const std::vector<Problem>& problems, uint64_t shown,
+                     const std::function<bool(const Problem&)>& counted) {
+  Listing l;
+  l.listed.assign(problems.size(), false);
+  struct Seen {
+    uint64_t count = 0;
+    size_t first = 0;
+    size_t unlisted = 0;  // its index in l.unlisted + 1, or 0
+  };
+  std::unordered_map<unsigned, Seen> kinds;
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const Problem& p = problems[i];
+    if (counted && !counted(p)) continue;
+    Seen& k = kinds[static_cast<unsigned>(p.kind) * 2u + (p.severity == Severity::kError ? 1u : 0u)];
+    if (k.count++ == 0) k.first = i;
+    if (k.count <= shown) {
+      l.listed[i] = true;
+      continue;
+    }
+    if (k.unlisted == 0) {
+      l.unlisted.push_back(Unlisted{k.first, i, 0});
+      k.unlisted = l.unlisted.size();
+    }
+    ++l.unlisted[k.unlisted - 1].hidden;
+  }
+  return l;
 }
 
 }  // namespace zopdic

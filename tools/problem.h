@@ -4,7 +4,9 @@
 #define ZOPDIC_PROBLEM_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,41 @@ inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t
                          std::string text) {
   problems.push_back(Problem{line, severity, kind, std::move(text), offset, length});
 }
+
+// "error" or "warning".
+const char* SeverityWord(Severity severity);
+
+// A problem's place in the bytes that were checked, the file's own (Shift_JIS, or the
+// UTF-8 text of --from-utf8 and of an editor), as every face gives it.
+struct Place {
+  bool known = false;   // false: the problem is about its line, or the file, as a whole
+  uint64_t offset = 0;  // of its first byte
+  uint64_t length = 0;  // its bytes
+  uint32_t column = 0;  // of its first character, from 1, in the bytes' own encoding
+};
+
+// Appends the problem as the JSON object that check --json and the module write:
+// {"code","severity","line"[,"column","offset","length"],"message"}, the place where it
+// is known; extra (members, each behind a comma) goes before the closing brace.
+void AppendProblemJson(std::string& out, const Problem& problem, const Place& place,
+                       std::string_view extra = {});
+
+// The problems of a kind (and severity) that a list leaves out past the first shown.
+struct Unlisted {
+  size_t first = 0;         // the kind's first problem
+  size_t first_hidden = 0;  // and its first left out
+  uint64_t hidden = 0;      // how many are left out
+};
+
+// Which problems a list shows when it shows at most shown of each kind and severity:
+// listed[i] for each problem, and the kinds with problems left out, in the order of their
+// first left out. A problem that counted(problem) refuses is neither listed nor counted.
+struct Listing {
+  std::vector<bool> listed;
+  std::vector<Unlisted> unlisted;
+};
+Listing ListProblems(const std::vector<Problem>& problems, uint64_t shown,
+                     const std::function<bool(const Problem&)>& counted = nullptr);
 
 }  // namespace zopdic
 

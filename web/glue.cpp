@@ -29,6 +29,7 @@
 #include "checks/stats.h"
 #include "terminal.h"
 #include "sample/trace.h"
+#include "system/json.h"
 #include "text/utf8.h"
 #include "zop.h"
 
@@ -42,30 +43,11 @@ std::vector<uint32_t> g_lengths;  // the length of each of them in the units
 std::string g_utf8;        // a maxim in UTF-8, on its way to the units
 constexpr uint32_t kNoMaxim = 0xFFFFFFFF;
 
-void JsonString(std::string& out, std::string_view utf8) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : utf8) {
-    auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20) {
-      out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
 // Shift_JIS text as zopdic shows it in UTF-8 (bytes that do not convert as \xHH).
 void JsonSjis(std::string& out, std::string_view sjis) {
   std::string utf8;
   zopdic::AppendUtf8(utf8, sjis, false);
-  JsonString(out, utf8);
+  zopdic::AppendJsonString(out, utf8);
 }
 
 // A problem's range in the text: [begin, end) as offsets into it.
@@ -81,31 +63,35 @@ void JsonPosition(std::string& out, const TextRange& r, uint64_t offset) {
   out += "{\"line\":" + std::to_string(at.line) + ",\"character\":" + std::to_string(at.character) + '}';
 }
 
-// The problems as JSON; ranges, when given, hold one for each.
+// The problems as JSON, each at its place in the bytes given; ranges, when given, hold
+// one for each.
 void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems,
+                  const std::vector<zopdic::Place>& places,
                   const std::vector<TextRange>* ranges = nullptr) {
   out += '[';
   for (size_t i = 0; i < problems.size(); ++i) {
-    const zopdic::Problem& p = problems[i];
     if (i > 0) out += ',';
-    out += "{\"line\":" + std::to_string(p.line);
-    if (p.column > 0) out += ",\"column\":" + std::to_string(p.column);
-    out += ",\"code\":\"";
-    out += zopdic::ProblemCode(p.kind);
-    out += '"';
+    std::string range;
     if (ranges) {
-      out += ",\"range\":{\"start\":";
-      JsonPosition(out, (*ranges)[i], (*ranges)[i].begin);
-      out += ",\"end\":";
-      JsonPosition(out, (*ranges)[i], (*ranges)[i].end);
-      out += '}';
+      range = ",\"range\":{\"start\":";
+      JsonPosition(range, (*ranges)[i], (*ranges)[i].begin);
+      range += ",\"end\":";
+      JsonPosition(range, (*ranges)[i], (*ranges)[i].end);
+      range += '}';
     }
-    out += p.severity == zopdic::Severity::kError ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
-    out += ",\"message\":";
-    JsonString(out, p.text);
-    out += '}';
+    zopdic::AppendProblemJson(out, problems[i], places[i], range);
   }
   out += ']';
+}
+
+// The problems of a file as an editor opens it, which are placed in its bytes already.
+std::vector<zopdic::Place> OwnPlaces(const std::vector<zopdic::Problem>& problems) {
+  std::vector<zopdic::Place> places(problems.size());
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const zopdic::Problem& p = problems[i];
+    if (p.offset != zopdic::kNoOffset) places[i] = zopdic::Place{true, p.offset, p.length, p.column};
+  }
+  return places;
 }
 
 // The dictionary that a call was given, as the library reads it.
@@ -128,7 +114,7 @@ bool ReadInput(const char* data, size_t size, int from_utf8, Input& in) {
     std::vector<zopdic::Problem> problems;
     zopdic::AddSnagProblems(in.source, zopdic::Direction::kToSjis, in.conversion.snags, problems);
     g_json.clear();
-    JsonProblems(g_json, problems);
+    JsonProblems(g_json, problems, zopdic::SnagPlaces(in.conversion.snags, problems));
     return false;
   }
   in.bytes = in.conversion.bytes;
@@ -365,7 +351,7 @@ EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, 
   std::string_view text = from_utf8 ? source : std::string_view(decoded);
   g_json.clear();
   if (!placed) {
-    JsonProblems(g_json, check.problems);
+    JsonProblems(g_json, check.problems, check.places);
     return 0;
   }
   zopdic::LineIndex lines = zopdic::IndexLines(text);
@@ -373,7 +359,7 @@ EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, 
   for (size_t i = 0; i < check.problems.size(); ++i) {
     zopdic::ProblemRange(check, i, ranges[i].begin, ranges[i].end);
   }
-  JsonProblems(g_json, check.problems, &ranges);
+  JsonProblems(g_json, check.problems, check.places, &ranges);
   return 0;
 }
 
@@ -402,7 +388,7 @@ EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) 
   std::vector<zopdic::Problem> problems;
   zopdic::AddSnagProblems(source, direction, c.snags, problems);
   g_json.clear();
-  JsonProblems(g_json, problems);
+  JsonProblems(g_json, problems, zopdic::SnagPlaces(c.snags, problems));
   g_bytes = c.errors > 0 ? std::string() : std::move(c.bytes);
   return c.errors > 0 ? -1 : 0;
 }
@@ -416,7 +402,7 @@ EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
            ",\"exact\":" + (opened.exact ? "true" : "false") + ",\"lineEnd\":" +
            (opened.line_end == zopdic::LineEnd::kCrLf ? "\"\\r\\n\"" : "\"\\n\"") +
            ",\"problems\":";
-  JsonProblems(g_json, opened.problems);
+  JsonProblems(g_json, opened.problems, OwnPlaces(opened.problems));
   g_json += '}';
   return 0;
 }

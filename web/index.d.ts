@@ -12,12 +12,22 @@ export interface Position {
   character: number;
 }
 
-/** A problem of `zopdic check` or `zopdic convert`. */
+/**
+ * A problem of `zopdic check` or `zopdic convert`: the object of `zopdic check --json`
+ * (less its former key `text`), with its range in the text.
+ */
 export interface Problem {
   /** 1-based line, as zopdic prints it. */
   line: number;
-  /** 1-based column in characters, where the problem has a place in its line. */
+  /**
+   * 1-based column in characters of the data's own encoding (Shift_JIS bytes, or the
+   * UTF-8 text), where the problem is about a part of its line.
+   */
   column?: number;
+  /** The first byte of what the problem is about, in the data (given with `column`). */
+  offset?: number;
+  /** Its bytes in the data. */
+  length?: number;
   /**
    * What kind of problem it is, whatever its message says: lower-case words joined by
    * '-' (`undeclared-tag`, `unreached-tag`, ...), as the language server gives it as a

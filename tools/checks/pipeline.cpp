@@ -7,6 +7,7 @@
 
 #include "checks/check.h"
 #include "dictionary/scan.h"
+#include "text/positions.h"
 #include "text/cp932.h"
 
 namespace zopdic {
@@ -95,6 +96,55 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
   return once;
 }
 
+std::vector<Place> PlaceProblems(std::string_view source, bool from_utf8,
+                                 const Conversion& conversion,
+                                 const std::vector<Problem>& problems) {
+  std::vector<Place> places(problems.size());
+  if (!from_utf8) {  // what has a column is a character that the library reads apart
+    std::vector<Snagged> apart = ReadApartPlaces(source);
+    std::vector<size_t> snag_of = SnagsOfProblems(problems, apart);
+    for (size_t i = 0; i < problems.size(); ++i) {
+      const Problem& p = problems[i];
+      if (snag_of[i]) {
+        const Snagged& snag = apart[snag_of[i] - 1];
+        places[i] = Place{true, snag.offset, snag.length, p.column};
+        continue;
+      }
+      if (p.offset == kNoOffset || p.offset > source.size()) continue;
+      uint64_t line_begin = p.offset == 0 ? std::string_view::npos : source.rfind('\n', p.offset - 1);
+      line_begin = line_begin == std::string_view::npos ? 0 : line_begin + 1;
+      uint64_t column = Cp932Characters(source, line_begin, p.offset) + 1;
+      places[i] = Place{true, p.offset, p.length,
+                        static_cast<uint32_t>(std::min<uint64_t>(column, UINT32_MAX))};
+    }
+    return places;
+  }
+  const std::vector<Snagged>& snags = conversion.snags;
+  ByteMap map = MapBytes(source, conversion.bytes, snags, true);
+  std::vector<size_t> snag_of = SnagsOfProblems(problems, snags);
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const Problem& p = problems[i];
+    const Snagged* snag = snag_of[i] ? &snags[snag_of[i] - 1] : nullptr;
+    if (!snag && p.offset == kNoOffset) continue;
+    uint64_t begin = 0, end = 0, line_begin = 0, line_end = 0;
+    ProblemRange(map, p, snag, begin, end);
+    LineBounds(map, p.line, line_begin, line_end);
+    uint64_t column = p.column > 0 ? p.column : Utf8Characters(source, line_begin, begin) + 1;
+    places[i] = Place{true, begin, end - begin,
+                      static_cast<uint32_t>(std::min<uint64_t>(column, UINT32_MAX))};
+  }
+  return places;
+}
+
+std::vector<Place> SnagPlaces(const std::vector<Snagged>& snags,
+                              const std::vector<Problem>& problems) {
+  std::vector<Place> places(problems.size());
+  for (size_t i = 0; i < problems.size() && i < snags.size(); ++i) {
+    places[i] = Place{true, snags[i].offset, snags[i].length, problems[i].column};
+  }
+  return places;
+}
+
 bool CheckText(const std::string& name, std::string_view text, TextCheck& check,
                const std::function<bool()>& stale) {
   check.conversion = Convert(text, Direction::kToSjis, Unconverted::kSubstituted);
@@ -105,6 +155,7 @@ bool CheckText(const std::string& name, std::string_view text, TextCheck& check,
   if (stale()) return false;
   check.problems = CheckProblems(name, text, check.conversion, true, check.scan);
   check.snag_of = SnagsOfProblems(check.problems, check.conversion.snags);
+  check.places = PlaceProblems(text, true, check.conversion, check.problems);
   return true;
 }
 
@@ -112,6 +163,8 @@ bool CheckShiftJis(const std::string& name, std::string_view bytes, std::string&
                    TextCheck& check) {
   check.scan = ScanDictionary(bytes.data(), bytes.size(), false);
   check.problems = CheckProblems(name, bytes, check.conversion, false, check.scan);
+  check.places = PlaceProblems(bytes, false, check.conversion, check.problems);
+  check.sjis = true;
   Conversion decoded = Convert(bytes, Direction::kToUtf8);
   text = decoded.errors > 0 ? std::string() : std::move(decoded.bytes);
   check.snag_of.assign(check.problems.size(), 0);
@@ -121,9 +174,16 @@ bool CheckShiftJis(const std::string& name, std::string_view bytes, std::string&
 }
 
 void ProblemRange(const TextCheck& check, size_t i, uint64_t& begin, uint64_t& end) {
-  const size_t snag = check.snag_of[i];
-  ProblemRange(check.map, check.problems[i], snag ? &check.conversion.snags[snag - 1] : nullptr,
-               begin, end);
+  const Place& at = check.places[i];
+  if (!at.known) {
+    LineBounds(check.map, check.problems[i].line, begin, end);
+  } else if (check.sjis) {  // from the Shift_JIS bytes to what they convert to
+    begin = TextOffsetOf(check.map, at.offset);
+    end = std::max(begin, TextOffsetOf(check.map, at.offset + at.length));
+  } else {
+    begin = at.offset;
+    end = at.offset + at.length;
+  }
 }
 
 }  // namespace zopdic

@@ -31,6 +31,20 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
                                    const Conversion& conversion, bool from_utf8,
                                    const DicScan& scan);
 
+// Each of check's problems of source, the bytes checked, placed in them: the place of
+// what the conversion says (conversion's snags for from_utf8, else the characters that
+// the library reads apart), else the bytes the problem is about, mapped from the bytes
+// that the library reads to source; a problem about its line or file is not placed.
+// Never fails.
+std::vector<Place> PlaceProblems(std::string_view source, bool from_utf8,
+                                 const Conversion& conversion,
+                                 const std::vector<Problem>& problems);
+
+// The places of problems that AddSnagProblems made of snags, one for each, in the source
+// converted. Never fails.
+std::vector<Place> SnagPlaces(const std::vector<Snagged>& snags,
+                              const std::vector<Problem>& problems);
+
 // A dictionary checked for an editor: check's problems, and what places each of them in
 // the text that the editor shows. It keeps views of that text, which must outlive it, and
 // of its own members, so it is filled in place and never copied or moved.
@@ -41,6 +55,9 @@ struct TextCheck {
   DicScan scan;           // of those bytes
   std::vector<Problem> problems;  // check's, sorted by line
   std::vector<size_t> snag_of;    // per problem: its snag of the conversion + 1, or 0
+  std::vector<Place> places;      // per problem: its place in the bytes checked (the text,
+                                  // or the Shift_JIS bytes of CheckShiftJis)
+  bool sjis = false;              // the bytes checked are Shift_JIS (CheckShiftJis)
   TextCheck() = default;
   TextCheck(const TextCheck&) = delete;
   TextCheck& operator=(const TextCheck&) = delete;
@@ -53,14 +70,15 @@ struct TextCheck {
 bool CheckText(const std::string& name, std::string_view text, TextCheck& check,
                const std::function<bool()>& stale);
 
-// Checks the Shift_JIS bytes of a file as check does, and places the problems in text,
-// what the bytes convert to in UTF-8, which it makes. Returns false, with the problems but
-// nothing to place them by, when some byte is no character (text then holds no text).
+// Checks the Shift_JIS bytes of a file as check does, and places the problems in them
+// and in text, what the bytes convert to in UTF-8, which it makes. Returns false, with
+// the problems placed in the bytes but not in text, when some byte is no character (text
+// then holds no text).
 bool CheckShiftJis(const std::string& name, std::string_view bytes, std::string& text,
                    TextCheck& check);
 
-// The range [begin, end) in the text of check's problem i: the place of its snag, else the
-// bytes it is about, else its whole line. Never fails.
+// The range [begin, end) in the text of check's problem i: its place, else its whole
+// line. Never fails.
 void ProblemRange(const TextCheck& check, size_t i, uint64_t& begin, uint64_t& end);
 
 }  // namespace zopdic

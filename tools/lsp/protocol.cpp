@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "system/json.h"
+
 namespace zopdic {
 
 using nlohmann::json;
@@ -50,10 +52,6 @@ json LocationJson(const std::string& uri, json range) {
   return json{{"uri", uri}, {"range", std::move(range)}};
 }
 
-std::string JsonString(const std::string& s) {
-  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 void AppendDiagnostic(std::string& out, const PositionedText& t, const std::string& uri,
                       TextRange range, int severity, const std::string& message,
                       const DiagnosticExtras& extras) {
@@ -71,12 +69,14 @@ void AppendDiagnostic(std::string& out, const PositionedText& t, const std::stri
   if (extras.code) out += std::string(",\"code\":\"") + extras.code + '"';
   if (extras.unnecessary) out += ",\"tags\":[1]";
   if (extras.related_message) {
-    out += ",\"relatedInformation\":[{\"location\":{\"uri\":" + JsonString(uri) +
-           ",\"range\":" + written(extras.related) +
-           "},\"message\":" + json(extras.related_message).dump() + "}]";
+    out += ",\"relatedInformation\":[{\"location\":{\"uri\":";
+    AppendJsonString(out, uri);
+    out += ",\"range\":" + written(extras.related) + "},\"message\":";
+    AppendJsonString(out, extras.related_message);
+    out += "}]";
   }
   out += ",\"message\":";
-  out += JsonString(message);
+  AppendJsonString(out, message);
   out += '}';
 }
 

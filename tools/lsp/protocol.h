@@ -50,9 +50,6 @@ nlohmann::json PositionJson(TextPosition p);
 nlohmann::json RangeJson(const PositionedText& t, TextRange range);
 nlohmann::json LocationJson(const std::string& uri, nlohmann::json range);
 
-// A string as JSON, with bytes that are not UTF-8 replaced.
-std::string JsonString(const std::string& s);
-
 // What a diagnostic carries besides its range, severity and message.
 struct DiagnosticExtras {
   const char* code = nullptr;

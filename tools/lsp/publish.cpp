@@ -1,11 +1,11 @@
 // publish.cpp -- a document's diagnostics: the problems of its analysis with their ranges,
 // the notes of its opening, and at most so many of a kind, sent as one notification.
-#include <map>
 #include <vector>
 
 #include "checks/related.h"
-#include "checks/stats.h"
+#include "text/display.h"
 #include "lsp/session.h"
+#include "system/json.h"
 
 namespace zopdic {
 
@@ -63,8 +63,8 @@ void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d
                         std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
                         " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;
   if (hidden > 0) {
-    message += " (" + Thousands(hidden) + (hidden == 1 ? " character that does not" :
-                                           " characters that do not") +
+    message += " (" + Thousands(hidden) + " " +
+               Plural(hidden, "character that does not", "characters that do not") +
                " convert as the editor read them are not listed one by one)";
   }
   DiagnosticExtras extras;
@@ -72,28 +72,20 @@ void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d
   AppendDiagnostic(out, s, d, a, 0, 0, 1, message, extras);
 }
 
-// The problems of a kind and severity that Publish has seen.
-struct Count {
-  uint64_t seen = 0;
-  size_t first = 0;         // the first problem of the kind
-  size_t first_hidden = 0;  // and the first not shown
-};
-
 // The one diagnostic that counts the problems of a kind not listed, where the first of
 // them stands.
 void AppendUnlisted(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
-                    const Count& c) {
+                    const Unlisted& c) {
   const Problem& first = a.problems[c.first];
   const bool error = first.severity == Severity::kError;
   uint64_t begin = 0, end = 0;
   ProblemRange(a, c.first_hidden, begin, end);
   DiagnosticExtras extras;
   extras.code = ProblemCode(first.kind);
-  const uint64_t rest = c.seen - kShownInEditor;
+  const uint64_t rest = c.hidden;
   AppendDiagnostic(out, s, d, a, begin, end, error ? 1 : 2,
                    Thousands(rest) + " more " +
-                       (error ? (rest == 1 ? "error" : "errors")
-                              : (rest == 1 ? "warning" : "warnings")) +
+                       (error ? Plural(rest, "error", "errors") : Plural(rest, "warning", "warnings")) +
                        " of the kind " + extras.code +
                        ", from here on, are not listed: zopdic check --all lists them",
                    extras);
@@ -105,8 +97,9 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
   d.published = a.generation;
   std::string out =
       "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
-      "\"params\":{\"uri\":" +
-      JsonString(d.uri) + ",\"diagnostics\":[";
+      "\"params\":{\"uri\":";
+  AppendJsonString(out, d.uri);
+  out += ",\"diagnostics\":[";
   // A text that the editor decoded in another encoding gets one error that says how to
   // reopen it, in place of a problem at each of its characters when that is sure.
   const bool misdecoded = a.misread == Misread::kSure;
@@ -117,21 +110,12 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
     AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
   }
   // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.
-  std::map<unsigned, Count> counts;
-  std::vector<unsigned> capped;  // in the order their first hidden problem comes
+  Listing listing = ListProblems(a.problems, kShownInEditor, [&](const Problem& p) {
+    return !misdecoded || !IsEncodingProblem(p.kind);
+  });
   for (size_t i = 0; i < a.problems.size(); ++i) {
+    if (!listing.listed[i]) continue;
     const Problem& p = a.problems[i];
-    if (misdecoded && IsEncodingProblem(p.kind)) continue;
-    unsigned key = static_cast<unsigned>(p.kind) * 2u + (p.severity == Severity::kError ? 1u : 0u);
-    Count& c = counts[key];
-    if (c.seen++ == 0) c.first = i;
-    if (c.seen > kShownInEditor) {
-      if (c.seen == kShownInEditor + 1) {
-        c.first_hidden = i;
-        capped.push_back(key);
-      }
-      continue;
-    }
     uint64_t begin = 0, end = 0;
     ProblemRange(a, i, begin, end);
     DiagnosticExtras extras;
@@ -150,7 +134,7 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
     AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text,
                      extras);
   }
-  for (unsigned key : capped) AppendUnlisted(out, s, d, a, counts[key]);
+  for (const Unlisted& c : listing.unlisted) AppendUnlisted(out, s, d, a, c);
   out += ']';
   if (a.generation == d.generation) out += ",\"version\":" + std::to_string(d.version);
   out += "}}";

@@ -37,9 +37,23 @@ for (const c of cases.workbench) {
       assert.equal(sampleText(r.runs), dec.decode(golden.stdout), 'sample');
     }
 
-    const check = native(['check', ...fromUtf8(c), c.dictionary], inTree);
-    const expected = lines(check.stdout).slice(0, -1);  // less the summary
-    assert.deepEqual(z.check(input(c), { name: c.dictionary }).map((p) => problemLine(c.dictionary, p)), expected, 'check');
+    // The module's problems are check --json's, key for key (which says what the plain
+    // check says, as zopdic's own tests show): its range is its own, and "text" is
+    // --json's former key for the message.
+    const problems = z.check(input(c), { name: c.dictionary });
+    const json = JSON.parse(dec.decode(native(['check', '--json', ...fromUtf8(c), c.dictionary], inTree).stdout));
+    assert.deepEqual(problems.map(({ range, ...p }) => p), json.problems.map(({ text, ...p }) => p), 'check --json');
+    // A placed problem of a Shift_JIS file spans, in the text it decodes to, its own bytes.
+    const bytes = read(join(sourceDir, c.dictionary));
+    const { text } = z.open(bytes);
+    if (!c.utf8 && !text.includes('\uFFFD')) {
+      const starts = [0, ...[...text.matchAll(/\r\n|\r|\n/g)].map((m) => m.index + m[0].length)];
+      const at = (position) => starts[position.line] + position.character;
+      for (const p of problems.filter((q) => q.offset !== undefined)) {
+        assert.equal(text.slice(at(p.range.start), at(p.range.end)),
+          sjis.decode(bytes.slice(p.offset, p.offset + p.length)), `${p.code} at ${p.line}:${p.column}`);
+      }
+    }
 
     const stats = z.stats(input(c));
     for (const line of lines(native(['stats', ...fromUtf8(c), c.dictionary], inTree).stdout)) {

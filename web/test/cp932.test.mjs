@@ -36,7 +36,8 @@ function moduleConvert(z, bytes, toUtf8) {
   }
 }
 
-const strip = (problems) => problems.map(({ range, code, ...p }) => p);  // as zopdic prints them
+// What zopdic prints of them.
+const strip = (problems) => problems.map(({ line, column, severity, message }) => ({ line, column, severity, message }));
 
 // Lines converted by both: first all of them, for the reports, then those without a
 // problem, for the output. lines are Uint8Arrays without their line feed.

@@ -196,7 +196,8 @@ test('a string that does not convert', { skip }, async () => {
   assert.equal(expected.length, 3);
   for (const call of [(d) => z.load(d), (d) => z.sample(d), (d) => z.stats(d), (d) => z.convert(d)]) {
     assert.throws(() => call(text), (e) => e instanceof zop.ConvertError &&
-      JSON.stringify(e.problems.map(({ range, code, ...p }) => p)) === JSON.stringify(expected) &&
+      JSON.stringify(e.problems.map(({ line, column, severity, message }) => ({ line, column, severity, message }))) ===
+        JSON.stringify(expected) &&
       e.problems.map((p) => p.code).join() === 'no-shift-jis-form,no-shift-jis-form,yen-sign');
   }
   // check reports them and goes on with the rest.
