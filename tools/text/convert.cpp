@@ -22,7 +22,8 @@ std::string Errors(uint32_t n) { return std::to_string(n) + (n == 1 ? " error" :
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNamedFile(path.c_str(), "rb"),
+                                                       std::fclose);
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     error = std::strerror(!file ? errno : EISDIR);
