@@ -37,8 +37,8 @@ struct TextRange {
 // Whether the editor read the file in another encoding than Shift_JIS.
 enum class Misread : uint8_t { kNo, kMaybe, kSure };
 
-// One reading of a document, from which every feature answers. The model refers to the
-// check's scan, which the check keeps where a move of the analysis leaves it.
+// One reading of a document, from which every feature answers. The check views its own
+// members and never moves, so it is held by pointer; the model refers to its scan.
 struct Analysis {
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
@@ -48,7 +48,8 @@ struct Analysis {
   Misread misread = Misread::kNo;    // whether the editor read the file in another encoding
   uint64_t misread_at = 0;           // where the text shows it
 
-  // The analysis of a check filled by CheckText, with the model of its scan.
+  // The analysis of a check filled by CheckText, with the model of its scan built here.
+  // Never fails (std::bad_alloc aside).
   explicit Analysis(std::unique_ptr<TextCheck> filled)
       : check(std::move(filled)), model(BuildModel(check->scan)) {}
 };
