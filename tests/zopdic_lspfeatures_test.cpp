@@ -57,8 +57,7 @@ TEST(LspFeatures, RenameTargetsAndRefusals) {
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
     Marked m = Mark(k.text);
-    zopdic::Model model = zopdic::BuildModel(m.analysis->scan);
-    zopdic::RenameTarget target = zopdic::RenameTargetAt(*m.analysis, model, m.at);
+    zopdic::RenameTarget target = zopdic::RenameTargetAt(*m.analysis, m.at);
     EXPECT_EQ(k.refusal, target.refusal);
     if (!k.refusal.empty()) continue;
     EXPECT_EQ(k.shown, TextOf(*m.analysis, target.range));
@@ -68,8 +67,7 @@ TEST(LspFeatures, RenameTargetsAndRefusals) {
 
 TEST(LspFeatures, RenamesToNamesThatCannotBeAreRefused) {
   Marked m = Mark(kHead + "$Thing $Thing\n*Th|ing\nx\n*Other\ny\n");
-  zopdic::Model model = zopdic::BuildModel(m.analysis->scan);
-  uint32_t t = zopdic::RenameTargetAt(*m.analysis, model, m.at).tag;
+  uint32_t t = zopdic::RenameTargetAt(*m.analysis, m.at).tag;
   struct Case {
     const char* name;
     std::string refusal;

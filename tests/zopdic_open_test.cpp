@@ -22,7 +22,7 @@ void PrintTo(const Place& p, std::ostream* os) {
   *os << p.code << "@" << p.line << ":" << p.column;
 }
 
-TEST(OpenFile, NamesEachPlaceThatASaveChanges) {
+TEST(OpenAsEditor, NamesEachPlaceThatASaveChanges) {
   using zopdic::LineEnd;
   const std::string sjis_head = "#ZopDic 1.00\n*Main\n";
   struct Case {
@@ -58,7 +58,7 @@ TEST(OpenFile, NamesEachPlaceThatASaveChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    zopdic::OpenedFile f = zopdic::OpenFile(c.bytes);
+    zopdic::OpenedFile f = zopdic::OpenAsEditor(c.bytes);
     EXPECT_EQ(c.utf8, f.utf8);
     EXPECT_EQ(c.exact, f.exact);
     EXPECT_EQ(c.line_end, f.line_end);
@@ -71,10 +71,10 @@ TEST(OpenFile, NamesEachPlaceThatASaveChanges) {
   }
 }
 
-TEST(OpenFile, TheTextKeepsTheLineEndsAndMarksWhatIsNoCharacter) {
-  EXPECT_EQ("a\xEF\xBF\xBD" "b\r\nc\rd\n", zopdic::OpenFile("a\x80" "b\r\nc\rd\n").text);
+TEST(OpenAsEditor, TheTextKeepsTheLineEndsAndMarksWhatIsNoCharacter) {
+  EXPECT_EQ("a\xEF\xBF\xBD" "b\r\nc\rd\n", zopdic::OpenAsEditor("a\x80" "b\r\nc\rd\n").text);
   // A CR's place is its byte, where the language server looks for what a save changed.
-  zopdic::OpenedFile f = zopdic::OpenFile(zop_test::Sjis("表\rx\n"));
+  zopdic::OpenedFile f = zopdic::OpenAsEditor(zop_test::Sjis("表\rx\n"));
   ASSERT_EQ(1u, f.problems.size());
   EXPECT_EQ(2u, f.problems[0].offset);
   EXPECT_EQ(1u, f.problems[0].length);

@@ -396,7 +396,7 @@ EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) 
 // A file as an editor opens it, as JSON {"encoding":..,"exact":..,"lineEnd":..,
 // "problems":[..]}, and its text in UTF-8 into the bytes.
 EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
-  zopdic::OpenedFile opened = zopdic::OpenFile(std::string_view(data, size));
+  zopdic::OpenedFile opened = zopdic::OpenAsEditor(std::string_view(data, size));
   g_bytes = std::move(opened.text);
   g_json = std::string("{\"encoding\":") + (opened.utf8 ? "\"utf-8\"" : "\"shift_jis\"") +
            ",\"exact\":" + (opened.exact ? "true" : "false") + ",\"lineEnd\":" +

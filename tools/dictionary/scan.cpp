@@ -521,7 +521,7 @@ std::string LoadFailureLine(std::string_view command, std::string_view path, int
 
 DicScan ScanDictionary(const char* path, bool keep_texts) {
   DicScan scan;
-  std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenNamedFile(path, "rb"));
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     scan.load_result = 1;

@@ -64,23 +64,25 @@ Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& 
 std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
                                   const LineIndex& lines, const std::vector<RepairedByte>& repaired,
                                   uint64_t generation, const std::function<bool()>& stale) {
-  auto a = std::make_shared<Analysis>();
+  auto check = std::make_unique<TextCheck>();
+  const std::string& source = *text;
+  if (!CheckText(uri, source, *check, stale)) return nullptr;
+  auto a = std::make_shared<Analysis>(std::move(check));
   a->generation = generation;
   a->text = std::move(text);
   a->lines = lines;
-  const std::string& source = *a->text;
-  if (!CheckText(uri, source, *a, stale)) return nullptr;
   // A U+FFFD that stands for a byte of the file is told as that byte.
-  for (size_t i = 0; i < a->problems.size() && !repaired.empty(); ++i) {
-    if (a->snag_of[i] == 0) continue;
-    const Snagged& snag = a->conversion.snags[a->snag_of[i] - 1];
+  std::vector<Problem>& problems = a->check->problems;
+  for (size_t i = 0; i < problems.size() && !repaired.empty(); ++i) {
+    if (a->check->snag_of[i] == 0) continue;
+    const Snagged& snag = a->check->conversion.snags[a->check->snag_of[i] - 1];
     if (snag.snag != Snag::kNoForm || snag.code_point != 0xFFFD) continue;
     auto r = std::lower_bound(repaired.begin(), repaired.end(), snag.offset,
                               [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
     if (r != repaired.end() && r->offset == snag.offset) {
       const Problem told = RepairedByteProblem(r->byte);
-      a->problems[i].text = told.text;
-      a->problems[i].kind = told.kind;
+      problems[i].text = told.text;
+      problems[i].kind = told.kind;
     }
   }
   a->misread = LooksMisdecoded(source, repaired, a->misread_at);

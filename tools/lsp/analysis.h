@@ -1,5 +1,5 @@
 // analysis.h -- one reading of an editor's document: the text converted to the bytes that
-// the library reads, the map between them, the scan and check's problems. The features
+// the library reads, the map between them, the scan, its model and check's problems. The features
 // answer from it in byte offsets of the text; nothing here knows the protocol.
 #ifndef ZOPDIC_LSP_ANALYSIS_H
 #define ZOPDIC_LSP_ANALYSIS_H
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/pipeline.h"
+#include "dictionary/model.h"
 #include "dictionary/scan.h"
 #include "problem.h"
 #include "text/convert.h"
@@ -36,12 +37,21 @@ struct TextRange {
 // Whether the editor read the file in another encoding than Shift_JIS.
 enum class Misread : uint8_t { kNo, kMaybe, kSure };
 
-struct Analysis : TextCheck {  // the text's conversion, map, scan, problems and their snags
+// One reading of a document, from which every feature answers. The check views its own
+// members and never moves, so it is held by pointer; the model refers to its scan.
+struct Analysis {
   uint64_t generation = 0;
   std::shared_ptr<const std::string> text;
   LineIndex lines;
-  Misread misread = Misread::kNo;  // whether the editor read the file in another encoding
-  uint64_t misread_at = 0;         // where the text shows it
+  std::unique_ptr<TextCheck> check;  // the text's conversion, map, scan, problems and snags
+  Model model;                       // the names and references of check->scan
+  Misread misread = Misread::kNo;    // whether the editor read the file in another encoding
+  uint64_t misread_at = 0;           // where the text shows it
+
+  // The analysis of a check filled by CheckText, with the model of its scan built here.
+  // Never fails (std::bad_alloc aside).
+  explicit Analysis(std::unique_ptr<TextCheck> filled)
+      : check(std::move(filled)), model(BuildModel(check->scan)) {}
 };
 
 // Whether the editor read Shift_JIS bytes of text as something else, and where the text

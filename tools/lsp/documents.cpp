@@ -92,7 +92,7 @@ void CompareWithFile(Document& d) {
   // Why: what the judgement at open finds where the first difference begins.
   std::string why = std::string("the editor's characters here do not convert back to the "
                                 "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
-  for (const Problem& p : OpenFile(file).problems) {
+  for (const Problem& p : OpenAsEditor(file).problems) {
     if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
         head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
       why = p.text;

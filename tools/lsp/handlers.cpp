@@ -1,7 +1,6 @@
 // handlers.cpp -- the requests' handlers: params to offsets, a feature's answer to JSON.
 #include "lsp/handlers.h"
 
-#include "dictionary/model.h"
 #include "lsp/features/actions.h"
 #include "lsp/features/completion.h"
 #include "lsp/features/hover.h"
@@ -218,8 +217,7 @@ Answer PrepareRename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  Model m = BuildModel(a.scan);
-  RenameTarget target = RenameTargetAt(a, m, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   return Result(json{{"range", RangeJson(Positioned(s, a), target.range)},
                      {"placeholder", target.placeholder}});
@@ -229,8 +227,7 @@ Answer Rename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  Model m = BuildModel(a.scan);
-  RenameTarget target = RenameTargetAt(a, m, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   std::string name = params.at("newName").get<std::string>();
   TagRename rename = RenameTag(a, target.tag, name);
@@ -291,7 +288,7 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
                     s.options.sample_seed};
   LspServer* server = &s;
   StartSample(
-      *s.samples, setup, o.document->uri, id.dump(), o.analysis->conversion.bytes,
+      *s.samples, setup, o.document->uri, id.dump(), o.analysis->check->conversion.bytes,
       [server, id](const SampleAnswer& answer) {
         Reply(*server, id, SampleResult(*server, answer));
       },

@@ -19,7 +19,7 @@ constexpr char kReopenHint[] =
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
-  zopdic::ProblemRange(a, i, begin, end);
+  zopdic::ProblemRange(*a.check, i, begin, end);
 }
 
 // Problems of one kind and severity shown in an editor's list before the rest are counted.
@@ -58,7 +58,9 @@ void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d
   const uint64_t at = a.misread_at;
   std::string_view text = *a.text;
   uint64_t hidden = 0;
-  for (const Problem& p : a.problems) hidden += misdecoded && IsEncodingProblem(p.kind) ? 1 : 0;
+  for (const Problem& p : a.check->problems) {
+    hidden += misdecoded && IsEncodingProblem(p.kind) ? 1 : 0;
+  }
   std::string message = "the editor did not read this file as Shift_JIS (line " +
                         std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
                         " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;
@@ -76,7 +78,7 @@ void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d
 // them stands.
 void AppendUnlisted(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
                     const Unlisted& c) {
-  const Problem& first = a.problems[c.first];
+  const Problem& first = a.check->problems[c.first];
   const bool error = first.severity == Severity::kError;
   uint64_t begin = 0, end = 0;
   ProblemRange(a, c.first_hidden, begin, end);
@@ -110,12 +112,12 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
     AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
   }
   // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.
-  Listing listing = ListProblems(a.problems, kShownInEditor, [&](const Problem& p) {
+  Listing listing = ListProblems(a.check->problems, kShownInEditor, [&](const Problem& p) {
     return !misdecoded || !IsEncodingProblem(p.kind);
   });
-  for (size_t i = 0; i < a.problems.size(); ++i) {
+  for (size_t i = 0; i < a.check->problems.size(); ++i) {
     if (!listing.listed[i]) continue;
-    const Problem& p = a.problems[i];
+    const Problem& p = a.check->problems[i];
     uint64_t begin = 0, end = 0;
     ProblemRange(a, i, begin, end);
     DiagnosticExtras extras;
@@ -123,10 +125,10 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
     extras.unnecessary = p.kind == ProblemKind::kUnreachedTag;
     uint64_t related = 0;
     uint32_t related_length = 0;
-    RelatedPlace(a.scan, a.conversion.bytes, p, related, related_length);
+    RelatedPlace(a.check->scan, a.check->conversion.bytes, p, related, related_length);
     if (related_length > 0) {
-      extras.related = TextRange{TextOffsetOf(a.map, related),
-                                 TextOffsetOf(a.map, related + related_length)};
+      extras.related = TextRange{TextOffsetOf(a.check->map, related),
+                                 TextOffsetOf(a.check->map, related + related_length)};
       extras.related_message = p.kind == ProblemKind::kRedeclaredTag
                                    ? "the earlier tag of this name, which lookups no longer find"
                                    : "the text that the name runs together with";

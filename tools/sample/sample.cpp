@@ -179,7 +179,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     const int32_t result = loop.load_result;
     int open_errno = loop.load_errno;
     if (result == ZOP_DIC_OPEN_FAILED) {  // the loader also refuses a directory
-      std::FILE* f = OpenFile(path, "rb");
+      std::FILE* f = OpenNamedFile(path, "rb");
       open_errno = f ? EISDIR : errno;
       if (f) std::fclose(f);
     }

@@ -21,7 +21,7 @@ PathStyle NativePathStyle();
 bool IsRegularFile(const char* path);
 
 // std::fopen of the file named path (UTF-8) with mode; null with errno set when it fails.
-std::FILE* OpenFile(const char* path, const char* mode);
+std::FILE* OpenNamedFile(const char* path, const char* mode);
 
 // zop::LoadDic of the file named path (UTF-8): the library's own load where the library
 // opens every name the system gives, the file's bytes loaded from memory elsewhere.

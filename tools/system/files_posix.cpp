@@ -12,7 +12,7 @@ bool IsRegularFile(const char* path) {
   return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+std::FILE* OpenNamedFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 int32_t LoadDicFile(zop::EngineState& state, const char* path) { return zop::LoadDic(state, path); }
 

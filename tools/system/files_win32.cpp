@@ -67,7 +67,7 @@ bool IsRegularFile(const char* path) {
   return _wstat64(Widen(path).c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
-std::FILE* OpenFile(const char* path, const char* mode) {
+std::FILE* OpenNamedFile(const char* path, const char* mode) {
   const std::wstring wide = Widen(path);
   std::FILE* file = _wfopen(wide.c_str(), Widen(mode).c_str());
   if (!file) {  // the C runtime refuses a folder as EACCES
@@ -84,7 +84,7 @@ std::FILE* OpenFile(const char* path, const char* mode) {
 // reads the file by its wide name and gives the library its bytes, which it reads exactly
 // as from the file.
 int32_t LoadDicFile(zop::EngineState& state, const char* path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNamedFile(path, "rb"), std::fclose);
   struct _stat64 info {};
   if (!file || _fstat64(_fileno(file.get()), &info) != 0 || (info.st_mode & _S_IFDIR)) {
     return ZOP_DIC_OPEN_FAILED;

@@ -21,7 +21,8 @@ const char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on 
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNamedFile(path.c_str(), "rb"),
+                                                       std::fclose);
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     error = std::strerror(!file ? errno : EISDIR);

@@ -73,7 +73,7 @@ bool JudgeLineEnds(std::string_view bytes, bool utf8, LineEnd& line_end,
 
 }  // namespace
 
-OpenedFile OpenFile(std::string_view bytes) {
+OpenedFile OpenAsEditor(std::string_view bytes) {
   OpenedFile f;
   DicScan scan = ScanDictionary(bytes.data(), bytes.size(), false);
   std::vector<Problem> lines = std::move(scan.problems);

@@ -31,7 +31,7 @@ struct OpenedFile {
 // characters whose second byte the library reads apart, which stay exact), each CR alone
 // (which the library keeps in its line), and the first line end of the kind that the save
 // does not write. Never fails (std::bad_alloc aside).
-OpenedFile OpenFile(std::string_view bytes);
+OpenedFile OpenAsEditor(std::string_view bytes);
 
 }  // namespace zopdic
 

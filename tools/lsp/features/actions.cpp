@@ -15,16 +15,17 @@ namespace {
 bool Meets(TextRange x, TextRange y) { return !(y.end < x.begin || x.end < y.begin); }
 
 // References to undeclared names: the near name, and a new tag at the end.
-void UndeclaredFixes(const Analysis& a, const Model& m, TextRange asked,
-                     std::vector<QuickFix>& out) {
+void UndeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
+  const Model& m = a.model;
+  const DicScan& scan = a.check->scan;
   NameSuggester sug;
   std::unordered_set<uint32_t> added;
-  for (uint32_t r = 0; r < a.scan.refs.size(); ++r) {
-    const Ref& ref = a.scan.refs[r];
+  for (uint32_t r = 0; r < scan.refs.size(); ++r) {
+    const Ref& ref = scan.refs[r];
     if (ref.offset == kNone || Target(m, ref.name) != kNone) continue;
     TextRange range = RefRange(a, r, true);
     if (!Meets(range, asked)) continue;
-    std::string name(NameOf(a.scan.names, ref.name));
+    std::string name(NameOf(scan.names, ref.name));
     if (name.empty()) continue;
     if (!sug.model) sug = MakeSuggester(m);
     uint32_t near = NearestName(sug, name);
@@ -45,10 +46,11 @@ void UndeclaredFixes(const Analysis& a, const Model& m, TextRange asked,
 
 // An invalid tag line under a tag: meant as a word, it reads as a word once escaped.
 void EscapeFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
-  for (uint32_t t = 0; t < a.scan.tags.size(); ++t) {
-    const TagLine& tag = a.scan.tags[t];
+  const DicScan& scan = a.check->scan;
+  for (uint32_t t = 0; t < scan.tags.size(); ++t) {
+    const TagLine& tag = scan.tags[t];
     if (tag.valid || tag.offset == kNone || t == 0) continue;
-    uint64_t b = TextOffsetOf(a.map, tag.offset);
+    uint64_t b = TextOffsetOf(a.check->map, tag.offset);
     if (!Meets(TextRange{b, TagNameRange(a, t).end}, asked)) continue;
     out.push_back(
         QuickFix{"Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")",
@@ -59,17 +61,16 @@ void EscapeFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out)
 }  // namespace
 
 std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range) {
-  Model m = BuildModel(a.scan);
   std::vector<QuickFix> out;
-  UndeclaredFixes(a, m, range, out);
+  UndeclaredFixes(a, range, out);
   EscapeFixes(a, range, out);
   return out;
 }
 
 std::optional<TextRange> SampleLensAt(const Analysis& a) {
-  Model m = BuildModel(a.scan);
-  if (m.main == kNone || a.scan.tags[m.main].offset == kNone) return std::nullopt;
-  return TagNameRange(a, m.main);
+  const uint32_t main = a.model.main;
+  if (main == kNone || a.check->scan.tags[main].offset == kNone) return std::nullopt;
+  return TagNameRange(a, main);
 }
 
 }  // namespace zopdic

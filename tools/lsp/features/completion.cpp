@@ -19,11 +19,11 @@ Completions CompletionsAt(const Analysis& a, uint64_t offset) {
   out.after_dollar = true;
   out.insert = TextRange{begin, offset};
   out.replace = TextRange{begin, end};
-  Model m = BuildModel(a.scan);
+  const Model& m = a.model;
   for (uint32_t i = 0; i < m.tag_count; ++i) {
     if (!m.effective[i]) continue;
-    const TagLine& tag = a.scan.tags[i];
-    std::string name(NameOf(a.scan.names, tag.name));
+    const TagLine& tag = m.scan.tags[i];
+    std::string name(NameOf(m.scan.names, tag.name));
     if (name.empty()) continue;
     out.items.push_back(CompletionItem{
         name, std::string(KindName(tag.kind)) + ", " + Counted(tag.word_end - tag.word_begin, "word", "words")});

@@ -12,35 +12,37 @@ namespace zopdic {
 namespace {
 
 // A reference that no tag line declares, and the nearest name there is.
-std::string UndeclaredText(const Analysis& a, const Model& m, uint32_t ref) {
-  std::string_view name = NameOf(a.scan.names, a.scan.refs[ref].name);
+std::string UndeclaredText(const Analysis& a, uint32_t ref) {
+  const Model& m = a.model;
+  std::string_view name = NameOf(m.scan.names, m.scan.refs[ref].name);
   std::string md =
       "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
   NameSuggester sug = MakeSuggester(m);
   uint32_t near = NearestName(sug, name);
   if (near != kNone) {
-    md += " (the nearest name is `$" + std::string(NameOf(a.scan.names, near)) + "`)";
+    md += " (the nearest name is `$" + std::string(NameOf(m.scan.names, near)) + "`)";
   }
   return md;
 }
 
 // A tag: its kind, its first words, whether a later tag hides it, whether Main reaches it.
-std::string TagText(const Analysis& a, const Model& m, uint32_t t) {
-  const TagLine& tag = a.scan.tags[t];
-  std::string name(NameOf(a.scan.names, tag.name));
+std::string TagText(const Analysis& a, uint32_t t) {
+  const Model& m = a.model;
+  const TagLine& tag = m.scan.tags[t];
+  std::string name(NameOf(m.scan.names, tag.name));
   uint32_t words = tag.word_end - tag.word_begin;
   std::string md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name +
                    "`: " + Counted(words, "word", "words") + ", line " + std::to_string(tag.line);
   if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
   for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
     md += w == tag.word_begin ? "\n\n" : "  \n";
-    md += "- " + LineText(a, a.scan.words[w].line, 60);
+    md += "- " + LineText(a, m.scan.words[w].line, 60);
   }
   if (words > 3) md += "  \n- ...";
   if (tag.valid && !m.effective[t]) {
     uint32_t newer = Target(m, tag.name);
     md += "\n\nhidden: the later tag " + name + " on line " +
-          std::to_string(a.scan.tags[newer].line) + " is the one that lookups find";
+          std::to_string(m.scan.tags[newer].line) + " is the one that lookups find";
   }
   if (m.effective[t] && m.main != kNone) {
     std::vector<uint8_t> reached = Reach(ReferenceGraph(m), m.main);
@@ -57,11 +59,10 @@ HoverInfo HoverAt(const Analysis& a, uint64_t offset) {
   Spot spot = SpotAt(a, offset);
   HoverInfo info;
   if (spot.ref == kNone && spot.tag == kNone) return info;
-  Model m = BuildModel(a.scan);
-  uint32_t t = TagOfSpot(m, spot);
+  uint32_t t = TagOfSpot(a.model, spot);
   info.found = true;
   info.range = spot.ref != kNone ? RefRange(a, spot.ref, true) : TagNameRange(a, spot.tag);
-  info.markdown = t == kNone ? UndeclaredText(a, m, spot.ref) : TagText(a, m, t);
+  info.markdown = t == kNone ? UndeclaredText(a, spot.ref) : TagText(a, t);
   return info;
 }
 

@@ -9,21 +9,19 @@ namespace zopdic {
 
 std::optional<TextRange> DefinitionAt(const Analysis& a, uint64_t offset) {
   Spot spot = SpotAt(a, offset);
-  Model m = BuildModel(a.scan);
-  uint32_t t = TagOfSpot(m, spot);
-  if (t == kNone || a.scan.tags[t].offset == kNone) return std::nullopt;
+  uint32_t t = TagOfSpot(a.model, spot);
+  if (t == kNone || a.check->scan.tags[t].offset == kNone) return std::nullopt;
   return TagNameRange(a, t);
 }
 
 TagUses TagUsesAt(const Analysis& a, uint64_t offset) {
   Spot spot = SpotAt(a, offset);
-  Model m = BuildModel(a.scan);
-  uint32_t t = TagOfSpot(m, spot);
+  uint32_t t = TagOfSpot(a.model, spot);
   TagUses uses;
   if (t == kNone) return uses;
   uses.found = true;
-  if (a.scan.tags[t].offset != kNone) uses.declaration = TagNameRange(a, t);
-  for (const ReachingRef& r : RefsReaching(m, t))
+  if (a.check->scan.tags[t].offset != kNone) uses.declaration = TagNameRange(a, t);
+  for (const ReachingRef& r : RefsReaching(a.model, t))
     uses.references.push_back(RefRange(a, r.ref, true));
   return uses;
 }

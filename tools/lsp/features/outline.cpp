@@ -7,11 +7,12 @@
 namespace zopdic {
 
 std::vector<TagSymbol> TagSymbols(const Analysis& a) {
+  const DicScan& scan = a.check->scan;
   std::vector<TagSymbol> out;
-  for (uint32_t t = 0; t < a.scan.tags.size(); ++t) {
-    const TagLine& tag = a.scan.tags[t];
+  for (uint32_t t = 0; t < scan.tags.size(); ++t) {
+    const TagLine& tag = scan.tags[t];
     if (tag.offset == kNone) continue;
-    std::string name(NameOf(a.scan.names, tag.name));
+    std::string name(NameOf(scan.names, tag.name));
     out.push_back(
         TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
                   std::string(KindName(tag.kind)) + ", " +
@@ -23,7 +24,7 @@ std::vector<TagSymbol> TagSymbols(const Analysis& a) {
 
 std::vector<Fold> TagFolds(const Analysis& a) {
   std::vector<Fold> out;
-  for (uint32_t t = 0; t < a.scan.tags.size(); ++t) {
+  for (uint32_t t = 0; t < a.check->scan.tags.size(); ++t) {
     TextRange span = TagSpan(a, t);
     // Lines are the same in every position encoding.
     uint32_t first = PositionOf(*a.text, a.lines, span.begin, PositionEncoding::kUtf8).line;

@@ -8,8 +8,8 @@
 namespace zopdic {
 
 Spot SpotAt(const Analysis& a, uint64_t offset) {
-  const uint64_t byte = ByteOffsetOf(a.map, offset);
-  const DicScan& scan = a.scan;
+  const uint64_t byte = ByteOffsetOf(a.check->map, offset);
+  const DicScan& scan = a.check->scan;
   Spot spot;
   auto r = std::upper_bound(scan.refs.begin(), scan.refs.end(), byte,
                             [](uint64_t b, const Ref& ref) { return b < ref.offset; });
@@ -38,40 +38,42 @@ uint32_t TagOfSpot(const Model& m, const Spot& spot) {
 }
 
 TextRange TagNameRange(const Analysis& a, uint32_t t) {
-  const TagLine& tag = a.scan.tags[t];
+  const TextCheck& check = *a.check;
+  const TagLine& tag = check.scan.tags[t];
   uint64_t b = tag.offset + 1ull;
-  uint64_t e = b + NameOf(a.scan.names, tag.name).size();
-  return TextRange{TextOffsetOf(a.map, b), TextOffsetOf(a.map, e)};
+  uint64_t e = b + NameOf(check.scan.names, tag.name).size();
+  return TextRange{TextOffsetOf(check.map, b), TextOffsetOf(check.map, e)};
 }
 
 TextRange RefRange(const Analysis& a, uint32_t r, bool with_dollar) {
-  const Ref& ref = a.scan.refs[r];
+  const TextCheck& check = *a.check;
+  const Ref& ref = check.scan.refs[r];
   uint64_t b = ref.offset + (with_dollar ? 0ull : 1ull);
-  uint64_t e = ref.offset + 1ull + NameOf(a.scan.names, ref.name).size();
-  return TextRange{TextOffsetOf(a.map, b), TextOffsetOf(a.map, e)};
+  uint64_t e = ref.offset + 1ull + NameOf(check.scan.names, ref.name).size();
+  return TextRange{TextOffsetOf(check.map, b), TextOffsetOf(check.map, e)};
 }
 
 TextRange TagSpan(const Analysis& a, uint32_t t) {
-  const DicScan& scan = a.scan;
+  const DicScan& scan = a.check->scan;
   TextRange span;
   uint64_t e = 0;
-  LineBounds(a.map, scan.tags[t].line, span.begin, e);
+  LineBounds(a.check->map, scan.tags[t].line, span.begin, e);
   uint32_t last = t + 1 < scan.tags.size() ? scan.tags[t + 1].line - 1 : scan.lines;
   // Blank lines and comments after the last word belong to no tag.
   while (last > scan.tags[t].line) {
     uint64_t lb = 0, le = 0;
-    LineBounds(a.map, last, lb, le);
+    LineBounds(a.check->map, last, lb, le);
     if (le > lb && (*a.text)[lb] != '#') break;
     --last;
   }
   uint64_t lb = 0;
-  LineBounds(a.map, std::max(last, scan.tags[t].line), lb, span.end);
+  LineBounds(a.check->map, std::max(last, scan.tags[t].line), lb, span.end);
   return span;
 }
 
 std::string LineText(const Analysis& a, uint32_t line, size_t max) {
   uint64_t b = 0, e = 0;
-  LineBounds(a.map, line, b, e);
+  LineBounds(a.check->map, line, b, e);
   std::string_view text = std::string_view(*a.text).substr(b, e - b);
   size_t chars = 0, i = 0;
   while (i < text.size() && chars < max) {

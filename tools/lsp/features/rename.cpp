@@ -60,10 +60,10 @@ uint32_t FixedPrefixOf(const Model& m, std::string_view name) {
 
 }  // namespace
 
-RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
-                      const std::vector<Problem>& problems, uint32_t t, std::string_view name) {
+RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<Problem>& problems,
+                      uint32_t t, std::string_view name) {
   RenamePlan plan;
-  Model m = BuildModel(scan);
+  const DicScan& scan = m.scan;
   const TagLine& tag = scan.tags[t];
   const std::string old_name = TagName(m, t);
   for (const Problem& p : problems) {
@@ -170,7 +170,8 @@ std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::str
   return out;
 }
 
-RenameTarget RenameTargetAt(const Analysis& a, const Model& m, uint64_t offset) {
+RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset) {
+  const Model& m = a.model;
   Spot spot = SpotAt(a, offset);
   RenameTarget target;
   if (spot.ref == kNone && spot.tag == kNone) {
@@ -179,9 +180,9 @@ RenameTarget RenameTargetAt(const Analysis& a, const Model& m, uint64_t offset) 
   }
   uint32_t t = TagOfSpot(m, spot);
   if (t == kNone) {
-    target.refusal = "no tag line declares " + RefText(m, a.scan.refs[spot.ref].name) +
+    target.refusal = "no tag line declares " + RefText(m, m.scan.refs[spot.ref].name) +
                      ", so there is no tag to rename";
-  } else if (!a.scan.tags[t].valid) {
+  } else if (!m.scan.tags[t].valid) {
     target.refusal = "this tag line is invalid: mend its name first";
   } else if (t == m.main) {
     target.refusal = "Main cannot be renamed: every maxim begins with it";
@@ -205,9 +206,10 @@ TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name) {
     out.refusal = "the name Main is where every maxim begins";
     return out;
   }
-  uint32_t id = FindName(a.scan.names, name);
-  if (id != kNone && id != a.scan.tags[t].name) {
-    for (const TagLine& other : a.scan.tags) {
+  const TextCheck& check = *a.check;
+  uint32_t id = FindName(check.scan.names, name);
+  if (id != kNone && id != check.scan.tags[t].name) {
+    for (const TagLine& other : check.scan.tags) {
       if (other.name == id) {
         out.refusal = "the tag " + name + " on line " + std::to_string(other.line) +
                       " already has that name";
@@ -216,12 +218,12 @@ TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name) {
     }
   }
   // The renamed text is read again: every reference must reach what it reached before.
-  RenamePlan plan = PlanRename(a.conversion.bytes, a.scan, a.problems, t, name);
+  RenamePlan plan = PlanRename(check.conversion.bytes, a.model, check.problems, t, name);
   out.refusal = plan.refusal;
   if (!out.refusal.empty()) return out;
   for (const NameEdit& e : plan.edits) {
     out.ranges.push_back(
-        TextRange{TextOffsetOf(a.map, e.offset), TextOffsetOf(a.map, e.offset + e.length)});
+        TextRange{TextOffsetOf(check.map, e.offset), TextOffsetOf(check.map, e.offset + e.length)});
   }
   return out;
 }

@@ -46,15 +46,15 @@ struct RenamePlan {
   std::string refusal;  // empty when the rename keeps every reference's reach
 };
 
-// Plans the rename of tag t (valid, with an offset) in bytes, which scan read, to name
+// Plans the rename of tag t (valid, with an offset) in bytes, whose scan m models, to name
 // (a tag name that no tag has); problems are check's. The renamed bytes are read again
 // and every reference must reach the tags it reached before, and no other. Where check
 // finds names that run together beyond one reference and its own text (a word that ends
 // in a reference to a fixed tag, a word that runs into one), the names they make are not
 // known: a rename of a fixed tag, or to or from a longer name that begins with a fixed
 // tag's, is refused there.
-RenamePlan PlanRename(std::string_view bytes, const DicScan& scan,
-                      const std::vector<Problem>& problems, uint32_t t, std::string_view name);
+RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<Problem>& problems,
+                      uint32_t t, std::string_view name);
 
 // The bytes with the plan's edits applied.
 std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name);
@@ -67,7 +67,7 @@ struct RenameTarget {
   std::string placeholder;
   std::string refusal;  // empty when there is a tag to rename
 };
-RenameTarget RenameTargetAt(const Analysis& a, const Model& m, uint64_t offset);
+RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset);
 
 // The ranges of the document's text to replace by name to rename tag t (a target above),
 // or why that would change a maxim.
