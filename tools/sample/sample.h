@@ -73,11 +73,12 @@ SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOp
 // stirs the clock into the seed as the library does. Returns 0 when every maxim was
 // made; 1, after writing a message to err, when the file does not load, some maxim ran
 // past the pass limit or a write to out failed (which ends the sample there). Where
-// the engine would end the process, writes the maxims made so far and a message saying so, and ends the process with status 1 itself. With
-// options.in_memory, options.dictionary is loaded in place of the file. With a trace,
-// out holds the same bytes, and each maxim is written as soon as its trace is. With
-// options.events, out holds one event a line in place of the maxims, and every message
-// above (but for a write that failed) is an event on out in place of a line on err.
+// the engine would end the process, writes the maxims made so far and a message saying
+// so, and ends the process with status 1 itself. With options.in_memory,
+// options.dictionary is loaded in place of the file. With a trace, out holds the same
+// bytes, and each maxim is written as soon as its trace is. With options.events, out
+// holds one event a line in place of the maxims, and every message above (but for a
+// write that failed) is an event on out in place of a line on err.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic
