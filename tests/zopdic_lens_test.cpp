@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/lens.h"
 #include "lsp/server.h"
 #include "slow_dictionaries.h"
 
@@ -231,6 +232,75 @@ TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {
     std::string shown = c.Shown()["message"].get<std::string>();
     EXPECT_EQ(std::string::npos, shown.find("zopdic-lsp")) << shown;  // the temporary file
     EXPECT_NE(std::string::npos, shown.find(k.message)) << shown;
+  }
+}
+
+// The maxims are kept within a share of what the lens keeps of the child's output, so
+// that a long one leaves room for the events that say why the sample fell short.
+TEST(ZopdicLspLens, AMaximLongerThanItsShareIsLeftOutAndWhyTheEngineGaveUpIsKept) {
+  std::string main;  // a maxim of 40,000 bytes
+  for (int i = 0; i < 100; ++i) main += "$X";
+  // Under this seed the first maxim is made and the fixed tag cannot be prepared for the
+  // second.
+  Client c("7", 60);
+  c.Open("#ZopDic 1.00\n*Main\n" + main + "\n+F\nfine\n$A\n*A\n$A\n*X\n" +
+         std::string(400, 'x') + "\n");
+  json r = c.Await(c.Sample());
+  EXPECT_EQ(json::array(), r["result"]["maxims"]) << r.dump().substr(0, 200);
+  EXPECT_EQ("at maxim 2, the library gave up: 展開の回数が規定値を越えました。 作成に失敗しました。",
+            r["result"]["message"]);
+}
+
+// The lens reads the sample's events and shows their words as they are: what the events
+// say in other words reaches the author in those words, and a line of the command's text
+// for people is no event and tells the lens nothing.
+TEST(ZopdicLspLens, ReadsTheSamplesEventsAndNotItsTextForPeople) {
+  struct Case {
+    const char* label;
+    int status;
+    std::string out, err;
+    std::vector<std::string> maxims;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"the engine ended the process, in other words",
+       1,
+       "{\"kind\":\"output\",\"maxim\":1,\"text\":\"一\"}\n"
+       "{\"kind\":\"ended\",\"maxim\":2,\"message\":\"ここで終わります\"}\n",
+       "", {"一"}, "at maxim 2, ここで終わります"},
+      {"the engine ended the process, and the library said why",
+       1, "{\"kind\":\"ended\",\"maxim\":0,\"message\":\"ここで終わります\"}\n",
+       "realloc: Cannot allocate memory\n", {},
+       "while loading, the library gave up: realloc: Cannot allocate memory"},
+      {"past the pass limit, in other words, with the library's message twice",
+       1,
+       "{\"kind\":\"message\",\"text\":\"多すぎます\",\"count\":2}\n"
+       "{\"kind\":\"output\",\"maxim\":1,\"text\":null}\n"
+       "{\"kind\":\"output\",\"maxim\":2,\"text\":\"二\"}\n"
+       "{\"kind\":\"past-limit\",\"failed\":1,\"count\":2,\"message\":\"一つ足りません\"}\n",
+       "", {"二"}, "一つ足りません (the library said: 多すぎます (2 times))"},
+      {"a file that did not load, at its line",
+       1, "{\"kind\":\"not-loaded\",\"result\":2,\"line\":1,\"message\":\"読めません\"}\n", "",
+       {}, "line 1: 読めません"},
+      {"the command's text for people is no event",
+       1, "zopdic: sample: x.dic: there is no tag Main\n",
+       "", {}, "the sample failed"},
+      {"the maxims up to the first that was not kept",
+       0,
+       "{\"kind\":\"output\",\"maxim\":1,\"text\":\"一\"}\n"
+       "{\"kind\":\"output\",\"maxim\":3,\"text\":\"三\"}\n",
+       "", {"一"}, ""},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    zopdic::ChildEnd end;
+    end.status = k.status;
+    end.out = k.out;
+    end.err = k.err;
+    zopdic::SampleAnswer a = zopdic::ReadSample(end, zopdic::ChildLimits());
+    EXPECT_EQ(k.status == 0, a.made);
+    EXPECT_EQ(k.maxims, a.maxims);
+    EXPECT_EQ(k.message, a.message);
   }
 }
 

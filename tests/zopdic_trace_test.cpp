@@ -1,9 +1,11 @@
 // zopdic_trace_test.cpp -- `zopdic sample --trace`: the derivation it shows, and that
-// watching changes nothing in what the engine makes.
+// watching changes nothing in what the engine makes; `zopdic sample --events`: the same
+// sample as events for programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,141 @@ TEST(ZopdicTrace, TakesNoValue) {
   EXPECT_EQ(2, r.exit_code);
   EXPECT_EQ("zopdic: sample: option '--trace' takes no value\nTry 'zopdic sample --help'.\n", r.err);
   EXPECT_NE(std::string::npos, Zopdic({"sample", "--help"}).out.find("--trace"));
+}
+
+// Each line of `zopdic sample --events` is a JSON object with a string "kind".
+void ExpectEvents(const std::string& out) {
+  for (const std::string& line : Lines(out)) {
+    nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(event.is_object()) << line;
+    EXPECT_TRUE(event["kind"].is_string()) << line;
+  }
+}
+
+TEST(ZopdicSampleEvents, EachMaximMessageAndEndIsOneEventALine) {
+  const std::string kEnded =
+      "\"message\":\"the library would end the process here: a fixed tag could not be "
+      "prepared (its expansion ran past the pass limit) or a text grew past 256 MiB (run "
+      "'zopdic check' for details)\"}";
+  const std::string kPassLimit = "{\"kind\":\"message\",\"text\":\"展開の回数が規定値を越えました。\"}";
+  struct Case {
+    const char* label;
+    std::string dir;
+    std::vector<std::string> args;
+    int exit_code;
+    std::vector<std::string> out;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"maxims", kEngineData, {"worked.dic", "-n", "2", "--seed", "3"}, 0,
+       {"{\"kind\":\"output\",\"maxim\":1,\"text\":\"Alice sings a long song.\\n\"}",
+        "{\"kind\":\"output\",\"maxim\":2,\"text\":\"Bob sings a long song.\\n\"}"},
+       ""},
+      {"a tag without words: the library's message, and the maxim", kData,
+       {"no_words.dic", "-n", "1", "--seed", "1"}, 0,
+       {"{\"kind\":\"message\",\"text\":\"タグ Empty には word が存在しません。\"}",
+        "{\"kind\":\"output\",\"maxim\":1,\"text\":\"\"}"},
+       ""},
+      {"no such tag", kEngineData, {"worked.dic", "--start", "Nobody"}, 1,
+       {"{\"kind\":\"no-tag\",\"tag\":\"Nobody\",\"message\":\"there is no tag Nobody\"}"}, ""},
+      {"past the pass limit", kEngineData, {"limit.dic", "-n", "2"}, 1,
+       {kPassLimit, "{\"kind\":\"output\",\"maxim\":1,\"text\":null}", kPassLimit,
+        "{\"kind\":\"output\",\"maxim\":2,\"text\":null}",
+        "{\"kind\":\"past-limit\",\"failed\":2,\"count\":2,\"message\":\"2 of 2 maxims ran past "
+        "the pass limit of 16 passes and were not made\"}"},
+       ""},
+      {"the engine ends the process at the second maxim: the first stays",
+       DirWith("ends.dic", "#ZopDic 1.00\n*Main\nok\n+F\nfine\n$A\n*A\n$A\n"),
+       {"ends.dic", "-n", "3", "--seed", "3"}, 1,
+       {"{\"kind\":\"output\",\"maxim\":1,\"text\":\"ok\"}", kPassLimit,
+        "{\"kind\":\"message\",\"text\":\"作成に失敗しました。\"}",
+        "{\"kind\":\"ended\",\"maxim\":2," + kEnded},
+       ""},
+      {"the engine ends the process while loading", kData, {"prep_cycle.dic", "-n", "1"}, 1,
+       {kPassLimit, "{\"kind\":\"message\",\"text\":\"作成に失敗しました。\"}",
+        "{\"kind\":\"ended\",\"maxim\":0," + kEnded},
+       ""},
+      {"a text past 256 MiB: the library's own line on standard error", kData,
+       {"maxim_size.dic", "-n", "1"}, 1, {"{\"kind\":\"ended\",\"maxim\":1," + kEnded},
+       "realloc: Cannot allocate memory\n"},
+      {"a file that does not load", kData, {"bad_header.dic"}, 1,
+       {"{\"kind\":\"not-loaded\",\"result\":2,\"line\":1,\"message\":\"the library refuses the "
+        "file: its first line does not begin with \\\"#ZopDic 1.00\\\" (run 'zopdic check' for "
+        "details)\"}"},
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> args = {"sample"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildResult human = Zopdic(args, c.dir);
+    args.push_back("--events");
+    ChildResult r = Zopdic(args, c.dir);
+    EXPECT_EQ(c.exit_code, r.exit_code);
+    EXPECT_EQ(human.exit_code, r.exit_code);
+    ExpectEvents(r.out);
+    EXPECT_EQ(c.out, Lines(r.out));
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+// The same sample with and without events, and with the trace's events among them.
+TEST(ZopdicSampleEvents, HoldTheMaximsAndTheEndOfTheSameRunWithoutThem) {
+  uint32_t seed = 2000;
+  for (const std::string& f : zopdic_test::EveryDictionary()) {
+    SCOPED_TRACE(f);
+    const std::vector<std::string> args = {"sample", f, "-n", "25", "--seed",
+                                           std::to_string(++seed)};
+    std::vector<std::string> with_events = args;
+    with_events.push_back("--events");
+    std::vector<std::string> traced = with_events;
+    traced.push_back("--trace");
+    ChildResult plain = Zopdic(args);
+    ChildResult events = Zopdic(with_events);
+    ChildResult watched = Zopdic(traced);
+    EXPECT_EQ(plain.exit_code, events.exit_code);
+    EXPECT_EQ(plain.exit_code, watched.exit_code);
+    ExpectEvents(events.out);
+    ExpectEvents(watched.out);
+    // The maxims, as the sample without events writes them.
+    std::string maxims;
+    std::string kept;  // the events of watched but for the trace's
+    for (const std::string& line : Lines(events.out)) {
+      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      if (event.value("kind", "") == "output" && event["text"].is_string()) {
+        const std::string text = event["text"].get<std::string>();
+        maxims += text;
+        if (text.empty() || text.back() != '\n') maxims += '\n';
+      }
+    }
+    EXPECT_EQ(plain.out, maxims);
+    for (const std::string& line : Lines(watched.out)) {
+      const std::string kind = nlohmann::json::parse(line, nullptr, false).value("kind", "");
+      static const char* const kTrace[] = {"load", "maxim", "prepare", "pass",
+                                           "word", "kept",  "made",    "limit"};
+      if (std::find(std::begin(kTrace), std::end(kTrace), kind) == std::end(kTrace)) {
+        kept += line + "\n";
+      }
+    }
+    EXPECT_EQ(events.out, kept);
+    // Standard error holds only what the library wrote there itself.
+    std::string library;
+    for (const std::string& line : Lines(plain.err)) {
+      if (line.rfind("zopdic: sample: ", 0) != 0) library += line + "\n";
+    }
+    EXPECT_EQ(library, events.err);
+    EXPECT_EQ(library, watched.err);
+  }
+}
+
+TEST(ZopdicSampleEvents, AreUtf8AndSoNotRaw) {
+  ChildResult r = Zopdic({"sample", "clean.dic", "--events", "--raw"});
+  EXPECT_EQ(2, r.exit_code);
+  EXPECT_EQ("zopdic: sample: --events writes UTF-8 text, which --raw does not\n"
+            "Try 'zopdic sample --help'.\n",
+            r.err);
+  EXPECT_EQ(2, Zopdic({"sample", "clean.dic", "--events=yes"}).exit_code);
+  EXPECT_NE(std::string::npos, Zopdic({"sample", "--help"}).out.find("--events"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ set(ZOPDIC_CORE_SOURCES
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
     checks/pipeline.cpp checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
     checks/related.cpp checks/stats.cpp
-    sample/sample.cpp sample/trace.cpp
+    sample/sample.cpp sample/trace.cpp sample/events.cpp
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.
 if(WIN32)

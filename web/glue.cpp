@@ -31,6 +31,7 @@
 #include "sample/trace.h"
 #include "system/json.h"
 #include "text/utf8.h"
+#include "sample/events.h"
 #include "zop.h"
 
 namespace {
@@ -139,8 +140,6 @@ void AddEvent(SampleJson& j, const std::string& event) {
 void OnRecord(void* context, const zopdic::TraceRecord& r) {
   SampleJson& j = *static_cast<SampleJson*>(context);
   using R = zopdic::TraceRecord;
-  static const char* const kKinds[] = {"load", "maxim", "prepare", "pass", "word",
-                                       "kept", "message", "made", "limit"};
   if (r.kind == R::kLoad) return;  // the load's events are counted into its own event
   if (r.kind == R::kMaxim) {
     if (j.in_load) {
@@ -152,26 +151,9 @@ void OnRecord(void* context, const zopdic::TraceRecord& r) {
     }
     return;
   }
-  std::string e = "{\"kind\":\"";
-  e += kKinds[r.kind];
-  e += '"';
-  if (!r.name.empty()) {
-    e += ",\"tag\":";
-    JsonSjis(e, r.name);
-  }
-  if (r.kind == R::kPrepare || r.kind == R::kWord) {
-    e += ",\"word\":";
-    JsonSjis(e, r.cut ? r.text + "..." : r.text);
-    if (r.line > 0) e += ",\"line\":" + std::to_string(r.line);
-    if (r.prepared) e += ",\"prepared\":true";
-  }
-  if (r.kind == R::kPass) e += ",\"pass\":" + std::to_string(r.pass);
-  if (r.kind == R::kMessage || r.kind == R::kMade) {
-    e += ",\"text\":";
-    JsonSjis(e, r.cut ? r.text + "..." : r.text);
-  }
-  if (r.count > 1) e += ",\"count\":" + std::to_string(r.count);
-  AddEvent(j, e + '}');
+  std::string e;
+  zopdic::AppendTraceEvent(e, r);
+  AddEvent(j, e);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// sample.cpp -- zopdic sample: maxims made by the engine from a dictionary, and with
-// --trace how each came about.
+// sample.cpp -- zopdic sample: maxims made by the engine from a dictionary, with --trace
+// how each came about, and with --events all of it as JSON Lines for programs.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,7 +15,7 @@ namespace {
 
 const char kSampleHelp[] =
     "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
-    "                          [--from-utf8] [--trace]\n"
+    "                          [--from-utf8] [--trace] [--events]\n"
     "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
     "each followed by a line break unless it ends in one.\n"
     "\n"
@@ -34,6 +34,14 @@ const char kSampleHelp[] =
     "                     reference replaced, with the word chosen and its FILE:LINE,\n"
     "                     and the library's messages where they arise; the maxims on\n"
     "                     standard output stay the same (read both: 2>&1 | less)\n"
+    "      --events       the machine-readable form, for programs: JSON Lines on\n"
+    "                     standard output, one event a line, {\"kind\":...} with\n"
+    "                     stable keys: each maxim (\"output\"), the library's messages\n"
+    "                     (\"message\"), and where the sample falls short how it ended\n"
+    "                     (\"not-loaded\", \"no-tag\", \"past-limit\", \"ended\"), with\n"
+    "                     --trace the trace's events too (see zopdic(1)); standard\n"
+    "                     error then holds only what the library writes itself; not\n"
+    "                     with --raw\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -49,8 +57,10 @@ int RunSampleCommand(int argc, char** argv) {
   bool from_utf8 = false;
   auto option = [&](const std::string& name, bool has, auto& value) {
     std::string v;
-    if (name == "--raw" || name == "--trace") {
-      return Flag("sample", name, has, name == "--raw" ? options.raw : options.trace);
+    if (name == "--raw" || name == "--trace" || name == "--events") {
+      return Flag("sample", name, has,
+                  name == "--raw" ? options.raw : name == "--trace" ? options.trace
+                                                                    : options.events);
     }
     if (name != "-n" && name != "--count" && name != "--seed" && name != "--start") {
       return FromUtf8Option("sample", name, has, value, from_utf8);
@@ -79,6 +89,9 @@ int RunSampleCommand(int argc, char** argv) {
   };
   int r = ParseCommand("sample", kSampleHelp, Files::kOne, argc, argv, args, option);
   if (r != kGoOn) return r;
+  if (options.events && options.raw) {
+    return Usage("sample", "--events writes UTF-8 text, which --raw does not");
+  }
   DictionaryFile file;
   if (from_utf8) {
     if (!ReadConverted("sample", args.files[0], file)) return 1;

@@ -500,23 +500,26 @@ void Scan(Scanner& s, uint64_t size) {
 
 }  // namespace
 
+std::string LoadFailureText(int32_t result, std::string_view reason) {
+  switch (result) {
+    case 1:
+      return "cannot open the file (" + std::string(reason) + ")";
+    case 2:
+      return "the library refuses the file: its first line does not begin with "
+             "\"#ZopDic 1.00\" (run 'zopdic check' for details)";
+    case 3:
+      return "the library ran out of memory for its records";
+    default:
+      return "the library stops loading at this tag line, which has no name or an invalid "
+             "name (run 'zopdic check' for details)";
+  }
+}
+
 std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
                             uint32_t line, std::string_view reason) {
   std::string at = "zopdic: " + std::string(command) + ": " + std::string(path);
-  switch (result) {
-    case 1:
-      return at + ": cannot open the file (" + std::string(reason) + ")\n";
-    case 2:
-      return at + ":" + std::to_string(line) +
-             ": the library refuses the file: its first line does not begin with "
-             "\"#ZopDic 1.00\" (run 'zopdic check' for details)\n";
-    case 3:
-      return at + ": the library ran out of memory for its records\n";
-    default:
-      return at + ":" + std::to_string(line) +
-             ": the library stops loading at this tag line, which has no name or an invalid "
-             "name (run 'zopdic check' for details)\n";
-  }
+  if (result != 1 && result != 3) at += ":" + std::to_string(line);
+  return at + ": " + LoadFailureText(result, reason) + "\n";
 }
 
 DicScan ScanDictionary(const char* path, bool keep_texts) {

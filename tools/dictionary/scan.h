@@ -111,6 +111,10 @@ DicScan ScanDictionary(const void* data, size_t size, bool keep_texts);
 std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
                             uint32_t line, std::string_view reason);
 
+// What LoadFailureLine says of the file after its PATH[:LINE]: the same words, without the
+// line break.
+std::string LoadFailureText(int32_t result, std::string_view reason);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_SCAN_H

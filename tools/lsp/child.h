@@ -45,13 +45,14 @@ void RemoveFile(const std::string& path);
 ChildPtr StartChild(const std::vector<std::string>& argv, const ChildLimits& limits,
                     std::string& error);
 
-// Which lines of the child's standard error are kept (null: all).
+// Which lines of one of the child's streams are kept (null: all).
 using LineFilter = std::function<bool(std::string_view line)>;
 
 // Reads the child's output until it ends, keeping the first kept bytes of each stream (of
-// standard error, of the lines that keep_err keeps), and collects it. Called once, from
-// one thread.
-ChildEnd WaitForChild(Child& child, size_t kept, const LineFilter& keep_err = nullptr);
+// the lines that keep_err keeps of standard error, and keep_out of standard output), and
+// collects it. Called once, from one thread; each filter from one thread at a time.
+ChildEnd WaitForChild(Child& child, size_t kept, const LineFilter& keep_err = nullptr,
+                      const LineFilter& keep_out = nullptr);
 
 // Ends the child at once if it still runs; WaitForChild then returns with stopped set.
 // Safe from any thread, at any time before the child is deleted.

@@ -155,9 +155,10 @@ ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& lim
   return c;
 }
 
-ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
+ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err,
+                      const LineFilter& keep_out) {
   ChildEnd end;
-  KeptOutput outputs[2] = {KeepOutput(end.out, kept, nullptr),
+  KeptOutput outputs[2] = {KeepOutput(end.out, kept, &keep_out),
                            KeepOutput(end.err, kept, &keep_err)};
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(c.seconds * 2 + 1);
   pollfd fds[2] = {{c.fds[0], POLLIN, 0}, {c.fds[1], POLLIN, 0}};
@@ -190,7 +191,7 @@ ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
       }
     }
   }
-  EndOutput(outputs[1]);
+  for (KeptOutput& output : outputs) EndOutput(output);
   CloseFd(c.fds[0]);
   CloseFd(c.fds[1]);
   // Output closed: the child has ended or is about to; past the deadline it is ended.

@@ -295,11 +295,12 @@ ChildPtr StartChild(const std::vector<std::string>& args, const ChildLimits& lim
   return c;
 }
 
-ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err) {
+ChildEnd WaitForChild(Child& c, size_t kept, const LineFilter& keep_err,
+                      const LineFilter& keep_out) {
   ChildEnd end;
   const ULONGLONG deadline =
       GetTickCount64() + (static_cast<ULONGLONG>(c.seconds) * 2 + 1) * 1000;
-  Reader readers[2] = {{c.pipes[0], KeepOutput(end.out, kept, nullptr)},
+  Reader readers[2] = {{c.pipes[0], KeepOutput(end.out, kept, &keep_out)},
                        {c.pipes[1], KeepOutput(end.err, kept, &keep_err)}};
   HANDLE threads[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {

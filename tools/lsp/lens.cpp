@@ -3,6 +3,7 @@
 // request gets exactly one answer.
 #include "lsp/lens.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -12,23 +13,27 @@
 #include <thread>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace zopdic {
 
 namespace {
+
+using nlohmann::json;
 
 constexpr size_t kKept = 1 << 16;  // bytes kept of each of the child's streams
 
 // Lines of the library's messages with how often each came, in the order they first came.
 struct Said {
-  std::vector<std::pair<std::string, unsigned>> lines;
-  void Add(std::string_view line) {
+  std::vector<std::pair<std::string, uint64_t>> lines;
+  void Add(std::string_view line, uint64_t count = 1) {
     for (auto& [text, times] : lines) {
       if (text == line) {
-        ++times;
+        times += count;
         return;
       }
     }
-    lines.emplace_back(std::string(line), 1);
+    lines.emplace_back(std::string(line), count);
   }
   std::string Joined() const {
     std::string out;
@@ -41,81 +46,84 @@ struct Said {
   }
 };
 
-bool IsDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
+// A line of `zopdic sample --events` as its JSON object; discarded where it is none.
+json ReadEvent(std::string_view line) {
+  json event = json::parse(line, nullptr, false);
+  if (!event.is_object() || !event.contains("kind") || !event["kind"].is_string()) {
+    return json(json::value_t::discarded);
   }
-  return true;
+  return event;
 }
 
-// A line of the sample's own, "zopdic: sample: PATH[:LINE]: what", as "[line LINE: ]what".
-std::string WithoutPath(std::string_view line, std::string_view path) {
-  static constexpr std::string_view kHead = "zopdic: sample: ";
-  line.remove_prefix(kHead.size());
-  if (line.substr(0, path.size()) == path) {
-    line.remove_prefix(path.size());
+std::string Text(const json& event, const char* key) {
+  auto it = event.find(key);
+  return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+uint64_t Number(const json& event, const char* key) {
+  auto it = event.find(key);
+  return it != event.end() && it->is_number_unsigned() ? it->get<uint64_t>() : 0;
+}
+
+// Which events of a sample are kept: the maxims and the library's messages each while
+// they fill no more than a quarter of the kept bytes, so that neither crowds out the
+// other or the line that says how the sample ended.
+struct EventBudget {
+  size_t maxims = 0;
+  size_t messages = 0;
+  bool Keep(std::string_view line) {
+    const json event = ReadEvent(line);
+    if (event.is_discarded()) return false;
+    const std::string kind = event["kind"].get<std::string>();
+    size_t* spent = kind == "output" ? &maxims : kind == "message" ? &messages : nullptr;
+    if (!spent) return true;
+    if (*spent + line.size() + 1 > kKept / 4) return false;
+    *spent += line.size() + 1;
+    return true;
   }
-  std::string out;
-  if (!line.empty() && line[0] == ':') {
-    line.remove_prefix(1);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos && IsDigits(line.substr(0, colon))) {
-      out = "line " + std::string(line.substr(0, colon)) + ":";
-      line.remove_prefix(colon + 1);
+};
+
+}  // namespace
+
+SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits) {
+  SampleAnswer a;
+  Said said;
+  json outcome;            // how the sample ended, where it fell short
+  uint64_t next = 1;       // the number of the maxim that comes next
+  bool taking = true;      // no maxim was left out before it
+  bool any_event = false;
+  for (size_t at = 0; at < end.out.size();) {
+    size_t lf = end.out.find('\n', at);
+    if (lf == std::string::npos) break;  // a line cut off by the kept bytes
+    const json event = ReadEvent(std::string_view(end.out).substr(at, lf - at));
+    at = lf + 1;
+    if (event.is_discarded()) continue;
+    any_event = true;
+    const std::string kind = event["kind"].get<std::string>();
+    if (kind == "output") {
+      // The maxims in order, up to the first that was not kept.
+      if (Number(event, "maxim") != next) taking = false;
+      auto text = event.find("text");
+      if (taking && text != event.end() && text->is_string()) {
+        a.maxims.push_back(text->get<std::string>());
+      }
+      ++next;
+    } else if (kind == "message") {
+      said.Add(Text(event, "text"), std::max<uint64_t>(Number(event, "count"), 1));
+    } else if (kind == "not-loaded" || kind == "no-tag" || kind == "past-limit" ||
+               kind == "ended") {
+      outcome = event;
     }
   }
-  out += line;
-  size_t first = out.find_first_not_of(' ');
-  return first == std::string::npos ? "" : out.substr(first);
-}
-
-// Whether a line of standard error belongs to the trace around the library's messages:
-// "load", "maxim N", and the indented lines but for "message: ...".
-bool IsTraceLine(std::string_view line) {
-  if (line.empty() || line == "load") return true;
-  if (line.rfind("maxim ", 0) == 0 && IsDigits(line.substr(6))) return true;
-  if (line[0] != ' ') return false;
-  size_t text = line.find_first_not_of(' ');
-  return text == std::string_view::npos || line.substr(text).rfind("message: ", 0) != 0;
-}
-
-// Standard error: the trace ("load", "maxim N" and indented lines), among which the
-// library's messages; the library's own lines (as "realloc: ..."); the sample's summary.
-// Gathers what the library said and the summary's lines, without the file's path.
-void ReadErrors(std::string_view err, const std::string& path, Said& said,
-                std::vector<std::string>& summary) {
+  // Standard error holds only what the library wrote there itself (as "realloc: ...").
+  std::string_view err = end.err;
   while (!err.empty()) {
     size_t lf = err.find('\n');
     std::string_view line = err.substr(0, lf);
     err.remove_prefix(lf == std::string_view::npos ? err.size() : lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsTraceLine(line)) continue;
-    if (line[0] == ' ') {  // a message of the library's, inside the trace
-      said.Add(line.substr(line.find_first_not_of(' ') + std::string_view("message: ").size()));
-      continue;
-    }
-    if (line.rfind("zopdic: sample: ", 0) == 0) {
-      summary.push_back(WithoutPath(line, path));
-    } else {
-      said.Add(line);
-    }
+    if (!line.empty()) said.Add(line);
   }
-}
-}  // namespace
-
-SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const ChildLimits& limits) {
-  SampleAnswer a;
-  // Each maxim is followed by a line break; a line cut off by the kept bytes is left out.
-  for (size_t at = 0; at < end.out.size();) {
-    size_t lf = end.out.find('\n', at);
-    if (lf == std::string::npos) break;
-    a.maxims.push_back(end.out.substr(at, lf - at));
-    at = lf + 1;
-  }
-  Said said;
-  std::vector<std::string> summary;
-  ReadErrors(end.err, path, said, summary);
   const std::string library = said.Joined();
   if (end.status == 0) {
     a.made = true;
@@ -130,22 +138,24 @@ SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const Chil
     }
     return a;
   }
-  if (end.status == 127 && summary.empty() && library.empty()) {
+  if (end.status == 127 && !any_event && library.empty()) {
     a.message = "the zopdic program that makes samples could not be run";
     return a;
   }
-  // Where the engine gave up, the library's own words say why.
-  static constexpr std::string_view kEnded = ", the library would end the process here";
-  for (const std::string& line : summary) {
-    size_t at = line.find(kEnded);
-    if (at != std::string::npos && !library.empty()) {
-      a.message = line.substr(0, at) + ", the library gave up: " + library;
+  if (outcome.is_object()) {
+    const std::string kind = outcome["kind"].get<std::string>();
+    const std::string message = Text(outcome, "message");
+    if (kind == "ended") {
+      const uint64_t maxim = Number(outcome, "maxim");
+      const std::string where = maxim == 0 ? "while loading" : "at maxim " + std::to_string(maxim);
+      // Where the engine gave up, the library's own words say why.
+      a.message = where + ", " + (library.empty() ? message : "the library gave up: " + library);
       return a;
     }
-  }
-  for (const std::string& line : summary) {
-    if (!a.message.empty()) a.message += '\n';
-    a.message += line;
+    if (kind == "not-loaded" && outcome.contains("line")) {
+      a.message = "line " + std::to_string(Number(outcome, "line")) + ": ";
+    }
+    a.message += message;
   }
   if (!library.empty()) {
     a.message += a.message.empty() ? "the library said: " + library
@@ -177,10 +187,9 @@ struct SampleRuns {
 namespace {
 
 void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
-  // The trace can be long, and the library's messages and the sample's summary come
-  // inside it and at its end: only they are kept.
-  ChildEnd end = WaitForChild(*run->child, kKept,
-                              [](std::string_view line) { return !IsTraceLine(line); });
+  EventBudget budget;
+  ChildEnd end = WaitForChild(*run->child, kKept, nullptr,
+                              [&budget](std::string_view line) { return budget.Keep(line); });
   RemoveFile(run->path);
   bool answer = false;
   {
@@ -191,7 +200,7 @@ void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
       answer = !runs.stopping;
     }
   }
-  if (answer) run->done(ReadSample(end, run->path, run->limits));
+  if (answer) run->done(ReadSample(end, run->limits));
   std::lock_guard<std::mutex> lock(runs.mutex);
   run->finished = true;
 }
@@ -287,7 +296,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
     seed = std::to_string(fresh);
   }
   run->child = StartChild(
-      {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--trace"}, setup.limits,
+      {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--events"}, setup.limits,
       failed.message);
   if (!run->child) {
     RemoveFile(run->path);

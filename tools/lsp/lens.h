@@ -21,10 +21,10 @@ struct SampleAnswer {
   std::string message;              // why not every maxim was made, or what the library said
 };
 
-// Reads the output of `zopdic sample PATH -n 3 --trace`: the maxims from its standard
-// output; from its standard error the library's own messages and the sample's summary,
-// without the trace around them and without the name of the file it read (path).
-SampleAnswer ReadSample(const ChildEnd& end, const std::string& path, const ChildLimits& limits);
+// Reads the output of `zopdic sample PATH -n 3 --events`: from its events the maxims, the
+// library's messages and how the sample ended; from its standard error what the library
+// wrote there itself. Lines that are no event are passed over.
+SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits);
 
 struct SampleSetup {
   std::string program;  // the zopdic program

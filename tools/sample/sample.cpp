@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "text/display.h"
+#include "sample/events.h"
 #include "expand.h"
 #include "system/files.h"
 #include "system/output.h"
@@ -34,25 +35,31 @@ struct SampleRun {
   std::FILE* err = nullptr;
   const SampleLoop* loop = nullptr;  // where the sample stands
   Trace* trace = nullptr;
+  bool events = false;  // the end is an event on out
 };
 SampleRun* g_run = nullptr;
 
 const char kEngineEnded[] =
     "the library would end the process here: a fixed tag could not be prepared (its "
     "expansion ran past the pass limit) or a text grew past 256 MiB (run 'zopdic check' "
-    "for details)\n";
+    "for details)";
 
 // Writes what was made, then why the sample ends, and ends it with status 1.
 [[noreturn]] void EndSample(int) {
   SampleRun& run = *g_run;
   const uint64_t maxim = run.loop ? run.loop->maxim : 0;
-  if (maxim == 0) {
+  if (run.events) {
+    FlushTrace(run.trace);  // the records held, into the output
+    AppendEndedEvent(run.out->buffer, maxim, kEngineEnded);
+    run.out->buffer += '\n';
+    Flush(*run.out);
+  } else if (maxim == 0) {
     FlushTrace(run.trace);
-    PrintText(run.err, "zopdic: sample: %s: while loading, %s", run.path, kEngineEnded);
+    PrintText(run.err, "zopdic: sample: %s: while loading, %s\n", run.path, kEngineEnded);
   } else {
     Flush(*run.out);
     FlushTrace(run.trace);
-    PrintText(run.err, "zopdic: sample: %s: at maxim %llu, %s", run.path,
+    PrintText(run.err, "zopdic: sample: %s: at maxim %llu, %s\n", run.path,
               static_cast<unsigned long long>(maxim), kEngineEnded);
   }
   std::fflush(nullptr);
@@ -92,17 +99,28 @@ bool Flush(Output& o) {
 }
 
 // What the sample command does with a maxim: appends it to the output, in UTF-8 unless
-// raw, with a line break unless it ends in one; with a trace, writes it out at once.
+// raw, with a line break unless it ends in one, or as its event; with a trace, writes it
+// out at once.
 struct Writer {
   Output* out;
   const SampleOptions* options;
   bool traced;
 };
 
-bool WriteMaxim(void* context, uint64_t, const char* text, size_t length) {
-  if (!text) return true;
+// Ends an event's line, and writes the output out when it has grown.
+bool EndEvent(Output& o) {
+  o.buffer += '\n';
+  return o.buffer.size() < (1 << 16) || Flush(o);
+}
+
+bool WriteMaxim(void* context, uint64_t number, const char* text, size_t length) {
   Writer& w = *static_cast<Writer*>(context);
   Output& o = *w.out;
+  if (w.options->events) {
+    AppendOutputEvent(o.buffer, number, text, length);
+    return EndEvent(o) && (!w.traced || Flush(o));
+  }
+  if (!text) return true;
   std::string_view maxim(text, length);
   if (w.options->raw) {
     o.buffer += maxim;
@@ -112,6 +130,27 @@ bool WriteMaxim(void* context, uint64_t, const char* text, size_t length) {
   if (maxim.empty() || maxim.back() != '\n') o.buffer += '\n';
   // With a trace, each maxim right after its trace.
   return !(w.traced || o.buffer.size() >= (1 << 16)) || Flush(o);
+}
+
+// The trace's records as events on the output: with a trace all of them, without one the
+// library's messages alone.
+struct EventSink {
+  Output* out;
+  bool all;
+};
+
+void WriteRecord(void* context, const TraceRecord& record) {
+  EventSink& sink = *static_cast<EventSink*>(context);
+  if (!sink.all && record.kind != TraceRecord::kMessage) return;
+  AppendTraceEvent(sink.out->buffer, record);
+  EndEvent(*sink.out);
+}
+
+std::string NoTagText(const std::string& tag) { return "there is no tag " + tag; }
+
+std::string PastLimitText(uint64_t failed, uint64_t count) {
+  return std::to_string(failed) + " of " + std::to_string(count) +
+         " maxims ran past the pass limit of 16 passes and were not made";
 }
 
 }  // namespace
@@ -160,9 +199,20 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   Output o{out, {}};
   SampleLoop loop;
   SampleRun run{path, &o, err, &loop};
+  run.events = options.events;
   EngineGuard guard(run);
   Trace trace;
-  if (options.trace) {  // the words' lines from the bytes that the engine loads
+  EventSink sink{&o, options.trace};
+  if (options.events) {  // the library's messages come through the trace's records
+    DicScan scan;
+    if (options.trace) {
+      scan = options.in_memory ? ScanDictionary(options.dictionary.data(),
+                                                options.dictionary.size(), false)
+                               : ScanDictionary(path, false);
+    }
+    StartTraceRecords(trace, state, scan, WriteRecord, &sink);
+    run.trace = &trace;
+  } else if (options.trace) {  // the words' lines from the bytes that the engine loads
     DicScan scan = options.in_memory ? ScanDictionary(options.dictionary.data(),
                                                       options.dictionary.size(), false)
                                      : ScanDictionary(path, false);
@@ -170,7 +220,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     run.trace = &trace;
   }
   o.buffer.reserve(1 << 17);
-  Writer writer{&o, &options, run.trace != nullptr};
+  Writer writer{&o, &options, options.trace};
   loop.trace = run.trace;
   loop.take = WriteMaxim;
   loop.context = &writer;
@@ -190,20 +240,36 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
                                 : ScanDictionary(path, false))
                  .stop_line;
     }
+    if (options.events) {
+      AppendNotLoadedEvent(o.buffer, result, line,
+                           LoadFailureText(result, std::strerror(open_errno)));
+      EndEvent(o);
+      return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
+    }
     WriteText(err, LoadFailureLine("sample", path, result, line, std::strerror(open_errno)));
     return 1;
   }
   if (end == SampleEnd::kNoStartTag) {
-    PrintText(err, "zopdic: sample: %s: there is no tag %s\n", path, options.start.c_str());
+    if (options.events) {
+      AppendNoTagEvent(o.buffer, options.start, NoTagText(options.start));
+      EndEvent(o);
+      return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
+    }
+    WriteText(err, "zopdic: sample: " + std::string(path) + ": " + NoTagText(options.start) +
+                       "\n");
     return 1;
+  }
+  if (options.events && loop.failed > 0) {
+    AppendPastLimitEvent(o.buffer, loop.failed, options.count,
+                         PastLimitText(loop.failed, options.count));
+    EndEvent(o);
   }
   if (!Flush(o)) return OutputLost(err, "sample", o.error);
   if (loop.failed > 0) {
-    PrintText(err,
-              "zopdic: sample: %s: %llu of %llu maxims ran past the pass limit of 16 passes "
-              "and were not made\n",
-              path, static_cast<unsigned long long>(loop.failed),
-              static_cast<unsigned long long>(options.count));
+    if (!options.events) {
+      WriteText(err, "zopdic: sample: " + std::string(path) + ": " +
+                         PastLimitText(loop.failed, options.count) + "\n");
+    }
     return 1;
   }
   return 0;

@@ -22,6 +22,10 @@ struct SampleOptions {
   bool in_memory = false;       // read dictionary in place of the file, which path names
   std::string_view dictionary;  // the dictionary's bytes when in_memory
   bool trace = false;  // how each maxim was made, on err before the maxim (see trace.h)
+  // JSON Lines on out in place of text (see events.h): each maxim, the library's messages
+  // and how the sample ended, and with trace the trace's events; nothing on err but
+  // what the library writes there itself. Not with raw.
+  bool events = false;
 };
 
 // Loads the dictionary at path (or options.dictionary, when options.in_memory) into
@@ -68,10 +72,13 @@ SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOp
 // 00:00:00.000 UTC and the seed then replaces the engine's seed; without one, the load
 // stirs the clock into the seed as the library does. Returns 0 when every maxim was
 // made; 1, after writing a message to err, when the file does not load, some maxim ran
-// past the pass limit or a write to out failed (which ends the sample there). Where the engine would end the process, writes the maxims made so
-// far and a message saying so, and ends the process with status 1 itself. With
-// options.in_memory, options.dictionary is loaded in place of the file. With a trace,
-// out holds the same bytes, and each maxim is written as soon as its trace is.
+// past the pass limit or a write to out failed (which ends the sample there). Where
+// the engine would end the process, writes the maxims made so far and a message saying
+// so, and ends the process with status 1 itself. With options.in_memory,
+// options.dictionary is loaded in place of the file. With a trace, out holds the same
+// bytes, and each maxim is written as soon as its trace is. With options.events, out
+// holds one event a line in place of the maxims, and every message above (but for a
+// write that failed) is an event on out in place of a line on err.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic
