@@ -8,7 +8,7 @@ include_guard(GLOBAL)
 # table, written in the current binary folder, into TARGET. Fails at configure time when
 # the host has no C++ compiler, and at build time when the host's iconv has no CP932.
 function(zop_add_cp932_converter target)
-  set(source ${PROJECT_SOURCE_DIR}/web)
+  set(source ${PROJECT_SOURCE_DIR}/tools/text)
   find_program(ZOP_HOST_CXX NAMES g++ c++ REQUIRED DOC "host C++ compiler for the CP932 table")
   set(generator ${CMAKE_CURRENT_BINARY_DIR}/cp932_table_gen)
   set(table ${CMAKE_CURRENT_BINARY_DIR}/cp932_table.cpp)
