@@ -34,14 +34,8 @@ target_link_libraries(zop_ordinals INTERFACE ${ZOP_ORDINAL_IMPLIB})
 target_include_directories(zop_ordinals INTERFACE ${PROJECT_SOURCE_DIR}/engine)
 add_dependencies(zop_ordinals zop_ordinal_implib)
 
-# kakugen links the ordinal import library in place of CMake's, and still needs the
-# DLL built to run.
-get_target_property(ZOP_KAKUGEN_LIBS kakugen LINK_LIBRARIES)
-list(TRANSFORM ZOP_KAKUGEN_LIBS REPLACE "^zop$" "zop_ordinals")
-if(NOT "zop_ordinals" IN_LIST ZOP_KAKUGEN_LIBS)
-  message(FATAL_ERROR "kakugen does not link zop by that name: ${ZOP_KAKUGEN_LIBS}")
-endif()
-set_property(TARGET kakugen PROPERTY LINK_LIBRARIES ${ZOP_KAKUGEN_LIBS})
+# kakugen links the ordinal import library (its target_link_libraries call chooses it),
+# and still needs the DLL built to run.
 add_dependencies(kakugen zop)
 
 # GoogleTest has no mingw package: build it from the Debian source package.

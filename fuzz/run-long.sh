@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets for a long time, both at once, from copies of the binaries (so
+# Runs the fuzz targets for a long time, all at once, from copies of the binaries (so
 # that a rebuild meanwhile does not disturb them) and a corpus of their own that grows
 # from run to run. Stops a target at its first finding; prints runs and time at the end.
 #   fuzz/run-long.sh [seconds]       seconds per target, default 3600

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each one for a bounded time, both at once, from the
+# Builds the fuzz targets and runs each one for a bounded time, all at once, from the
 # seeds and the corpus kept in the build directory. Fails when a target reports a crash,
 # a leak, undefined behaviour, a slow input or a failed check; the input that did it is
 # left in <build>/artifacts.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the dictionary loader, the maxim maker and the language server's message handler
-# for a minute each (all at once) with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer. Fails on a finding.
+# Fuzzes the dictionary loader, the maxim maker, the language server's message handler and
+# the workbench's scan against the loader for a minute each (all at once) with clang's
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer. Fails on a finding.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh

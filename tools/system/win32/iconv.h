@@ -1,5 +1,5 @@
 /* iconv.h -- the three calls of iconv(3) for the Windows build, whose C runtime has none.
-   web/iconv_cp932.cpp gives them: code page 932 to and from UTF-8 alone, by the table
+   text/iconv_cp932.cpp gives them: code page 932 to and from UTF-8 alone, by the table
    that the build host's iconv makes, so that the workbench converts exactly as on the
    host. */
 #ifndef ZOPDIC_WIN32_ICONV_H

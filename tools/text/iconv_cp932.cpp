@@ -1,12 +1,12 @@
-// iconv_cp932.cpp -- iconv(3) for the WebAssembly module: code page 932 to and from
-// UTF-8, from the tables that the host's iconv gave at build time.
+// iconv_cp932.cpp -- iconv(3) for the WebAssembly module and the Windows workbench: code
+// page 932 to and from UTF-8, from the tables that the host's iconv gave at build time.
 //
-// The module's C library converts no code page 932, so the module links these three
-// functions in place of the library's own, and the engine and the workbench convert
-// through the same calls as in the native build. They stop where the host's iconv stops:
-// at a byte, pair or character that does not convert (EILSEQ), at one cut off by the
-// end of the input (EINVAL), or where the output has no room (E2BIG), with the input
-// left at its first byte.
+// Neither the module's C library nor Windows' C runtime converts code page 932 as the
+// host does, so both link these three functions (in place of the module's library's
+// own), and the engine and the workbench convert through the same calls as in the
+// native build. They stop where the host's iconv stops: at a byte, pair or character
+// that does not convert (EILSEQ), at one cut off by the end of the input (EINVAL), or
+// where the output has no room (E2BIG), with the input left at its first byte.
 #include <iconv.h>
 
 #include <strings.h>
@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "cp932_table.h"
+#include "text/cp932_table.h"
 #include "text/utf8.h"
 
 namespace {
@@ -54,17 +54,17 @@ size_t PutUtf8(uint32_t cp, char* out) {
 
 // The code point of the pair, or -1.
 int32_t PairCodePoint(uint16_t pair) {
-  const uint16_t(*end)[2] = zopweb::kCp932Pairs + zopweb::kCp932PairCount;
+  const uint16_t(*end)[2] = zopdic::kCp932Pairs + zopdic::kCp932PairCount;
   const uint16_t(*it)[2] = std::lower_bound(
-      zopweb::kCp932Pairs, end, pair, [](const uint16_t(&e)[2], uint16_t p) { return e[0] < p; });
+      zopdic::kCp932Pairs, end, pair, [](const uint16_t(&e)[2], uint16_t p) { return e[0] < p; });
   return it != end && (*it)[0] == pair ? (*it)[1] : -1;
 }
 
 // The bytes of the character (see kCp932Chars), or -1.
 int64_t CharBytes(uint32_t cp) {
-  const uint32_t(*end)[2] = zopweb::kCp932Chars + zopweb::kCp932CharCount;
+  const uint32_t(*end)[2] = zopdic::kCp932Chars + zopdic::kCp932CharCount;
   const uint32_t(*it)[2] = std::lower_bound(
-      zopweb::kCp932Chars, end, cp, [](const uint32_t(&e)[2], uint32_t c) { return e[0] < c; });
+      zopdic::kCp932Chars, end, cp, [](const uint32_t(&e)[2], uint32_t c) { return e[0] < c; });
   return it != end && (*it)[0] == cp ? static_cast<int64_t>((*it)[1]) : -1;
 }
 
@@ -75,7 +75,7 @@ size_t Step(Way way, const unsigned char* in, size_t n, char* out, size_t room, 
   size_t read = 0;
   written = 0;
   if (way == Way::kToUtf8) {
-    uint32_t single = zopweb::kCp932Single[in[0]];
+    uint32_t single = zopdic::kCp932Single[in[0]];
     int32_t cp = -1;
     if (single == 0xFFFFFFFF) {
       if (n < 2) return errno = EINVAL, 0;
@@ -96,7 +96,7 @@ size_t Step(Way way, const unsigned char* in, size_t n, char* out, size_t room, 
     int64_t bytes = CharBytes(c.code_point);
     if (bytes < 0) return errno = EILSEQ, 0;
     read = c.length;
-    if (bytes == zopweb::kCp932Nothing) {
+    if (bytes == zopdic::kCp932Nothing) {
       written = 0;
     } else if (bytes > 0xFF) {
       buffer[0] = static_cast<char>(bytes >> 8);

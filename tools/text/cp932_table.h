@@ -1,13 +1,13 @@
-// cp932_table.h -- code page 932 as the host's iconv(3) converts it, for the module's
-// own converter (the module's C library has none). The tables are generated at build
-// time by cp932_table_gen.
-#ifndef ZOPWEB_CP932_TABLE_H
-#define ZOPWEB_CP932_TABLE_H
+// cp932_table.h -- code page 932 as the host's iconv(3) converts it, for the table-based
+// converter of the builds whose C library has none (the WebAssembly module, Windows).
+// The tables are generated at build time by cp932_table_gen.
+#ifndef ZOPDIC_CP932_TABLE_H
+#define ZOPDIC_CP932_TABLE_H
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zopweb {
+namespace zopdic {
 
 // For each byte: its character's code point + 1, 0xFFFFFFFF for a lead byte, or 0 for a
 // byte that is no character.
@@ -24,6 +24,6 @@ constexpr uint32_t kCp932Nothing = 0x10000;
 extern const size_t kCp932CharCount;
 extern const uint32_t kCp932Chars[][2];
 
-}  // namespace zopweb
+}  // namespace zopdic
 
-#endif  // ZOPWEB_CP932_TABLE_H
+#endif  // ZOPDIC_CP932_TABLE_H
