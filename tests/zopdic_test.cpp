@@ -28,7 +28,7 @@
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"
-#include "zopdic_runs.h"
+#include "zopdic/runs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// zopdic_runs.h -- what the zopdic tests share: the program run for real, its output
+// runs.h -- what the zopdic tests share: the program run for real, its output
 // split into lines, and the dictionaries of the fixtures.
 #ifndef ZOPDIC_RUNS_H
 #define ZOPDIC_RUNS_H

@@ -1,4 +1,4 @@
-// zopdic_kind_test.cpp -- the kinds of check's problems: over every dictionary the tests
+// problem_test.cpp -- the kinds of check's problems: over every dictionary the tests
 // keep, the kinds group problems as their texts' first clauses did, where check's cap of 20
 // a kind once told the kinds apart by the text.
 #include <gtest/gtest.h>
