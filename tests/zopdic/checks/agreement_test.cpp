@@ -19,6 +19,7 @@
 #include "dictionary/scan.h"
 #include "engine.h"
 #include "platform.h"
+#include "problem.h"
 #include "test_util.h"
 #include "testing.h"
 #include "zop.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using K = zopdic::ProblemKind;
 using zop_test::ChildResult;
 using zopdic_test::Lines;
 using zopdic_test::Zopdic;
@@ -80,10 +82,23 @@ bool HasError(const std::vector<zopdic::Problem>& problems) {
                      [](const zopdic::Problem& p) { return p.severity == zopdic::Severity::kError; });
 }
 
-bool HasText(const std::vector<zopdic::Problem>& problems, const std::string& part) {
-  return std::any_of(problems.begin(), problems.end(),
-                     [&](const zopdic::Problem& p) { return p.text.find(part) != std::string::npos; });
+bool HasKind(const std::vector<zopdic::Problem>& problems,
+             const std::vector<zopdic::ProblemKind>& kinds) {
+  return std::any_of(problems.begin(), problems.end(), [&](const zopdic::Problem& p) {
+    return std::find(kinds.begin(), kinds.end(), p.kind) != kinds.end();
+  });
 }
+
+// The kinds that say maxims can run past the pass limit, that they can outgrow 256 MiB,
+// and that a name runs together with what follows it.
+const std::vector<zopdic::ProblemKind> kPassLimit = {
+    K::kPreparationPasses, K::kDeepPasses,       K::kPassCycle,
+    K::kMaximSize,         K::kEveryMaximPasses, K::kEveryMaximSize};
+const std::vector<zopdic::ProblemKind> kTooLong = {K::kPreparationSize, K::kMaximSize,
+                                                   K::kEveryMaximSize};
+const std::vector<zopdic::ProblemKind> kRunTogether = {
+    K::kRunsTogether, K::kRunsIntoWord, K::kEndRunsTogether, K::kEndRunsIntoWord,
+    K::kPreparedEndRunsIntoWord};
 
 // The bytes of the file up to and including its line-th line break.
 std::string FirstLines(const std::string& bytes, uint32_t lines) {
@@ -290,8 +305,8 @@ TEST(ZopdicAgreement, GeneratedDictionariesReadAndCheckAsTheLibraryRunsThem) {
     zopdic::CheckDictionary(scan, problems);
     // Maxims are made only where the check promises that they work: a warned dictionary
     // may take a long time to reach its limit.
-    bool maxims_work = !HasText(problems, "pass limit") && !HasText(problems, "256 MiB") &&
-                       !HasText(problems, "runs together") && !HasText(problems, "runs into");
+    bool maxims_work = !HasKind(problems, kPassLimit) && !HasKind(problems, kTooLong) &&
+                       !HasKind(problems, kRunTogether);
     int failed = 0;
     EngineRun run = RunEngine(path, maxims_work ? 20 : 0, failed);
     if (!HasError(problems)) {
@@ -335,7 +350,7 @@ TEST(ZopdicAgreement, ChainsFailExactlyWhenTheCheckSaysSo) {
       EngineRun run = RunEngine(path, 3, failed);
       // The fixed tag's chain starts below it; from Main, Main itself is the first pass.
       int passes = fixed ? depth : depth + 1;
-      EXPECT_EQ(passes > 16, fixed ? HasError(problems) : HasText(problems, "pass limit"));
+      EXPECT_EQ(passes > 16, fixed ? HasError(problems) : HasKind(problems, kPassLimit));
       EXPECT_EQ(fixed && passes > 16, run == EngineRun::kEndedWhileLoading);
       EXPECT_EQ(!fixed && passes > 16 ? 3 : 0, failed);
     }
@@ -397,7 +412,7 @@ TEST(ZopdicAgreement, AnErrorWhenEveryChoiceOfWordsFails) {
     std::vector<zopdic::Problem> problems;
     zopdic::CheckDictionary(scan, problems);
     auto every = std::find_if(problems.begin(), problems.end(), [](const zopdic::Problem& p) {
-      return p.text.rfind("every maxim ", 0) == 0;
+      return p.kind == K::kEveryMaximPasses || p.kind == K::kEveryMaximSize;
     });
     if (!c.error) {
       EXPECT_EQ(problems.end(), every) << every->text;
@@ -603,7 +618,8 @@ TEST(ZopdicAgreement, EveryMaximFailsOnlyWhereNoSeedMakesOne) {
     // A fixed tag whose preparation can fail may end the process in any maxim, which the
     // check reports already.
     if (std::any_of(problems.begin(), problems.end(), [](const zopdic::Problem& p) {
-          return p.severity == zopdic::Severity::kError && p.text.rfind("preparing", 0) == 0;
+          return p.severity == zopdic::Severity::kError &&
+                 (p.kind == K::kPreparationPasses || p.kind == K::kPreparationSize);
         })) {
       ++prep_error;
       continue;
@@ -626,8 +642,7 @@ TEST(ZopdicAgreement, EveryMaximFailsOnlyWhereNoSeedMakesOne) {
       by_size += every == zopdic::EveryMaxim::kTooLong;
       continue;
     }
-    if (HasText(problems, "runs together") || HasText(problems, "runs into") ||
-        HasText(problems, "can end in the reference")) {
+    if (HasKind(problems, kRunTogether)) {
       ++run_together;
       continue;
     }

@@ -422,21 +422,21 @@ TEST(ZopdicCheck, AMisspeltReferenceGetsTheNameClearlyMeant) {
 }
 
 TEST(ZopdicCheck, ProblemsAboutAReferenceOrATagNameCoverItsBytes) {
-  // Each case: the dictionary, the start of a problem's text, the bytes it covers.
+  // Each case: the dictionary, the problem's kind, the bytes it covers.
   struct Case {
     std::string dic;
-    std::string begins;
+    zopdic::ProblemKind kind;
     std::string covered;  // empty: the problem is about its whole line
   };
   const std::string kHyo = Sjis("表");  // its second byte is 0x5C
   const Case kCases[] = {
-      {"#ZopDic 1.00\n*Main\n" + kHyo + " $Gone x\n", "reference to $Gone", "$Gone"},
-      {"#ZopDic 1.00\r\n*Main\r\na \\\r\n  $Gone\r\n", "reference to $Gone", "$Gone"},
-      {"#ZopDic 1.00\n*Main\n$\n", "a '$' without", "$"},
-      {"#ZopDic 1.00\n*Main\nx\n*Lone\n", "the tag Lone is not reached", "Lone"},
-      {"#ZopDic 1.00\n*Main\n*Main\nx\n", "the tag Main has no words", "Main"},
-      {"#ZopDic 1.00\n*Main\nx\n*Bad!\n", "invalid tag name", "Bad!"},
-      {"#ZopDic 1.00\n*Mian\nx\n", "the dictionary has no tag Main", ""},
+      {"#ZopDic 1.00\n*Main\n" + kHyo + " $Gone x\n", zopdic::ProblemKind::kUndeclaredTag, "$Gone"},
+      {"#ZopDic 1.00\r\n*Main\r\na \\\r\n  $Gone\r\n", zopdic::ProblemKind::kUndeclaredTag, "$Gone"},
+      {"#ZopDic 1.00\n*Main\n$\n", zopdic::ProblemKind::kEmptyReference, "$"},
+      {"#ZopDic 1.00\n*Main\nx\n*Lone\n", zopdic::ProblemKind::kUnreachedTag, "Lone"},
+      {"#ZopDic 1.00\n*Main\n*Main\nx\n", zopdic::ProblemKind::kTagWithoutWords, "Main"},
+      {"#ZopDic 1.00\n*Main\nx\n*Bad!\n", zopdic::ProblemKind::kInvalidTagName, "Bad!"},
+      {"#ZopDic 1.00\n*Mian\nx\n", zopdic::ProblemKind::kNoMain, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.dic);
@@ -444,7 +444,7 @@ TEST(ZopdicCheck, ProblemsAboutAReferenceOrATagNameCoverItsBytes) {
     std::vector<zopdic::Problem> problems = scan.problems;
     zopdic::CheckDictionary(scan, problems);
     auto p = std::find_if(problems.begin(), problems.end(), [&](const zopdic::Problem& q) {
-      return q.text.rfind(c.begins, 0) == 0;
+      return q.kind == c.kind;
     });
     ASSERT_NE(problems.end(), p);
     if (c.covered.empty()) {
