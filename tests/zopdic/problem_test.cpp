@@ -185,8 +185,9 @@ std::string MessageOf(const MessageRow& row) {
   return text;
 }
 
-// What each kind of problem says, one row a kind: the one place where the tests read a
-// message's words (the others tell problems apart by their kinds).
+// What each kind of problem says, a row for each form of its message (most kinds have
+// one): the one place where the tests read a message's words for what they say (the
+// others tell problems apart by their kinds).
 TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
   using K = zopdic::ProblemKind;
   const std::string h = "#ZopDic 1.00\n";
@@ -210,6 +211,8 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "broken double-byte character: the line ends after the lead byte 0x81"},
       {K::kIgnoredWordLines, Face::kCheck, h + "stray\n*Main\nx\n",
        "word line before the first tag line: the library ignores it"},
+      {K::kIgnoredWordLines, Face::kCheck, h + "w1\nw2\n*Main\nx\n",
+       "word lines before the first tag line: the library ignores them (2 lines, up to line 3)"},
       {K::kTagWithoutName, Face::kCheck, h + "*Main\nx\n*\ny\n",
        "tag line \"*\" has no name; the library stops loading here (load result 4); as a "
        "word it is written with a backslash first, \"\\*\" (the maxim shows \"*\")"},
@@ -249,6 +252,8 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "U+1F600 (😀) has no Shift_JIS form"},
       {K::kUtf8CutShort, Face::kCheckFromUtf8, h + "*Main\nx\xE7\x8C\n",
        "the bytes 0xE7 0x8C begin a UTF-8 character that is cut short"},
+      {K::kUtf8CutShort, Face::kCheckFromUtf8, h + "*Main\nx\xE7\n",
+       "the byte 0xE7 begins a UTF-8 character that is cut short"},
       {K::kNotUtf8, Face::kCheckFromUtf8, h + "*Main\nx\xFF\n",
        "the byte 0xFF cannot begin a UTF-8 character"},
       {K::kNotShiftJis, Face::kOpen, h + "*Main\na\x80" "b\n",
@@ -275,6 +280,8 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "tag line declares; it disappears from the maxims"},
       {K::kUndeclaredTag, Face::kCheck, h + "*Main\n$Gone\n",
        "reference to $Gone, which no tag line declares"},
+      {K::kUndeclaredTag, Face::kCheck, h + "*Main\n$Thnig\n*Thing\nx\n",
+       "reference to $Thnig, which no tag line declares (did you mean $Thing?)"},
       {K::kRedeclaredTag, Face::kCheck, h + "*Main\nx\n*Main\ny\n",
        "the tag Main is declared again (before on line 2); lookups find only the later one"},
       {K::kTagWithoutWords, Face::kCheck, h + "*Main\nx\n*Lone\n", "the tag Lone has no words"},
@@ -303,9 +310,17 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "preparing the fixed tag Hero can run past the pass limit of 16 passes: its "
        "references can go round the cycle Hero → Loop → Loop; the library would then end "
        "the process"},
+      {K::kPreparationPasses, Face::kCheck,
+       h + "*Main\n$F\n+F\nfine\n*F\n$Loop\n*Loop\nagain $Loop\n",
+       "preparing the fixed tag F (from the words of the tag declared again on line 6) can "
+       "run past the pass limit of 16 passes: its references can go round the cycle F → "
+       "Loop → Loop; the library would then end the process"},
       {K::kPreparationSize, Face::kCheck, h + "*Main\n$A\n" + TenFold('+'),
        "preparing the fixed tag A can make a text longer than 256 MiB; the library would "
        "then end the process"},
+      {K::kPreparationSize, Face::kCheck, h + "*Main\n$A\n+A\nfine\n" + TenFold('*'),
+       "preparing the fixed tag A (from the words of the tag declared again on line 6) can "
+       "make a text longer than 256 MiB; the library would then end the process"},
       {K::kDeepPasses, Face::kCheck, deep,
        "maxims can need 19 replacing passes, past the pass limit of 16: Main → T1 → T2 → T3 → "
        "T4 → T5 → T6 → T7 → T8 → T9 → T10 → T11 → T12 → T13 → T14 → T15 → T16 → T17 → T18; "
@@ -334,21 +349,22 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        ++k) {
     const K kind = static_cast<K>(k);
     SCOPED_TRACE(zopdic::ProblemCode(kind));
-    const MessageRow* row = nullptr;
     int rows = 0;
-    for (const MessageRow& r : kRows) {
-      if (r.kind == kind) row = &r, ++rows;
+    for (const MessageRow& row : kRows) {
+      if (row.kind != kind) continue;
+      ++rows;
+      SCOPED_TRACE(testing::PrintToString(row.bytes));
+      std::string text = MessageOf(row);
+      if (kind == K::kNoConverter && text.empty()) {
+        // Only where iconv has no converter between UTF-8 and CP932.
+        std::printf("no-converter: iconv converts between UTF-8 and CP932 here, so its text "
+                    "is not shown\n");
+        continue;
+      }
+      EXPECT_NE("", text) << "the row's bytes make no problem of its kind";
+      EXPECT_EQ(row.text, text);
     }
-    ASSERT_EQ(1, rows) << "each kind has one row";
-    std::string text = MessageOf(*row);
-    if (kind == K::kNoConverter && text.empty()) {
-      // Only where iconv has no converter between UTF-8 and CP932.
-      std::printf("no-converter: iconv converts between UTF-8 and CP932 here, so its text is "
-                  "not shown\n");
-      continue;
-    }
-    EXPECT_NE("", text) << "the row's bytes make no problem of its kind";
-    EXPECT_EQ(row->text, text);
+    EXPECT_LE(1, rows) << "a kind without a row";
   }
 }
 
