@@ -139,16 +139,27 @@ std::string TenFold(char first) {
   return out + "*J\nxyz\n";
 }
 
-// The text of the first problem of kind that the row's face gives, with the file's path
-// as FILE; "" when there is none.
+// The row's text where the row's face gives a problem of its kind with that text (the
+// file's path as FILE), else the text of the first problem of its kind; "" when there is
+// none.
 std::string MessageOf(const MessageRow& row) {
   std::string path = zop_test::WriteTempFile(row.bytes);
+  const std::string stem = path.substr(0, path.size() - 4);
+  auto as_file = [&](std::string text) {
+    for (size_t at; (at = text.find(stem)) != std::string::npos;) {
+      text.replace(at, stem.size(), "FILE");
+    }
+    return text;
+  };
   std::string text;
+  auto take = [&](const std::string& given) {
+    if (text.empty() || as_file(given) == row.text) text = as_file(given);
+  };
   auto found = [&](const std::vector<zopdic::Problem>& problems) {
     for (const zopdic::Problem& p : problems) {
-      if (p.kind == row.kind) return p.text;
+      if (p.kind == row.kind) take(p.text);
     }
-    return std::string();
+    return text;
   };
   switch (row.face) {
     case Face::kCheck:
@@ -172,15 +183,11 @@ std::string MessageOf(const MessageRow& row) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object() || !j["problems"].is_array()) continue;
         for (const nlohmann::json& p : j["problems"]) {
-          if (text.empty() && p["code"] == zopdic::ProblemCode(row.kind)) text = p["text"];
+          if (p["code"] == zopdic::ProblemCode(row.kind)) take(p["text"].get<std::string>());
         }
       }
       break;
     }
-  }
-  const std::string stem = path.substr(0, path.size() - 4);
-  for (size_t at; (at = text.find(stem)) != std::string::npos;) {
-    text.replace(at, stem.size(), "FILE");
   }
   return text;
 }
@@ -220,6 +227,9 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "invalid tag name in the tag line \"*Bad!\": '!' is not an ASCII letter, digit or "
        "underscore; the library stops loading here (load result 4); as a word it is written "
        "with a backslash first, \"\\*Bad!\" (the maxim shows \"*Bad!\")"},
+      {K::kInvalidTagName, Face::kCheck, h + "*Main\nx\n*Bad!\ny\n*Main \nz\n",
+       "invalid tag name in the tag line \"*Main \": a space at the end is not an ASCII "
+       "letter, digit or underscore; the library would stop loading here too"},
       {K::kContinuedIntoNothing, Face::kCheck, h + "*Main\nx \\",
        "the backslash at the end of the file's last line continues the word into nothing: "
        "the word ends there"},
@@ -248,6 +258,9 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "FILE.sjis.dic' (or check it as converted with 'zopdic check --from-utf8 FILE.dic')"},
       {K::kUtf8ReadAsShiftJis, Face::kCheck, h + "*Main\n猫です\n",
        "broken double-byte characters on this line: UTF-8 text read as Shift_JIS"},
+      {K::kUtf8ReadAsShiftJis, Face::kCheck, h + "*Main\n猫です\n犬です\n鳥です\n",
+       "broken double-byte characters on 3 lines, from this one to line 5: UTF-8 text read "
+       "as Shift_JIS"},
       {K::kNoShiftJisForm, Face::kCheckFromUtf8, h + "*Main\n😀\n",
        "U+1F600 (😀) has no Shift_JIS form"},
       {K::kUtf8CutShort, Face::kCheckFromUtf8, h + "*Main\nx\xE7\x8C\n",
@@ -275,6 +288,9 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "the file mixes CR LF and LF line ends; a save writes CR LF throughout"},
       {K::kNoMain, Face::kCheck, h + "*Mian\nx\n",
        "the dictionary has no tag Main, where every maxim begins"},
+      {K::kNoMain, Face::kCheck, h + "*main\nx\n",
+       "the dictionary has no tag Main, where every maxim begins (line 2 declares main: "
+       "names are case-sensitive)"},
       {K::kEmptyReference, Face::kCheck, h + "*Main\n$\n",
        "a '$' without a tag name after it refers to the tag with the empty name, which no "
        "tag line declares; it disappears from the maxims"},
