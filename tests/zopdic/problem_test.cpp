@@ -18,10 +18,10 @@
 
 namespace {
 
-// Where a row's problem is made: the pipeline of every face over the file (read as
-// UTF-8 with from-UTF-8), what an editor makes of the bytes, or the real `zopdic check
-// --json` (from-UTF-8; no-file: on a name that no file has).
-enum class Face { kCheck, kCheckFromUtf8, kOpen, kProgram, kProgramFromUtf8, kProgramNoFile };
+// Where a row's problem is made: the pipeline that every face uses, over the file (read
+// as UTF-8 for kCheckFromUtf8), what an editor makes of the bytes, or the real `zopdic check
+// --json --from-utf8`, and `zopdic check --json` on a name that no file has.
+enum class Face { kCheck, kCheckFromUtf8, kOpen, kProgramFromUtf8, kProgramNoFile };
 
 struct MessageRow {
   zopdic::ProblemKind kind;
@@ -58,24 +58,22 @@ std::string MessageOf(const MessageRow& row) {
   auto take = [&](const std::string& given) {
     if (text.empty() || as_file(given) == row.text) text = as_file(given);
   };
-  auto found = [&](const std::vector<zopdic::Problem>& problems) {
+  auto take_kind = [&](const std::vector<zopdic::Problem>& problems) {
     for (const zopdic::Problem& p : problems) {
       if (p.kind == row.kind) take(p.text);
     }
-    return text;
   };
   switch (row.face) {
     case Face::kCheck:
     case Face::kCheckFromUtf8: {
       zopdic::DictionaryFile file = zopdic::ReadDictionaryFile(
           path, row.face == Face::kCheckFromUtf8, zopdic::Unconverted::kSubstituted);
-      text = found(zopdic::CheckProblems(path, file));
+      take_kind(zopdic::CheckProblems(path, file));
       break;
     }
     case Face::kOpen:
-      text = found(zopdic::OpenFile(row.bytes).problems);
+      take_kind(zopdic::OpenFile(row.bytes).problems);
       break;
-    case Face::kProgram:
     case Face::kProgramFromUtf8:
     case Face::kProgramNoFile: {
       if (row.face == Face::kProgramNoFile) path.insert(path.size() - 4, "-gone");
@@ -96,8 +94,8 @@ std::string MessageOf(const MessageRow& row) {
 }
 
 // What each kind of problem says, a row for each form of its message (most kinds have
-// one): the one place where the tests read a message's words for what they say (the
-// others tell problems apart by their kinds).
+// one): where a message's words change, this table changes. Other tests find problems
+// by their kinds; those of a command's printed output compare it whole.
 TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
   using K = zopdic::ProblemKind;
   const std::string h = "#ZopDic 1.00\n";
