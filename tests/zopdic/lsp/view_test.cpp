@@ -1,4 +1,4 @@
-// zopdic_lspview_test.cpp -- what zopdic lsp shows an author: the diagnostics' codes,
+// view_test.cpp -- what zopdic lsp shows an author: the diagnostics' codes,
 // tags and other places, the cap of a kind, misdecoded texts, highlights, completion of
 // a whole name, and renames checked against the maxims the engine makes.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp_client.h"
+#include "client.h"
 #include "sample/sample.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// zopdic_output_test.cpp -- where zopdic's output goes: convert's output file, whatever
+// output_test.cpp -- where zopdic's output goes: convert's output file, whatever
 // kind of file OUT names, and standard output that cannot be written.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 #include "text/convert.h"
 #include "test_util.h"
-#include "zopdic_runs.h"
+#include "zopdic/runs.h"
 
 namespace {
 

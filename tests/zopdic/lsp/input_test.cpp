@@ -1,4 +1,4 @@
-// zopdic_lsp_input_test.cpp -- zopdic lsp on input that goes wrong: streams whose framing
+// input_test.cpp -- zopdic lsp on input that goes wrong: streams whose framing
 // breaks, messages that are not quite JSON or not UTF-8, and changes that cannot be
 // applied. Each stream is handed to the server in process, whole and byte by byte, and to
 // the real program over a pipe that stays open, as an editor's does.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lsp/server.h"
-#include "lsp_program.h"
+#include "program.h"
 #include "test_util.h"
 
 namespace {

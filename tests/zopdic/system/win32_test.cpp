@@ -1,4 +1,4 @@
-// zopdic_win32_test.cpp -- zopdic.exe with what only Windows has: names in UTF-16 that no
+// win32_test.cpp -- zopdic.exe with what only Windows has: names in UTF-16 that no
 // ANSI code page holds, and the read-only attribute. The program is started by its wide
 // command line, as Explorer and every Unicode shell start it.
 #include <gtest/gtest.h>

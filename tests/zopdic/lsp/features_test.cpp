@@ -1,4 +1,4 @@
-// zopdic_lspfeatures_test.cpp -- the language server's features as functions of a document's
+// features_test.cpp -- the language server's features as functions of a document's
 // analysis and byte offsets of its text, without the protocol: a '|' in a row's text marks
 // the place asked about, and ranges are shown as the text they cover.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// zopdic_lens_test.cpp -- the sample lens at the level of its messages: samples made
+// lens_test.cpp -- the sample lens at the level of its messages: samples made
 // by the real zopdic in child processes while the server, with its worker thread as the
 // program runs it, goes on answering.
 #include <gtest/gtest.h>

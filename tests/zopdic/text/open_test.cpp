@@ -1,4 +1,4 @@
-// zopdic_open_test.cpp -- the judgement at open: what an editor makes of a file's bytes,
+// open_test.cpp -- the judgement at open: what an editor makes of a file's bytes,
 // and each place where saving its text would not give them back.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// zopdic_lsp_test.cpp -- zopdic lsp at the level of its JSON-RPC messages: a client's
+// server_test.cpp -- zopdic lsp at the level of its JSON-RPC messages: a client's
 // requests handed to the server in process, and the answers and notifications it sends.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "lsp/server.h"
 #include "lsp/uri.h"
-#include "lsp_client.h"
-#include "lsp_program.h"
+#include "client.h"
+#include "program.h"
 #include "text/positions.h"
 #include "test_util.h"
 

@@ -36,7 +36,7 @@ export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_STATE_HOME="$
 export XDG_CACHE_HOME="$dir/cache"
 exec timeout 120 nvim --headless -u NONE -i NONE -n \
   --cmd "set rtp^=$source_dir/editors/vim" \
-  --cmd "lua package.path = '$source_dir/tests/nvim/?.lua;' .. package.path" \
+  --cmd "lua package.path = '$source_dir/tests/zopdic/lsp/nvim/?.lua;' .. package.path" \
   --cmd "let g:zopdic_lsp_cmd = ['$zopdic', 'lsp', '--pause', '0']" \
   --cmd 'filetype plugin on' --cmd 'syntax on' \
-  -c "luafile $source_dir/tests/nvim/${name}_test.lua"
+  -c "luafile $source_dir/tests/zopdic/lsp/nvim/${name}_test.lua"

@@ -1,4 +1,4 @@
-// lsp_program.h -- the real `zopdic lsp` as an editor runs it: a child process whose
+// program.h -- the real `zopdic lsp` as an editor runs it: a child process whose
 // standard input and output are pipes held open, messages written as they are framed and
 // read back as they arrive, on POSIX systems and on Windows alike.
 #ifndef ZOP_TESTS_LSP_PROGRAM_H

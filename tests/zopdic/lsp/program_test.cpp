@@ -1,4 +1,4 @@
-// zopdic_lsp_program_test.cpp -- the real `zopdic lsp` over pipes, as an editor starts
+// program_test.cpp -- the real `zopdic lsp` over pipes, as an editor starts
 // it, with the file: URIs that editors send on each system: the typo's diagnostic, the
 // comparison with the file on disk, definition, rename, shutdown and exit.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp_program.h"
+#include "program.h"
 #include "test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// zopdic_json_test.cpp -- check --json and stats --json: JSON Lines that say what the
+// json_test.cpp -- check --json and stats --json: JSON Lines that say what the
 // plain output says, with the codes of the problems and their places in the file.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "test_util.h"
-#include "zopdic_runs.h"
+#include "zopdic/runs.h"
 
 namespace {
 

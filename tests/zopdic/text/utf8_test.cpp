@@ -1,4 +1,4 @@
-// zopdic_utf8_test.cpp -- dictionaries written in UTF-8: recognised by check, converted by
+// utf8_test.cpp -- dictionaries written in UTF-8: recognised by check, converted by
 // convert, and read by check, sample and stats with --from-utf8 as the converted file.
 #include <gtest/gtest.h>
 

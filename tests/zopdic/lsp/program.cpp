@@ -1,7 +1,7 @@
-// lsp_program.cpp -- the language server as a child process with pipes: fork and pipe on
+// program.cpp -- the language server as a child process with pipes: fork and pipe on
 // POSIX systems, CreateProcessW and anonymous pipes on Windows. A thread reads the
 // program's output as it comes, so that neither side ever waits on a full pipe.
-#include "lsp_program.h"
+#include "program.h"
 
 #include "test_util.h"
 

@@ -5,7 +5,7 @@ whatever the console's code page (932 under a Japanese locale). The same runs wi
 output in pipes give the bytes that a file or a pipe gets, and show what the terminal
 should show.
 
-Usage: zopdic_console_test.py WINE ZOPDIC_EXE DICTIONARY
+Usage: console_test.py WINE ZOPDIC_EXE DICTIONARY
 Exits 0 when every case passes, 1 when one fails, 77 (skipped) when the locale is not a
 UTF-8 one (the terminal's text is then not UTF-8).
 """

@@ -1,4 +1,4 @@
-// zopdic_runs.h -- what the zopdic tests share: the program run for real, its output
+// runs.h -- what the zopdic tests share: the program run for real, its output
 // split into lines, and the dictionaries of the fixtures.
 #ifndef ZOPDIC_RUNS_H
 #define ZOPDIC_RUNS_H
@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ inline const std::string kSampleDic = ZOP_SAMPLE_DIC;
 inline zop_test::ChildResult Zopdic(const std::vector<std::string>& args,
                                     const std::string& dir = kData) {
   return zop_test::RunProgram(dir, ZOPDIC_PATH, args);
+}
+
+// The bytes of the file at path; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -1,4 +1,4 @@
-// zopdic_trace_test.cpp -- `zopdic sample --trace`: the derivation it shows, and that
+// trace_test.cpp -- `zopdic sample --trace`: the derivation it shows, and that
 // watching changes nothing in what the engine makes; `zopdic sample --events`: the same
 // sample as events for programs.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "dictionary/scan.h"
 #include "test_util.h"
 #include "zop.h"
-#include "zopdic_runs.h"
+#include "zopdic/runs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// zopdic_child_test.cpp -- the language server's child processes on each system: the real
+// child_test.cpp -- the language server's child processes on each system: the real
 // zopdic started on temporary files, its arguments, output and status read back, and
 // children ended at their deadline or from another thread.
 #include <gtest/gtest.h>

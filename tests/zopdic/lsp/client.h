@@ -1,4 +1,4 @@
-// lsp_client.h -- a client of zopdic lsp in process: requests handed to a server that
+// client.h -- a client of zopdic lsp in process: requests handed to a server that
 // analyses at once, in the caller's thread, and everything it sends, parsed. Samples are
 // answered from their own thread, when they end: a request waits for its answer.
 #ifndef ZOP_TESTS_LSP_CLIENT_H
