@@ -3,10 +3,10 @@
 # coverage. Paths are relative to this folder, one folder of concerns a line.
 set(ZOPDIC_CORE_SOURCES
     problem.cpp
-    text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp text/open.cpp
+    text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
     checks/pipeline.cpp checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
-    checks/related.cpp checks/stats.cpp
+    checks/related.cpp checks/stats.cpp checks/open.cpp
     sample/sample.cpp sample/trace.cpp sample/events.cpp
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.

@@ -21,7 +21,7 @@
 #include "checks/pipeline.h"
 #include "text/convert.h"
 #include "text/display.h"
-#include "text/open.h"
+#include "checks/open.h"
 #include "engine.h"
 #include "text/positions.h"
 #include "sample/sample.h"

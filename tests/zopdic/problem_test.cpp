@@ -11,7 +11,7 @@
 
 #include "checks/pipeline.h"
 #include "text/convert.h"
-#include "text/open.h"
+#include "checks/open.h"
 #include "problem.h"
 #include "test_util.h"
 #include "zopdic/runs.h"

@@ -9,7 +9,7 @@
 #include "lsp/session.h"
 #include "lsp/uri.h"
 #include "text/convert.h"
-#include "text/open.h"
+#include "checks/open.h"
 #include "text/utf8.h"
 
 namespace zopdic {

@@ -7,7 +7,7 @@
 // the playground's mixed line ends, at the first line end that the save changes, also
 // inexact; and, for a text that does not come back and names no place, one warning on the
 // first line, as the playground gave.
-#include "text/open.h"
+#include "checks/open.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "problem.h"
 #include "test_util.h"
-#include "text/open.h"
+#include "checks/open.h"
 
 namespace {
 
