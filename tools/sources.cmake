@@ -6,7 +6,7 @@ set(ZOPDIC_CORE_SOURCES
     text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
     checks/pipeline.cpp checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
-    checks/related.cpp checks/stats.cpp checks/open.cpp
+    checks/related.cpp checks/stats.cpp checks/open.cpp checks/encoding.cpp
     sample/sample.cpp sample/trace.cpp sample/events.cpp
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.

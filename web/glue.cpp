@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/encoding.h"
 #include "checks/check.h"
 #include "checks/pipeline.h"
 #include "text/convert.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/encoding.h"
 #include "checks/pipeline.h"
 #include "text/convert.h"
 #include "checks/open.h"

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "checks/encoding.h"
 #include "dictionary/scan.h"
 #include "text/cp932.h"
 #include "text/utf8.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/encoding.h"
 #include "dictionary/scan.h"
 #include "problem.h"
 #include "text/convert.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/encoding.h"
 #include "commands/args.h"
 #include "commands/commands.h"
 #include "commands/output.h"

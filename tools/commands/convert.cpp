@@ -5,7 +5,10 @@
 #include "commands/args.h"
 #include "commands/commands.h"
 #include "commands/output.h"
+#include "checks/encoding.h"
+#include "system/output.h"
 #include "text/convert.h"
+#include "text/display.h"
 
 namespace zopdic {
 namespace {
@@ -30,6 +33,47 @@ const char kConvertHelp[] =
     "\n"
     "Exit status: 0 when the file was converted and written; 1 when it does not convert\n"
     "or cannot be read or written; 2 on a usage error.\n";
+
+struct ConvertOptions {
+  std::string output;    // the file to write; standard output when empty
+  bool to_utf8 = false;  // from Shift_JIS to UTF-8 instead
+};
+
+// Converts the file at path and writes the result, or, when some character or byte does
+// not convert, reports every one of them to err and writes nothing. Returns the exit
+// status: 0 when it wrote, 1 when it did not.
+int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE* out,
+               std::FILE* err) {
+  std::string source, error;
+  if (!ReadWholeFile(path, source, error)) {
+    PrintText(err, "zopdic: convert: %s: cannot open the file (%s)\n", path.c_str(),
+              error.c_str());
+    return 1;
+  }
+  Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
+  Conversion c = Convert(source, direction);
+  if (c.converter_missing) {
+    PrintText(err, "zopdic: convert: %s", kNoConverter);
+    return 1;
+  }
+  std::string report = DescribeSnags(path, source, direction, c.snags);
+  WriteText(err, report);
+  if (c.errors > 0) {
+    PrintText(err, "zopdic: convert: %s: %s; nothing was written\n", path.c_str(),
+              Counted(c.errors, "error", "errors").c_str());
+    return 1;
+  }
+  if (!options.output.empty()) {
+    if (!WriteOutputFile(options.output, c.bytes, error)) {
+      PrintText(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
+                error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (int e = WriteOut(out, c.bytes)) return OutputLost(err, "convert", e);
+  return 0;
+}
 
 }  // namespace
 

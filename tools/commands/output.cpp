@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "checks/encoding.h"
 #include "system/output.h"
 #include "text/display.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "checks/encoding.h"
 #include "text/convert.h"
 
 namespace zopdic {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checks/encoding.h"
 #include "commands/args.h"
 #include "commands/commands.h"
 #include "commands/output.h"

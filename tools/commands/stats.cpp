@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checks/encoding.h"
 #include "checks/stats.h"
 #include "commands/args.h"
 #include "commands/commands.h"

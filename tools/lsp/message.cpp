@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "checks/encoding.h"
 #include "text/utf8.h"
 
 namespace zopdic {

@@ -1,59 +1,109 @@
-// convert.h -- the convert command, and dictionaries read from UTF-8 by the other commands.
-// Nothing is written unless the whole file converts (see output.h for how it is written).
+// convert.h -- text converted between UTF-8 and Shift_JIS (code page 932) by iconv(3),
+// with every place that has something to say, and whole files read into memory.
 #ifndef ZOPDIC_CONVERT_H
 #define ZOPDIC_CONVERT_H
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dictionary/scan.h"
 #include "text/utf8.h"
 
 namespace zopdic {
 
+// A place in the source where a conversion has something to say.
+enum class Snag : uint8_t {
+  kNoForm,   // a character that the target encoding cannot hold (an error)
+  kInvalid,  // bytes that are no character of the source encoding (an error)
+  kYenSign,  // U+00A5, which code page 932 writes as 0x5C, the library's backslash (a
+             // warning: the conversion goes on)
+  kReadApart,    // a character whose Shift_JIS form begins with 0xF0-0xFC, a byte that the
+                 // library takes for a character of its own, and so reads the second byte
+                 // apart (a warning; not on comment lines, which the library skips)
+  kChangesBack,  // to UTF-8 only: a character that converts back to other bytes, since
+                 // code page 932 has it twice (a warning)
+};
+
+// What the library makes of the second byte of a kReadApart character.
+enum class Apart : uint8_t {
+  kAlone,        // a character of its own, with the same bytes in the maxims
+  kEscapes,      // 0x5C: a backslash that escapes the byte after it
+  kContinues,    // 0x5C at the end of a line: a backslash that continues the word
+  kPairs,        // a lead byte that takes the byte after it (next) as its second byte
+  kTakesEscape,  // ... when that byte is a backslash, which no longer escapes
+  kTakesContinuation,  // ... a backslash at the end of the line, which no longer continues
+  kCutShort,     // a lead byte that no second byte follows (next, or the line's end)
+};
+
+struct Snagged {
+  uint64_t offset = 0;      // of its first byte in the source
+  uint32_t length = 0;      // its bytes in the source (a byte order mark is never a snag)
+  uint32_t code_point = 0;  // the character, for kNoForm, kYenSign, kReadApart and
+                            // kChangesBack (0 for a pair that has no character)
+  Snag snag = Snag::kInvalid;
+  Apart apart = Apart::kAlone;  // for kReadApart
+  uint8_t sjis[2] = {0, 0};     // kReadApart: its Shift_JIS bytes; kChangesBack: the bytes
+                                // it converts back to (sjis[1] is 0 for a single byte)
+  uint8_t next = 0;             // kReadApart: the byte after it, for kPairs and kCutShort
+                                // (0 at the end of a line)
+};
+
+enum class Direction : uint8_t {
+  kToSjis,  // from UTF-8 to code page 932; a leading byte order mark is dropped
+  kToUtf8,  // from code page 932 to UTF-8
+};
+
+struct Conversion {
+  bool converter_missing = false;  // iconv has no converter between the two
+  std::string bytes;               // the converted text; complete only when nothing failed
+  std::vector<Snagged> snags;      // in the order of the source
+  uint32_t errors = 0;             // snags that are errors
+};
+
+// What becomes of a character or a run of bytes that does not convert.
+enum class Unconverted : uint8_t {
+  kSkipped,      // it leaves nothing in the converted text
+  kSubstituted,  // it stands in the converted text as one GETA MARK, the customary
+                 // substitute: 0x81 0xAC in Shift_JIS, U+3013 in UTF-8
+};
+
+// The substitute for an unconverted place, in the Shift_JIS text.
+constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
+
+// Converts source with iconv(3). Line ends and every other byte of ASCII stay as they are.
+// Each character or run of bytes that does not convert is recorded and skipped, or with
+// kSubstituted replaced, and the conversion goes on after it, so that one run finds them
+// all.
+//
+// With kSubstituted, bytes is the whole text even when errors > 0, fit for reading and
+// checking (but not for writing out): each error snag, in order, stands as exactly one
+// substitute, and every other character of the source (after a dropped byte order mark)
+// becomes exactly one character of bytes. Walking the source by snags and characters and
+// bytes by characters in step therefore maps every place of one onto the other.
+Conversion Convert(std::string_view source, Direction direction,
+                   Unconverted unconverted = Unconverted::kSkipped);
+
+// The kReadApart snags of a Shift_JIS text (as Convert to UTF-8 finds them), in order.
+std::vector<Snagged> ReadApartPlaces(std::string_view sjis);
+
+// Whether the snag is an error (a place that does not convert), not a warning.
+bool IsErrorSnag(Snag snag);
+
+// The bytes that one character or one refused place takes at the start of the n bytes at
+// p, in the source encoding; each counts one column.
+size_t UnitLength(const unsigned char* p, size_t n, Direction direction);
+
+// The places of source that iconv alone refuses, counted: what Convert counts as errors,
+// without the warnings' work.
+uint32_t ConversionErrors(std::string_view source, Direction direction);
+
+// What is said where iconv has no converter between UTF-8 and code page 932.
+extern const char kNoConverter[];
+
 // Reads the file at path whole into bytes. Returns false, with the system's reason in
 // error, when it cannot be read; a directory is refused as the library refuses one.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
-
-enum class FileStatus : uint8_t { kRead, kCannotOpen, kDoesNotConvert };
-
-// A dictionary file read whole and, when it is written in UTF-8, converted in memory as
-// convert converts it.
-struct DictionaryFile {
-  FileStatus status = FileStatus::kRead;
-  std::string open_error;  // for kCannotOpen
-  std::string source;      // the file's bytes
-  bool from_utf8 = false;
-  Conversion conversion;  // with from_utf8: conversion.bytes is the Shift_JIS text
-  std::string report;     // for kDoesNotConvert: the lines of DescribeSnags, or the reason
-                          // when iconv cannot convert at all
-};
-
-// Reads the file at path, and converts it from UTF-8 to Shift_JIS when from_utf8. Never
-// fails: what went wrong is in the status. With Unconverted::kSkipped a file in which some
-// character or byte does not convert is kDoesNotConvert, as convert refuses it; with
-// kSubstituted it is kRead, and its Shift_JIS text holds a substitute in each such place
-// (see Convert), for check, which reports the snags and checks the rest.
-DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
-                                  Unconverted unconverted = Unconverted::kSkipped);
-
-// The bytes that the library is to read: the converted text, or the file's own.
-inline const std::string& DictionaryBytes(const DictionaryFile& file) {
-  return file.from_utf8 ? file.conversion.bytes : file.source;
-}
-
-struct ConvertOptions {
-  std::string output;    // the file to write; standard output when empty
-  bool to_utf8 = false;  // from Shift_JIS to UTF-8 instead
-};
-
-// The convert command: converts the file at path and writes the result, or, when some
-// character or byte does not convert, reports every one of them to err and writes
-// nothing. Returns the exit status: 0 when it wrote, 1 when it did not.
-int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE* out,
-               std::FILE* err);
 
 }  // namespace zopdic
 

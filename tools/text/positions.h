@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "problem.h"
+#include "text/convert.h"
 #include "text/utf8.h"
 
 namespace zopdic {

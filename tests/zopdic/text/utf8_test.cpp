@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/encoding.h"
 #include "text/convert.h"
 #include "checks/check.h"
 #include "text.h"
