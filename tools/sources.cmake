@@ -5,7 +5,7 @@ set(ZOPDIC_CORE_SOURCES
     problem.cpp
     text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
-    checks/pipeline.cpp checks/check.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
+    checks/pipeline.cpp checks/names.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
     checks/related.cpp checks/stats.cpp checks/open.cpp checks/encoding.cpp
     sample/sample.cpp sample/trace.cpp sample/events.cpp
     system/output.cpp system/json.cpp)

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "checks/encoding.h"
-#include "checks/check.h"
 #include "checks/pipeline.h"
 #include "text/convert.h"
 #include "text/display.h"

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "checks/check.h"
+#include "checks/bounds.h"
+#include "checks/fewest.h"
+#include "checks/names.h"
+#include "dictionary/graph.h"
+#include "dictionary/model.h"
 #include "dictionary/scan.h"
 #include "text/positions.h"
 #include "text/cp932.h"
@@ -42,6 +46,41 @@ uint64_t NonTextBytes(std::string_view text, bool utf8) {
 }
 
 }  // namespace
+
+void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
+  const size_t first_added = problems.size();
+  Model m = BuildModel(scan);
+  Preparations prep = AnalysePreparations(m);
+
+  CheckMain(m, problems);
+  bool preparation_fails = CheckFixedTags(m, prep, problems);
+  CheckUndeclared(m, problems);
+  std::vector<uint8_t> reached;
+  if (m.main != kNone) reached = Reach(ReferenceGraph(m), m.main);
+  CheckTags(m, m.main != kNone ? &reached : nullptr, problems);
+  CheckRunTogether(m, problems);
+
+  Graph maxim = MaximGraph(m);
+  Paths maxim_paths = LivePaths(m, maxim);
+  EveryMaxim every = CheckEveryMaxim(m, preparation_fails, problems);
+  if (every != EveryMaxim::kPassesFail) CheckPasses(m, maxim, maxim_paths, problems);
+  // A preparation that fails ends the process before any maxim grows. Maxims that all
+  // run past the pass limit may still outgrow the ceiling on their way there, which ends
+  // the process instead: that stays a warning beside the error.
+  if (!preparation_fails && every != EveryMaxim::kTooLong) {
+    CheckMaximSize(m, prep, maxim_paths, problems);
+  }
+
+  // A file that the library refuses never gets as far as these errors: they become
+  // warnings about what happens once it loads.
+  if (scan.load_result != 0) {
+    for (size_t i = first_added; i < problems.size(); ++i) {
+      if (problems[i].severity != Severity::kError) continue;
+      problems[i].severity = Severity::kWarning;
+      problems[i].text += " (once the file loads)";
+    }
+  }
+}
 
 std::vector<Problem> CheckProblems(const std::string& path, const DictionaryFile& file) {
   const std::string& bytes = DictionaryBytes(file);

@@ -19,6 +19,15 @@
 
 namespace zopdic {
 
+// Adds to problems what only the whole dictionary shows, in this order: a missing Main,
+// fixed tags whose preparation can fail, references to undeclared tags, tags without
+// words, tags that Main does not reach, names declared twice, references that run
+// together in prepared texts, maxims that fail whatever words are chosen, maxims that
+// can need more than 16 passes, and maxims that can outgrow 256 MiB. In a file that the
+// library refuses (load_result 2 or 4) the errors found here are reported as warnings,
+// since the library stops before it meets them.
+void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems);
+
 // Every problem that check reports for a dictionary read by ReadDictionaryFile (status
 // kRead), for a file named path: what the conversion says, each at its line and column,
 // what the lines show, and what the whole dictionary shows; sorted by line, with what the

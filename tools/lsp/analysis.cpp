@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "checks/check.h"
+#include "checks/pipeline.h"
 #include "lsp/message.h"
 
 namespace zopdic {

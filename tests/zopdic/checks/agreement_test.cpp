@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check.h"
+#include "checks/pipeline.h"
 #include "checks/fewest.h"
 #include "dict.h"
 #include "dictionary/model.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check.h"
+#include "checks/pipeline.h"
 #include "dictionary/scan.h"
 #include "test_util.h"
 #include "zopdic/runs.h"

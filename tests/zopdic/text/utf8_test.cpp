@@ -15,7 +15,7 @@
 
 #include "checks/encoding.h"
 #include "text/convert.h"
-#include "checks/check.h"
+#include "checks/pipeline.h"
 #include "text.h"
 #include "dictionary/scan.h"
 #include "test_util.h"

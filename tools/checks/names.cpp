@@ -1,7 +1,7 @@
-// check.cpp -- CheckDictionary: the checks of names and references, and the order of the
-// checks that only the whole dictionary shows (pipeline.cpp runs them among the others).
+// names.cpp -- the checks of names and references: Main, undeclared names, tags without
+// words or unreached, names declared again, and references that run together.
 // Problems keep the order in which the checks find them, within a line as well.
-#include "checks/check.h"
+#include "checks/names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +50,8 @@ bool CanBeginWithNameChar(const Model& m, uint32_t t) {
   return false;
 }
 
+}  // namespace
+
 void CheckMain(const Model& m, std::vector<Problem>& out) {
   if (m.main != kNone) return;
   std::string msg = "the dictionary has no tag Main, where every maxim begins";
@@ -67,6 +69,8 @@ void CheckMain(const Model& m, std::vector<Problem>& out) {
   }
   AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain, std::move(msg));
 }
+
+namespace {
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -139,6 +143,8 @@ std::string UndeclaredMessage(const Model& m, UndeclaredHints& h, uint32_t name_
   return msg;
 }
 
+}  // namespace
+
 void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
   UndeclaredHints hints = CollectHints(m);
   std::vector<std::pair<uint32_t, uint32_t>> shown;  // (line, name) already reported in the word
@@ -186,6 +192,8 @@ void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<
     }
   }
 }
+
+namespace {
 
 // A reference to a tag from a word of a tag that some fixed tag's preparation expands.
 struct Use {
@@ -343,6 +351,8 @@ void CheckPreparedEnds(const Model& m, RunTogether& rt, std::vector<Problem>& ou
   }
 }
 
+}  // namespace
+
 // References to fixed tags that a preparation leaves in a prepared text, whose names can
 // run together with the text after them once the text is finished.
 void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
@@ -356,43 +366,6 @@ void CheckRunTogether(const Model& m, std::vector<Problem>& out) {
   }
   CheckOpenEnds(m, rt, out);
   CheckPreparedEnds(m, rt, out);
-}
-
-}  // namespace
-
-void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
-  const size_t first_added = problems.size();
-  Model m = BuildModel(scan);
-  Preparations prep = AnalysePreparations(m);
-
-  CheckMain(m, problems);
-  bool preparation_fails = CheckFixedTags(m, prep, problems);
-  CheckUndeclared(m, problems);
-  std::vector<uint8_t> reached;
-  if (m.main != kNone) reached = Reach(ReferenceGraph(m), m.main);
-  CheckTags(m, m.main != kNone ? &reached : nullptr, problems);
-  CheckRunTogether(m, problems);
-
-  Graph maxim = MaximGraph(m);
-  Paths maxim_paths = LivePaths(m, maxim);
-  EveryMaxim every = CheckEveryMaxim(m, preparation_fails, problems);
-  if (every != EveryMaxim::kPassesFail) CheckPasses(m, maxim, maxim_paths, problems);
-  // A preparation that fails ends the process before any maxim grows. Maxims that all
-  // run past the pass limit may still outgrow the ceiling on their way there, which ends
-  // the process instead: that stays a warning beside the error.
-  if (!preparation_fails && every != EveryMaxim::kTooLong) {
-    CheckMaximSize(m, prep, maxim_paths, problems);
-  }
-
-  // A file that the library refuses never gets as far as these errors: they become
-  // warnings about what happens once it loads.
-  if (scan.load_result != 0) {
-    for (size_t i = first_added; i < problems.size(); ++i) {
-      if (problems[i].severity != Severity::kError) continue;
-      problems[i].severity = Severity::kWarning;
-      problems[i].text += " (once the file loads)";
-    }
-  }
 }
 
 }  // namespace zopdic
