@@ -58,6 +58,31 @@ const char* ProblemCode(ProblemKind kind) {
   return "problem";
 }
 
+std::string FormatMessage(std::string_view format, const MessageArgs& args) {
+  std::string out;
+  out.reserve(format.size());
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else if (c == '%' && i + 3 < format.size() && format[i + 1] >= '1' &&
+               format[i + 1] <= '9' && format[i + 2] == '$' && format[i + 3] == 's') {
+      const size_t n = static_cast<size_t>(format[i + 1] - '1');
+      if (n < args.size()) out += args[n];
+      i += 3;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ProblemText(const Problem& p) {
+  std::string text = FormatMessage(p.format, p.args);
+  return p.once_loaded ? FormatMessage("%1$s (once the file loads)", {text}) : text;
+}
+
 const char* SeverityWord(Severity severity) {
   return severity == Severity::kError ? "error" : "warning";
 }
@@ -74,7 +99,7 @@ void AppendProblemJson(std::string& out, const Problem& p, const Place& at,
            std::to_string(at.offset) + ",\"length\":" + std::to_string(at.length);
   }
   out += ",\"message\":";
-  AppendJsonString(out, p.text);
+  AppendJsonString(out, ProblemText(p));
   out += extra;
   out += '}';
 }

@@ -1,5 +1,6 @@
-// problem.h -- a problem that the workbench finds: its kind (one for each message it can
-// give, with the stable code that names it to programs and editors), severity and place.
+// problem.h -- a problem that the workbench finds: its kind (with the stable code that
+// names it to programs and editors), severity, place, and its message as a format and
+// the arguments it numbers, made into text only when a face writes the problem.
 #ifndef ZOPDIC_PROBLEM_H
 #define ZOPDIC_PROBLEM_H
 
@@ -69,35 +70,46 @@ const char* ProblemCode(ProblemKind kind);
 
 enum class Severity : uint8_t { kError, kWarning };
 
-// How every warning about a broken double-byte character begins.
-constexpr char kBrokenCharacter[] = "broken double-byte character";
-
 // A problem's place in the bytes read, where it is about a part of its line.
 constexpr uint64_t kNoOffset = UINT64_MAX;
+
+// A message's arguments, UTF-8: names, numbers and the texts it quotes.
+using MessageArgs = std::vector<std::string>;
 
 struct Problem {
   uint32_t line = 0;  // physical line, from 1
   Severity severity = Severity::kWarning;
-  ProblemKind kind;   // what it is about, whatever its text says
-  std::string text;   // UTF-8
+  ProblemKind kind;   // what it is about, whatever its message says
+  const char* format = "";  // the message (a string literal): its text in English, with
+                            // %1$s ... %9$s for its arguments and %% for a percent sign
+  MessageArgs args;
   uint64_t offset = kNoOffset;  // first byte of what it is about (a reference, a tag's
   uint32_t length = 0;          // name), and its bytes; kNoOffset: the line as a whole
   uint32_t column = 0;  // the character it is about, from 1, in the file's own encoding,
                         // or 0 when it has none (what a conversion says has one)
+  bool once_loaded = false;  // an error of a file that the library refuses, told as a
+                             // warning of what happens once it loads
 };
 
 // Appends a problem to problems.
 inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
-                       ProblemKind kind, std::string text) {
-  problems.push_back(Problem{line, severity, kind, std::move(text)});
+                       ProblemKind kind, const char* format, MessageArgs args = {}) {
+  problems.push_back(Problem{line, severity, kind, format, std::move(args)});
 }
 
 // The same, about the length bytes at offset of its line.
 inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t offset,
                          uint32_t length, Severity severity, ProblemKind kind,
-                         std::string text) {
-  problems.push_back(Problem{line, severity, kind, std::move(text), offset, length});
+                         const char* format, MessageArgs args = {}) {
+  problems.push_back(Problem{line, severity, kind, format, std::move(args), offset, length});
 }
+
+// The format with each %N$s (N from 1 to 9) replaced by args[N - 1] (nothing where there
+// is no such argument) and each %% by '%'; every other byte stays as it is.
+std::string FormatMessage(std::string_view format, const MessageArgs& args);
+
+// The problem's message in English: its format with its arguments.
+std::string ProblemText(const Problem& problem);
 
 // "error" or "warning".
 const char* SeverityWord(Severity severity);

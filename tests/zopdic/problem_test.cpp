@@ -61,7 +61,7 @@ std::string MessageOf(const MessageRow& row) {
   };
   auto take_kind = [&](const std::vector<zopdic::Problem>& problems) {
     for (const zopdic::Problem& p : problems) {
-      if (p.kind == row.kind) take(p.text);
+      if (p.kind == row.kind) take(zopdic::ProblemText(p));
     }
   };
   switch (row.face) {
@@ -294,6 +294,41 @@ TEST(ProblemKinds, CodesAreDistinctLowerCaseWords) {
     EXPECT_EQ(std::string::npos, code.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"))
         << code;
   }
+}
+
+// A message's arguments stand where their numbers say, in any order, so that a
+// translation may put them where its language does.
+TEST(FormatMessage, PutsEachNumberedArgumentInItsPlace) {
+  struct Case {
+    const char* label;
+    const char* format;
+    zopdic::MessageArgs args;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"in order", "tag %1$s on line %2$s", {"Main", "3"}, "tag Main on line 3"},
+      {"in another order, one twice", "%2$s: %1$s (%2$s)", {"a", "b"}, "b: a (b)"},
+      {"a percent sign", "100%% of %1$s", {"it"}, "100% of it"},
+      {"no such argument", "[%3$s]", {"a"}, "[]"},
+      {"a percent sign that numbers nothing", "50% %x %1$d %1$", {"a"}, "50% %x %1$d %1$"},
+      {"at the end", "ends %", {}, "ends %"},
+      {"an argument that looks like a format", "%1$s", {"%2$s %%"}, "%2$s %%"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.expected, zopdic::FormatMessage(c.format, c.args));
+  }
+}
+
+// A problem's text is made when it is written, from its message, its arguments and what
+// became of it: an error of a refused file is told as what happens once it loads.
+TEST(ProblemText, IsItsMessageWithItsArguments) {
+  zopdic::Problem p{3, zopdic::Severity::kError, zopdic::ProblemKind::kRedeclaredTag,
+                    "the tag %1$s is declared again (before on line %2$s)", {"Who", "2"}};
+  EXPECT_EQ("the tag Who is declared again (before on line 2)", zopdic::ProblemText(p));
+  p.once_loaded = true;
+  EXPECT_EQ("the tag Who is declared again (before on line 2) (once the file loads)",
+            zopdic::ProblemText(p));
 }
 
 }  // namespace

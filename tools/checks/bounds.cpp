@@ -109,19 +109,25 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
   if (deepest != kNone && (depth == kUnbounded || depth > kPassLimit)) {
     bool cycle = false;
     std::string chain = DescribePath(PrepFollower(c), m, {name}, deepest, cycle);
-    std::string msg = "preparing the fixed tag " + name + how +
-                      " can run past the pass limit of 16 passes: its references can ";
-    msg += cycle ? "go round the cycle " + chain
-                 : "go " + std::to_string(depth) + " tags deep (" + chain + ")";
-    msg += "; the library would then end the process";
-    AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses, std::move(msg));
+    if (cycle) {
+      AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses,
+                 "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
+                 "references can go round the cycle %3$s; the library would then end the process",
+                 {name, how, chain});
+    } else {
+      AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses,
+                 "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
+                 "references can go %4$s tags deep (%3$s); the library would then end the process",
+                 {name, how, chain, std::to_string(depth)});
+    }
     c.preparation_fails = true;
     return true;
   }
   if (size > kTextLimit) {
     AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationSize,
-        "preparing the fixed tag " + name + how +
-            " can make a text longer than 256 MiB; the library would then end the process");
+               "preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the library "
+               "would then end the process",
+               {name, how});
     c.preparation_fails = true;
     return true;
   }
@@ -218,15 +224,16 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
     bool cycle = false;
     std::string chain = DescribePath(PrepFollower(c), m, {}, h.deepest, cycle);
     AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationPasses,
-        "preparing the fixed tag " + name + how +
-            " can run past the pass limit of 16 passes: a reference in that text can run "
-            "together into a name that leads on to " +
-            chain + "; the library would then end the process");
+               "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: a "
+               "reference in that text can run together into a name that leads on to %3$s; the "
+               "library would then end the process",
+               {name, how, chain});
     c.preparation_fails = true;
   } else if (h.size > kTextLimit) {
     AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationSize,
-        "preparing the fixed tag " + name + how +
-            " can make a text longer than 256 MiB; the library would then end the process");
+               "preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the "
+               "library would then end the process",
+               {name, how});
     c.preparation_fails = true;
   }
 }
@@ -384,9 +391,9 @@ void WarnDeepPasses(const Model& m, PathFollower& follower, int64_t need,
     }
   }
   AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
-             "maxims can need " + std::to_string(need) +
-                 " replacing passes, past the pass limit of 16: " + ChainText(m, {}, walk) +
-                 "; such a maxim is not made");
+             "maxims can need %1$s replacing passes, past the pass limit of 16: %2$s; such a "
+             "maxim is not made",
+             {std::to_string(need), ChainText(m, {}, walk)});
 }
 
 // The way from Main to a cycle and once round it; a way of more than 8 steps shows
@@ -425,9 +432,9 @@ void WarnPassCycles(const Model& m, const Graph& g, const Paths& p, PathFollower
       std::reverse(way.begin(), way.end());
       Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
       AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
-                 "maxims can run past the pass limit of 16 passes: references can go round "
-                 "the cycle " +
-                     CycleText(m, way, round) + "; such a maxim is not made");
+                 "maxims can run past the pass limit of 16 passes: references can go round the "
+                 "cycle %1$s; such a maxim is not made",
+                 {CycleText(m, way, round)});
     }
     for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
       uint32_t t = g.to[e];

@@ -29,10 +29,6 @@ std::string HexBytes(std::string_view bytes) {
   return out;
 }
 
-std::string Bytes(std::string_view bytes) {
-  return (bytes.size() == 1 ? "the byte " : "the bytes ") + HexBytes(bytes);
-}
-
 // "U+1F600 (😀)": the character itself, unless a terminal would not show it.
 std::string NameCharacter(uint32_t cp) {
   char code[16];
@@ -61,75 +57,116 @@ std::string ByteName(uint8_t b) {
   return out;
 }
 
-std::string ReadApartText(const Snagged& s) {
+// A message and its arguments.
+struct Worded {
+  const char* format;
+  MessageArgs args;
+};
+
+Worded ReadApartText(const Snagged& s) {
   std::string first, second;
   AppendHexByte(first, s.sjis[0]);
   AppendHexByte(second, s.sjis[1]);
-  std::string text = (s.code_point != 0 ? NameCharacter(s.code_point) : std::string("a character")) +
-                     " is " + PairBytes(s.sjis) + " in Shift_JIS, and the library reads " + first +
-                     " as a character of its own: " + second + " then ";
+  MessageArgs args{s.code_point != 0 ? NameCharacter(s.code_point) : std::string("a character"),
+                   PairBytes(s.sjis), first, second};
   switch (s.apart) {
     case Apart::kAlone:
-      return text + "stands alone" + (s.sjis[1] < 0x7F ? ", as " + ByteName(s.sjis[1]) : "");
+      if (s.sjis[1] >= 0x7F) {
+        return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its "
+                "own: %4$s then stands alone",
+                args};
+      }
+      args.push_back(ByteName(s.sjis[1]));
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then stands alone, as %5$s",
+              args};
     case Apart::kEscapes:
-      return text + "is a backslash, which escapes the byte after it";
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then is a backslash, which escapes the byte after it",
+              args};
     case Apart::kContinues:
-      return text + "is a backslash at the end of the line, which continues the word";
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then is a backslash at the end of the line, which continues the word",
+              args};
     case Apart::kPairs:
-      return text + "begins a double-byte character with the byte after it, " + ByteName(s.next);
+      args.push_back(ByteName(s.next));
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then begins a double-byte character with the byte after it, %5$s",
+              args};
     case Apart::kTakesEscape:
-      return text + "takes the backslash after it for its second byte, and the backslash "
-                    "escapes nothing";
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then takes the backslash after it for its second byte, and the backslash "
+              "escapes nothing",
+              args};
     case Apart::kTakesContinuation:
-      return text + "takes the backslash at the end of the line for its second byte, and the "
-                    "word does not continue";
+      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then takes the backslash at the end of the line for its second byte, and "
+              "the word does not continue",
+              args};
     case Apart::kCutShort:
       break;
   }
-  return text + "begins a double-byte character that " +
-         (s.next == 0 ? std::string("the end of the line cuts short")
-                      : ByteName(s.next) + " cannot end");
+  if (s.next == 0) {
+    return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+            "%4$s then begins a double-byte character that the end of the line cuts short",
+            args};
+  }
+  args.push_back(ByteName(s.next));
+  return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: %4$s "
+          "then begins a double-byte character that %5$s cannot end",
+          args};
 }
 
-std::string SnagText(std::string_view source, Direction direction, const Snagged& s) {
+Worded SnagText(std::string_view source, Direction direction, const Snagged& s) {
   std::string_view bytes = source.substr(s.offset, s.length);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const bool one = bytes.size() == 1;
   switch (s.snag) {
     case Snag::kNoForm:
-      return NameCharacter(s.code_point) + " has no Shift_JIS form";
+      return {"%1$s has no Shift_JIS form", {NameCharacter(s.code_point)}};
     case Snag::kYenSign:
-      return NameCharacter(s.code_point) +
-             " becomes the byte 0x5C, which the library reads as a backslash; write "
-             "\xEF\xBF\xA5 (U+FFE5) for a yen sign";  // ￥
+      return {"%1$s becomes the byte 0x5C, which the library reads as a backslash; write "
+              "\xEF\xBF\xA5 (U+FFE5) for a yen sign",  // ￥
+              {NameCharacter(s.code_point)}};
     case Snag::kReadApart:
       return ReadApartText(s);
     case Snag::kChangesBack:
-      return NameCharacter(s.code_point) + ", written " + HexBytes(bytes) +
-             ", converts back to " + PairBytes(s.sjis) +
-             ", its other form in code page 932: converted to UTF-8 and back, the file "
-             "changes here";
+      return {"%1$s, written %2$s, converts back to %3$s, its other form in code page 932: "
+              "converted to UTF-8 and back, the file changes here",
+              {NameCharacter(s.code_point), HexBytes(bytes), PairBytes(s.sjis)}};
     case Snag::kInvalid:
       break;
   }
   if (direction == Direction::kToSjis) {
     if (p[0] >= 0xC2 && p[0] <= 0xF4) {
-      return Bytes(bytes) + (bytes.size() == 1 ? " begins" : " begin") +
-             " a UTF-8 character that is cut short";
+      return {one ? "the byte %1$s begins a UTF-8 character that is cut short"
+                  : "the bytes %1$s begin a UTF-8 character that is cut short",
+              {HexBytes(bytes)}};
     }
-    return Bytes(bytes) + " cannot begin a UTF-8 character";
+    return {one ? "the byte %1$s cannot begin a UTF-8 character"
+                : "the bytes %1$s cannot begin a UTF-8 character",
+            {HexBytes(bytes)}};
   }
-  if (bytes.size() == 2) return Bytes(bytes) + " are not a Shift_JIS character";
-  if (!IsCp932LeadByte(p[0])) return Bytes(bytes) + " is not a Shift_JIS character";
+  if (bytes.size() == 2) return {"the bytes %1$s are not a Shift_JIS character", {HexBytes(bytes)}};
+  if (!IsCp932LeadByte(p[0])) {
+    return {one ? "the byte %1$s is not a Shift_JIS character"
+                : "the bytes %1$s is not a Shift_JIS character",
+            {HexBytes(bytes)}};
+  }
   std::string lead;
   AppendHexByte(lead, p[0]);
-  std::string text = "broken double-byte character: ";
   size_t next = s.offset + 1;
-  if (next == source.size()) return text + "the file ends after the lead byte " + lead;
-  if (source[next] == '\n') return text + "the line ends after the lead byte " + lead;
+  if (next == source.size()) {
+    return {"broken double-byte character: the file ends after the lead byte %1$s", {lead}};
+  }
+  if (source[next] == '\n') {
+    return {"broken double-byte character: the line ends after the lead byte %1$s", {lead}};
+  }
   std::string follower;
   AppendHexByte(follower, static_cast<unsigned char>(source[next]));
-  return text + "the lead byte " + lead + " is followed by " + follower +
-         ", which cannot end a double-byte character";
+  return {"broken double-byte character: the lead byte %1$s is followed by %2$s, which cannot "
+          "end a double-byte character",
+          {lead, follower}};
 }
 
 // The kind of the problem that SnagText describes.
@@ -274,12 +311,11 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
 
   std::vector<Problem> noted;
   noted.reserve(problems.size() + 1);
-  noted.push_back(Problem{
-      1, Severity::kError, ProblemKind::kUtf8File,
-      "the file is UTF-8, but the library reads Shift_JIS (code page 932) and would take its "
-      "Japanese text for other characters; convert it with 'zopdic convert " +
-          ShellWord(path) + " -o " + ShellWord(ConvertedName(path)) +
-          "' (or check it as converted with 'zopdic check --from-utf8 " + ShellWord(path) + "')"});
+  AddProblem(noted, 1, Severity::kError, ProblemKind::kUtf8File,
+             "the file is UTF-8, but the library reads Shift_JIS (code page 932) and would take "
+             "its Japanese text for other characters; convert it with 'zopdic convert %1$s -o "
+             "%2$s' (or check it as converted with 'zopdic check --from-utf8 %1$s')",
+             {ShellWord(path), ShellWord(ConvertedName(path))});
   for (Problem& p : problems) {
     if (!broken(p)) {
       noted.push_back(std::move(p));
@@ -287,12 +323,15 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
     }
     if (p.line != first_line) continue;
     first_line = 0;  // the summary stands once, in the place of the first
-    std::string text =
-        broken_lines == 1 ? std::string(kBrokenCharacter) + "s on this line"
-                          : std::string(kBrokenCharacter) + "s on " + std::to_string(broken_lines) +
-                                " lines, from this one to line " + std::to_string(last_line);
-    noted.push_back(Problem{p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
-                            text + ": UTF-8 text read as Shift_JIS"});
+    if (broken_lines == 1) {
+      AddProblem(noted, p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
+                 "broken double-byte characters on this line: UTF-8 text read as Shift_JIS");
+    } else {
+      AddProblem(noted, p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
+                 "broken double-byte characters on %1$s lines, from this one to line %2$s: UTF-8 "
+                 "text read as Shift_JIS",
+                 {std::to_string(broken_lines), std::to_string(last_line)});
+    }
   }
   problems = std::move(noted);
   return true;
@@ -307,7 +346,8 @@ std::string DescribeSnags(std::string_view path, std::string_view source, Direct
     out += path;
     out += ':' + std::to_string(pos.line) + ':' + std::to_string(pos.column) + ": ";
     out += IsErrorSnag(s.snag) ? "error: " : "warning: ";
-    out += SnagText(source, direction, s);
+    Worded w = SnagText(source, direction, s);
+    out += FormatMessage(w.format, w.args);
     out += '\n';
   }
   return out;
@@ -318,8 +358,9 @@ void AddSnagProblems(std::string_view source, Direction direction,
   Position pos = StartPosition(source, direction);
   for (const Snagged& s : snags) {
     MoveTo(pos, s.offset);
+    Worded w = SnagText(source, direction, s);
     Problem p{pos.line, IsErrorSnag(s.snag) ? Severity::kError : Severity::kWarning,
-              SnagKind(source, direction, s), SnagText(source, direction, s)};
+              SnagKind(source, direction, s), w.format, std::move(w.args)};
     p.column = static_cast<uint32_t>(std::min<uint64_t>(pos.column, UINT32_MAX));
     problems.push_back(std::move(p));
   }

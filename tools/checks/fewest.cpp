@@ -259,20 +259,23 @@ std::vector<Step> DecisiveWay(const Choices& c, const Least& l, uint32_t start) 
   return way;
 }
 
-std::string PassMessage(const Model& m, const Choices& c, const Least& l, uint32_t& line) {
+// The error that every maxim runs past the pass limit, on the line of the reference that
+// needs the pass past it (or that closes the cycle that no choice leaves).
+void AddPassProblem(const Model& m, const Choices& c, const Least& l, std::vector<Problem>& out) {
   const uint32_t T = m.tag_count;
   const uint32_t start = m.main;
-  line = m.scan.tags[start].line;
-  std::string head = "every maxim runs past the pass limit of 16 passes: ";
+  uint32_t line = m.scan.tags[start].line;
   if (l.value[start] != kSaturated) {
     std::vector<Step> way = DecisiveWay(c, l, start);
     int64_t passes = 0;
     for (const Step& s : way) {
       if (s.node % (2 * T) < T && ++passes == kPassLimit + 1) line = s.line;
     }
-    return head + "even the fewest passes that any choice of words takes are " +
-           std::to_string(l.value[start]) + " (" + ChainText(m, {}, way, false) +
-           "); no maxim is made";
+    AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses,
+               "every maxim runs past the pass limit of 16 passes: even the fewest passes that "
+               "any choice of words takes are %1$s (%2$s); no maxim is made",
+               {std::to_string(l.value[start]), ChainText(m, {}, way, false)});
+    return;
   }
   // No choice settles Main: each choice needs a node that none settles, and following
   // such needs comes back to a node already met.
@@ -298,18 +301,30 @@ std::string PassMessage(const Model& m, const Choices& c, const Least& l, uint32
   } else {
     text = ChainText(m, {}, way, false);
   }
-  return head + "whatever words are chosen, references go round a cycle, such as " + text +
-         "; no maxim is made";
+  AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses,
+             "every maxim runs past the pass limit of 16 passes: whatever words are chosen, "
+             "references go round a cycle, such as %1$s; no maxim is made",
+             {text});
 }
 
-std::string SizeMessage(const Model& m, const Choices& c, const Least& l) {
+// The error that every maxim outgrows 256 MiB, on Main's line.
+void AddSizeProblem(const Model& m, const Choices& c, const Least& l, std::vector<Problem>& out) {
   uint64_t size = l.value[m.main];
-  std::string amount = size == kSaturated ? std::string("more than can be counted")
-                                          : std::to_string(size / (1024 * 1024)) + " MiB";
-  return "every maxim grows longer than 256 MiB (unless it runs past the pass limit first): "
-         "the shortest text that any choice of words makes is at least " +
-         amount + " (" + ChainText(m, {}, DecisiveWay(c, l, m.main), false) +
-         "); the library would end the process";
+  uint32_t line = m.scan.tags[m.main].line;
+  std::string chain = ChainText(m, {}, DecisiveWay(c, l, m.main), false);
+  if (size == kSaturated) {
+    AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximSize,
+               "every maxim grows longer than 256 MiB (unless it runs past the pass limit "
+               "first): the shortest text that any choice of words makes is at least more than "
+               "can be counted (%1$s); the library would end the process",
+               {chain});
+    return;
+  }
+  AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximSize,
+             "every maxim grows longer than 256 MiB (unless it runs past the pass limit first): "
+             "the shortest text that any choice of words makes is at least %2$s MiB (%1$s); the "
+             "library would end the process",
+             {chain, std::to_string(size / (1024 * 1024))});
 }
 
 struct Verdict {
@@ -379,12 +394,9 @@ EveryMaxim CheckEveryMaxim(const Model& m, bool preparation_fails, std::vector<P
   if (preparation_fails) return EveryMaxim::kMayWork;
   Verdict v = Judge(m, kCeiling);
   if (v.every == EveryMaxim::kPassesFail) {
-    uint32_t line = 0;
-    std::string msg = PassMessage(m, v.choices, v.least, line);
-    AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses, std::move(msg));
+    AddPassProblem(m, v.choices, v.least, out);
   } else if (v.every == EveryMaxim::kTooLong) {
-    AddProblem(out, m.scan.tags[m.main].line, Severity::kError, ProblemKind::kEveryMaximSize,
-               SizeMessage(m, v.choices, v.least));
+    AddSizeProblem(m, v.choices, v.least, out);
   }
   return v.every;
 }

@@ -23,18 +23,18 @@ namespace {
 
 // A problem about a reference, placed on its '$' and name.
 void AddAtRef(const Model& m, const Ref& ref, std::vector<Problem>& out, Severity severity,
-              ProblemKind kind, std::string text) {
+              ProblemKind kind, const char* format, MessageArgs args = {}) {
   uint64_t offset = ref.offset == kNone ? kNoOffset : ref.offset;
   uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, ref.name).size() + 1);
-  AddProblemAt(out, ref.line, offset, length, severity, kind, std::move(text));
+  AddProblemAt(out, ref.line, offset, length, severity, kind, format, std::move(args));
 }
 
 // A problem about a tag line, placed on its name.
 void AddAtTag(const Model& m, const TagLine& tag, std::vector<Problem>& out, Severity severity,
-              ProblemKind kind, std::string text) {
+              ProblemKind kind, const char* format, MessageArgs args = {}) {
   uint64_t offset = tag.offset == kNone ? kNoOffset : tag.offset + 1ull;
   uint32_t length = static_cast<uint32_t>(NameOf(m.scan.names, tag.name).size());
-  AddProblemAt(out, tag.line, offset, length, severity, kind, std::move(text));
+  AddProblemAt(out, tag.line, offset, length, severity, kind, format, std::move(args));
 }
 
 // Whether some word of tag t, put where a reference to t stood, can begin with a name
@@ -54,7 +54,6 @@ bool CanBeginWithNameChar(const Model& m, uint32_t t) {
 
 void CheckMain(const Model& m, std::vector<Problem>& out) {
   if (m.main != kNone) return;
-  std::string msg = "the dictionary has no tag Main, where every maxim begins";
   for (const TagLine& tag : m.scan.tags) {
     if (!tag.valid) continue;
     std::string_view name = NameOf(m.scan.names, tag.name);
@@ -62,12 +61,15 @@ void CheckMain(const Model& m, std::vector<Problem>& out) {
         std::tolower(static_cast<unsigned char>(name[1])) == 'a' &&
         std::tolower(static_cast<unsigned char>(name[2])) == 'i' &&
         std::tolower(static_cast<unsigned char>(name[3])) == 'n') {
-      msg += " (line " + std::to_string(tag.line) + " declares " + std::string(name) +
-             ": names are case-sensitive)";
-      break;
+      AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain,
+                 "the dictionary has no tag Main, where every maxim begins (line %1$s declares "
+                 "%2$s: names are case-sensitive)",
+                 {std::to_string(tag.line), std::string(name)});
+      return;
     }
   }
-  AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain, std::move(msg));
+  AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain,
+             "the dictionary has no tag Main, where every maxim begins");
 }
 
 namespace {
@@ -102,45 +104,60 @@ UndeclaredHints CollectHints(const Model& m) {
   return h;
 }
 
-// The advice to write \@ when the longest declared name that the undeclared name begins
-// with is meant, followed by name characters; empty when no such name exists.
-std::string FollowHint(const Model& m, std::string_view name) {
+// The longest declared name that the undeclared name begins with, where the author may
+// mean it followed by name characters, and its length; kNone when no such name exists.
+uint32_t FollowedName(const Model& m, std::string_view name, size_t& length) {
   for (size_t n = name.size() - 1; n > 0; --n) {
     uint32_t id = FindName(m.scan.names, name.substr(0, n));
     if (id == kNone || Target(m, id) == kNone) continue;
-    return " (to follow " + RefText(m, id) + " with name characters, write " + RefText(m, id) +
-           "\\@" + std::string(name.substr(n)) + ")";
+    length = n;
+    return id;
   }
-  return "";
+  return kNone;
 }
 
-// The message about a reference to the non-empty undeclared name `name_id`, with the most
+// Adds the problem of a reference to the non-empty undeclared name of ref, with the most
 // telling hint: an invalid tag line, a case slip, a run-on name, or the nearest name.
-std::string UndeclaredMessage(const Model& m, UndeclaredHints& h, uint32_t name_id) {
+void AddUndeclared(const Model& m, UndeclaredHints& h, const Ref& ref, std::vector<Problem>& out) {
+  const uint32_t name_id = ref.name;
   std::string_view name = NameOf(m.scan.names, name_id);
-  std::string msg = "reference to " + RefText(m, name_id) + ", which no tag line declares";
+  const std::string ref_text = RefText(m, name_id);
+  auto add = [&](const char* format, MessageArgs args) {
+    args.insert(args.begin(), ref_text);
+    AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag, format, std::move(args));
+  };
   auto similar = h.folded.find(Lower(name));
   auto meant = h.refused.find(std::string(name));
   if (meant != h.refused.end()) {
-    msg += " (the tag line on line " + std::to_string(meant->second) +
-           " that would declare it is invalid)";
-  } else if (similar != h.folded.end()) {
-    msg += " (did you mean " + RefText(m, similar->second) + "? names are case-sensitive)";
-  } else if (name.size() <= 64) {
-    std::string follow = FollowHint(m, name);
-    if (!follow.empty()) {
-      msg += follow;
-    } else {
-      if (!h.suggester.model) h.suggester = MakeSuggester(m);
-      auto known = h.nearest.find(name_id);
-      if (known == h.nearest.end()) {
-        known = h.nearest.emplace(name_id, NearestName(h.suggester, name)).first;
-      }
-      uint32_t near = known->second;
-      if (near != kNone) msg += " (did you mean " + RefText(m, near) + "?)";
+    return add("reference to %1$s, which no tag line declares (the tag line on line %2$s that "
+               "would declare it is invalid)",
+               {std::to_string(meant->second)});
+  }
+  if (similar != h.folded.end()) {
+    return add("reference to %1$s, which no tag line declares (did you mean %2$s? names are "
+               "case-sensitive)",
+               {RefText(m, similar->second)});
+  }
+  if (name.size() <= 64) {
+    size_t length = 0;
+    uint32_t followed = FollowedName(m, name, length);
+    if (followed != kNone) {
+      return add("reference to %1$s, which no tag line declares (to follow %2$s with name "
+                 "characters, write %2$s\\@%3$s)",
+                 {RefText(m, followed), std::string(name.substr(length))});
+    }
+    if (!h.suggester.model) h.suggester = MakeSuggester(m);
+    auto known = h.nearest.find(name_id);
+    if (known == h.nearest.end()) {
+      known = h.nearest.emplace(name_id, NearestName(h.suggester, name)).first;
+    }
+    uint32_t near = known->second;
+    if (near != kNone) {
+      return add("reference to %1$s, which no tag line declares (did you mean %2$s?)",
+                 {RefText(m, near)});
     }
   }
-  return msg;
+  add("reference to %1$s, which no tag line declares", {});
 }
 
 }  // namespace
@@ -158,12 +175,11 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       shown.push_back(key);
       if (NameOf(m.scan.names, ref.name).empty()) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
-            "a '$' without a tag name after it refers to the tag with the empty name, which "
-            "no tag line declares; it disappears from the maxims");
+               "a '$' without a tag name after it refers to the tag with the empty name, which "
+               "no tag line declares; it disappears from the maxims");
         continue;
       }
-      AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kUndeclaredTag,
-               UndeclaredMessage(m, hints, ref.name));
+      AddUndeclared(m, hints, ref, out);
     }
   }
 }
@@ -176,19 +192,24 @@ void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<
     std::string name = TagName(m, t);
     if (last_line[tag.name] != 0) {
       AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kRedeclaredTag,
-          "the tag " + name + " is declared again (before on line " +
-              std::to_string(last_line[tag.name]) + "); lookups find only the later one");
+               "the tag %1$s is declared again (before on line %2$s); lookups find only the "
+               "later one",
+               {name, std::to_string(last_line[tag.name])});
     }
     last_line[tag.name] = tag.line;
     if (tag.word_end == tag.word_begin) {
-      AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
-          name.empty() ? std::string("the tag with the empty name (a kind character as the last "
-                                     "byte of the file) has no words")
-                       : "the tag " + name + " has no words");
+      if (name.empty()) {
+        AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
+                 "the tag with the empty name (a kind character as the last byte of the file) "
+                 "has no words");
+      } else {
+        AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
+                 "the tag %1$s has no words", {name});
+      }
     }
     if (reached && m.effective[t] && !(*reached)[t]) {
       AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kUnreachedTag,
-          "the tag " + name + " is not reached from Main by any chain of references");
+               "the tag %1$s is not reached from Main by any chain of references", {name});
     }
   }
 }
@@ -274,13 +295,13 @@ void CheckPreparedRef(const Model& m, RunTogether& rt, uint32_t x, uint32_t r,
     if (t != kNone) rt.users.push_back(Use{t, r, x});
     return;
   }
-  std::string what = "the reference " + RefText(m, ref.name) + " (a fixed tag)";
   if (ref.merged != kNone) {
     AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
-        what + " runs together with " + MergedSuffix(m, ref) +
-            " in the prepared text of the fixed tag " + TagName(m, rt.source[x]) +
-            ", where the \\@ after the name is removed: maxims then refer to " +
-            MergedText(m, ref));
+             "the reference %1$s (a fixed tag) runs together with %2$s in the prepared text of "
+             "the fixed tag %3$s, where the \\@ after the name is removed: maxims then refer to "
+             "%4$s",
+             {RefText(m, ref.name), MergedSuffix(m, ref), TagName(m, rt.source[x]),
+              MergedText(m, ref)});
   }
   if (ref.tail == Tail::kOpen && rt.ends_open[x] == kNone) {
     rt.ends_open[x] = DeferredName(ref);
@@ -290,9 +311,11 @@ void CheckPreparedRef(const Model& m, RunTogether& rt, uint32_t x, uint32_t r,
   uint32_t t = NextTarget(m, r);
   if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
     AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
-        what + " is followed directly by " + RefText(m, m.scan.refs[r + 1].name) +
-            ": in the prepared text of the fixed tag " + TagName(m, rt.source[x]) + ", a word of " +
-            TagName(m, t) + " that begins with a letter, digit or underscore runs into the name");
+             "the reference %1$s (a fixed tag) is followed directly by %2$s: in the prepared "
+             "text of the fixed tag %3$s, a word of %4$s that begins with a letter, digit or "
+             "underscore runs into the name",
+             {RefText(m, ref.name), RefText(m, m.scan.refs[r + 1].name), TagName(m, rt.source[x]),
+              TagName(m, t)});
   }
 }
 
@@ -307,20 +330,20 @@ void CheckOpenEnds(const Model& m, RunTogether& rt, std::vector<Problem>& out) {
       uint32_t r = it->ref;
       uint32_t holder = it->holder;
       const Ref& ref = m.scan.refs[r];
-      std::string what = "a word of " + TagName(m, x) + " can end in the reference " +
-                         RefText(m, rt.ends_open[x]) + " (a fixed tag), which";
-      std::string here = " here in the prepared text of the fixed tag " +
-                         TagName(m, rt.source[holder]);
       if (ref.merged != kNone) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsTogether,
-            what + " runs together with " + MergedSuffix(m, ref) + " after " +
-                RefText(m, ref.name) + here);
+                 "a word of %1$s can end in the reference %2$s (a fixed tag), which runs "
+                 "together with %3$s after %4$s here in the prepared text of the fixed tag %5$s",
+                 {TagName(m, x), RefText(m, rt.ends_open[x]), MergedSuffix(m, ref),
+                  RefText(m, ref.name), TagName(m, rt.source[holder])});
       } else {
         uint32_t t = NextTarget(m, r);
         if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
           AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsIntoWord,
-              what + " runs into a word of " + TagName(m, t) + " after " + RefText(m, ref.name) +
-                  here);
+                   "a word of %1$s can end in the reference %2$s (a fixed tag), which runs into "
+                   "a word of %3$s after %4$s here in the prepared text of the fixed tag %5$s",
+                   {TagName(m, x), RefText(m, rt.ends_open[x]), TagName(m, t),
+                    RefText(m, ref.name), TagName(m, rt.source[holder])});
         }
       }
       if (ref.tail == Tail::kOpen && rt.ends_open[holder] == kNone) {
@@ -344,9 +367,10 @@ void CheckPreparedEnds(const Model& m, RunTogether& rt, std::vector<Problem>& ou
       uint32_t t = NextTarget(m, r);
       if (t == kNone || !CanBegin(m, rt, t)) return;
       AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kPreparedEndRunsIntoWord,
-          "the prepared text of the fixed tag " + TagName(m, f) + " can end in the reference " +
-              RefText(m, rt.ends_open[f]) + ", which runs together here with a word of " +
-              TagName(m, t) + " that begins with a letter, digit or underscore");
+               "the prepared text of the fixed tag %1$s can end in the reference %2$s, which "
+               "runs together here with a word of %3$s that begins with a letter, digit or "
+               "underscore",
+               {TagName(m, f), RefText(m, rt.ends_open[f]), TagName(m, t)});
     });
   }
 }

@@ -28,8 +28,8 @@ uint32_t CharactersBefore(std::string_view bytes, size_t line_start, size_t offs
 
 void AddAt(std::vector<Problem>& problems, std::string_view bytes, size_t line_start,
            uint32_t line, size_t offset, uint32_t length, bool utf8, ProblemKind kind,
-           std::string text) {
-  Problem p{line, Severity::kWarning, kind, std::move(text), offset, length};
+           const char* format) {
+  Problem p{line, Severity::kWarning, kind, format, {}, offset, length};
   p.column = CharactersBefore(bytes, line_start, offset, utf8) + 1;
   problems.push_back(std::move(p));
 }
@@ -63,8 +63,9 @@ bool JudgeLineEnds(std::string_view bytes, bool utf8, LineEnd& line_end,
       const size_t at = is_crlf ? i - 1 : i;
       AddAt(problems, bytes, line_start, line, at, is_crlf ? 2 : 1, utf8,
             ProblemKind::kMixedLineEnds,
-            std::string("the file mixes CR LF and LF line ends; a save writes ") +
-                (line_end == LineEnd::kCrLf ? "CR LF" : "LF") + " throughout");
+            line_end == LineEnd::kCrLf
+                ? "the file mixes CR LF and LF line ends; a save writes CR LF throughout"
+                : "the file mixes CR LF and LF line ends; a save writes LF throughout");
     }
     ++line;
     line_start = i + 1;
@@ -108,8 +109,8 @@ OpenedFile OpenAsEditor(std::string_view bytes) {
   const bool text_exact = f.exact;
   if (!JudgeLineEnds(bytes, f.utf8, f.line_end, f.problems)) f.exact = false;
   if (!text_exact && f.problems.empty()) {
-    f.problems.push_back(Problem{1, Severity::kWarning, ProblemKind::kChangesBack,
-                                 "the text does not encode back to the same bytes"});
+    AddProblem(f.problems, 1, Severity::kWarning, ProblemKind::kChangesBack,
+               "the text does not encode back to the same bytes");
   }
   std::stable_sort(f.problems.begin(), f.problems.end(), [](const Problem& a, const Problem& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;

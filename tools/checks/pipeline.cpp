@@ -77,7 +77,7 @@ void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
     for (size_t i = first_added; i < problems.size(); ++i) {
       if (problems[i].severity != Severity::kError) continue;
       problems[i].severity = Severity::kWarning;
-      problems[i].text += " (once the file loads)";
+      problems[i].once_loaded = true;
     }
   }
 }
@@ -114,13 +114,16 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
   if (scan.load_result == 2 && !source.empty()) {
     uint64_t non_text = NonTextBytes(source, from_utf8);
     if (non_text * 4 >= source.size()) {
-      std::string msg = "this is no dictionary but binary data: it does not begin with "
-                        "\"#ZopDic 1.00\", and " + std::to_string(non_text) + " of its " +
-                        std::to_string(source.size()) +
-                        " bytes are control bytes or no character of " +
-                        (from_utf8 ? "UTF-8" : "code page 932") +
-                        "; the library refuses it (load result 2)";
-      problems.assign(1, Problem{1, Severity::kError, ProblemKind::kBinaryData, std::move(msg)});
+      problems.clear();
+      AddProblem(problems, 1, Severity::kError, ProblemKind::kBinaryData,
+                 from_utf8 ? "this is no dictionary but binary data: it does not begin with "
+                             "\"#ZopDic 1.00\", and %1$s of its %2$s bytes are control bytes or "
+                             "no character of UTF-8; the library refuses it (load result 2)"
+                           : "this is no dictionary but binary data: it does not begin with "
+                             "\"#ZopDic 1.00\", and %1$s of its %2$s bytes are control bytes or "
+                             "no character of code page 932; the library refuses it (load result "
+                             "2)",
+                 {std::to_string(non_text), std::to_string(source.size())});
     }
   }
   // The same problem found twice on a line (by two references to one name, say) stands once.
@@ -129,7 +132,7 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
   once.reserve(problems.size());
   for (Problem& p : problems) {
     std::string key = std::to_string(p.line) + ':' + std::to_string(p.column) + ':' +
-                      (p.severity == Severity::kError ? 'e' : 'w') + p.text;
+                      (p.severity == Severity::kError ? 'e' : 'w') + ProblemText(p);
     if (seen.insert(std::move(key)).second) once.push_back(std::move(p));
   }
   return once;

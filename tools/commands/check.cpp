@@ -57,12 +57,13 @@ FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& fil
   FileCheck c;
   if (file.status == FileStatus::kCannotOpen) {
     AddProblem(c.problems, 0, Severity::kError, ProblemKind::kCannotOpen,
-               "cannot open the file (" + file.open_error + "); the library's load result would be 1");
+               "cannot open the file (%1$s); the library's load result would be 1",
+               {file.open_error});
   } else if (file.status == FileStatus::kDoesNotConvert) {
     std::string reason = file.report;
     if (reason.rfind("zopdic: ", 0) == 0) reason.erase(0, 8);
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    AddProblem(c.problems, 0, Severity::kError, ProblemKind::kNoConverter, reason);
+    AddProblem(c.problems, 0, Severity::kError, ProblemKind::kNoConverter, "%1$s", {reason});
   } else {
     c.problems = CheckProblems(path, file);
   }
@@ -96,12 +97,12 @@ void PutPlain(const std::string& path, const DictionaryFile& file, const FileChe
     std::string place;  // none for the file as a whole
     if (p.kind != ProblemKind::kCannotOpen) place = std::to_string(p.line) + ":";
     if (p.column > 0) place += std::to_string(p.column) + ":";
-    w.Put(path + ":" + place + " " + SeverityWord(p.severity) + ": " + p.text + "\n");
+    w.Put(path + ":" + place + " " + SeverityWord(p.severity) + ": " + ProblemText(p) + "\n");
   }
   for (const Unlisted& k : listing.unlisted) {
     const Problem& first = c.problems[k.first];
     bool error = first.severity == Severity::kError;
-    const std::string& text = first.text;
+    const std::string text = ProblemText(first);
     size_t cut = std::min<size_t>(text.size(), 60);
     while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
       --cut;  // not inside a UTF-8 character
@@ -127,7 +128,7 @@ void PutJson(const std::string& path, const DictionaryFile& file, const FileChec
     const Problem& p = c.problems[i];
     if (i > 0) out += ',';
     std::string text = ",\"text\":";  // the message's former key, kept for a release
-    AppendJsonString(text, p.text);
+    AppendJsonString(text, ProblemText(p));
     AppendProblemJson(out, p, places[i], text);
     if (out.size() > (1 << 16)) {
       w.Put(out);

@@ -63,8 +63,9 @@ struct Scanner {
   Scanner(DicScan& s, bool keep) : scan(s), keep_texts(keep) {}
 };
 
-void Report(Scanner& s, uint32_t line, Severity severity, ProblemKind kind, std::string text) {
-  s.scan.problems.push_back(Problem{line, severity, kind, std::move(text)});
+void Report(Scanner& s, uint32_t line, Severity severity, ProblemKind kind, const char* format,
+            MessageArgs args = {}) {
+  s.scan.problems.push_back(Problem{line, severity, kind, format, std::move(args)});
 }
 
 uint32_t Offset32(uint64_t offset) {
@@ -73,8 +74,8 @@ uint32_t Offset32(uint64_t offset) {
 
 // A problem about the name of the tag line in piece p.
 void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severity,
-                ProblemKind kind, std::string text) {
-  s.scan.problems.push_back(Problem{p.line, severity, kind, std::move(text),
+                ProblemKind kind, const char* format, MessageArgs args) {
+  s.scan.problems.push_back(Problem{p.line, severity, kind, format, std::move(args),
                                     s.reader.piece_offset + 1,
                                     static_cast<uint32_t>(name_length)});
 }
@@ -82,10 +83,12 @@ void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severit
 void EndLine(Scanner& s, uint32_t line) {
   if (s.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
     Report(s, line, Severity::kWarning, ProblemKind::kLongLine,
-           "line of " + std::to_string(s.line_bytes) +
-               " bytes: the library reads a line in pieces of at most 499 bytes and takes "
-               "each piece as a line of its own (" +
-               Counted(s.line_pieces, "piece", "pieces") + " here)");
+           Plural(s.line_pieces,
+                  "line of %1$s bytes: the library reads a line in pieces of at most 499 bytes "
+                  "and takes each piece as a line of its own (%2$s piece here)",
+                  "line of %1$s bytes: the library reads a line in pieces of at most 499 bytes "
+                  "and takes each piece as a line of its own (%2$s pieces here)"),
+           {std::to_string(s.line_bytes), std::to_string(s.line_pieces)});
   }
   s.in_line = false;
   s.line_bytes = 0;
@@ -137,8 +140,10 @@ void CheckNul(Scanner& s, const Piece& p) {
   if (p.bytes[p.raw - 1] == '\n') --lost;
   if (lost <= 0) return;  // nothing but the NUL itself is lost
   Report(s, p.line, Severity::kWarning, ProblemKind::kNulByte,
-         "NUL byte: the library ignores the rest of the line after it (" +
-             Counted(static_cast<uint64_t>(lost), "byte", "bytes") + ")");
+         Plural(static_cast<uint64_t>(lost),
+                "NUL byte: the library ignores the rest of the line after it (%1$s byte)",
+                "NUL byte: the library ignores the rest of the line after it (%1$s bytes)"),
+         {std::to_string(lost)});
 }
 
 std::string Hex(unsigned char b) {
@@ -154,22 +159,24 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (!zop::IsSjisLeadByte(b)) continue;
     if (i + 1 == text.size()) {
-      std::string msg =
-          std::string(kBrokenCharacter) + ": the line ends after the lead byte " + Hex(b);
-      if (p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n') {
-        msg += " (the library cuts the line into pieces here)";
-      }
-      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter, std::move(msg));
+      const bool cut = p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n';
+      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter,
+             cut ? "broken double-byte character: the line ends after the lead byte %1$s (the "
+                   "library cuts the line into pieces here)"
+                 : "broken double-byte character: the line ends after the lead byte %1$s",
+             {Hex(b)});
       return;
     }
     unsigned char t = static_cast<unsigned char>(text[i + 1]);
     if (!zop::IsSjisTrailByte(t)) {
-      std::string msg = std::string(kBrokenCharacter) + ": the lead byte " + Hex(b) +
-                        " is followed by " + Hex(t) + ", which cannot end a double-byte character";
-      if (text.back() == '\\') {
-        msg += "; because of it the backslash at the end of the line does not continue it";
-      }
-      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter, std::move(msg));
+      Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter,
+             text.back() == '\\'
+                 ? "broken double-byte character: the lead byte %1$s is followed by %2$s, which "
+                   "cannot end a double-byte character; because of it the backslash at the end "
+                   "of the line does not continue it"
+                 : "broken double-byte character: the lead byte %1$s is followed by %2$s, which "
+                   "cannot end a double-byte character",
+             {Hex(b), Hex(t)});
       return;
     }
     ++i;
@@ -178,13 +185,15 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
 
 void FlushIgnored(Scanner& s) {
   if (s.ignored_count == 0) return;
-  std::string msg = "word line before the first tag line: the library ignores it";
-  if (s.ignored_count > 1) {
-    msg = "word lines before the first tag line: the library ignores them (" +
-          std::to_string(s.ignored_count) + " lines, up to line " +
-          std::to_string(s.ignored_last) + ")";
+  if (s.ignored_count == 1) {
+    Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines,
+           "word line before the first tag line: the library ignores it");
+  } else {
+    Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines,
+           "word lines before the first tag line: the library ignores them (%1$s lines, up to "
+           "line %2$s)",
+           {std::to_string(s.ignored_count), std::to_string(s.ignored_last)});
   }
-  Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines, std::move(msg));
   s.ignored_count = 0;
 }
 
@@ -231,12 +240,12 @@ void AddTag(Scanner& s, const Piece& p) {
   tag.line = p.line;
   tag.offset = Offset32(s.reader.piece_offset);
   tag.word_begin = tag.word_end = static_cast<uint32_t>(s.scan.words.size());
-  const char* stops = s.stopped ? "; the library would stop loading here too"
-                                : "; the library stops loading here (load result 4)";
   if (p.bytes[1] == '\n') {
     Report(s, p.line, Severity::kError, ProblemKind::kTagWithoutName,
-           std::string("tag line ") + Quote(std::string_view(p.bytes, 1)) + " has no name" + stops +
-               WordHint(std::string_view(p.bytes, 1), 1));
+           s.stopped ? "tag line %1$s has no name; the library would stop loading here too%2$s"
+                     : "tag line %1$s has no name; the library stops loading here (load result "
+                       "4)%2$s",
+           {Quote(std::string_view(p.bytes, 1)), WordHint(std::string_view(p.bytes, 1), 1)});
     StopLoading(s, p.line, 4);
     tag.valid = false;
     tag.name = Intern(s.scan.names, "");
@@ -246,8 +255,13 @@ void AddTag(Scanner& s, const Piece& p) {
     for (size_t i = 1; i < line.size(); ++i) {
       if (zop::IsTagNameChar(line[i])) continue;
       ReportName(s, p, line.size() - 1, Severity::kError, ProblemKind::kInvalidTagName,
-             "invalid tag name in the tag line " + Quote(line) + ": " + DescribeByte(line, i) +
-                 " is not an ASCII letter, digit or underscore" + stops + WordHint(line, i));
+                 s.stopped ? "invalid tag name in the tag line %1$s: %2$s is not an ASCII "
+                             "letter, digit or underscore; the library would stop loading here "
+                             "too%3$s"
+                           : "invalid tag name in the tag line %1$s: %2$s is not an ASCII "
+                             "letter, digit or underscore; the library stops loading here "
+                             "(load result 4)%3$s",
+                 {Quote(line), DescribeByte(line, i), WordHint(line, i)});
       StopLoading(s, p.line, 4);
       tag.valid = false;
       break;
@@ -350,9 +364,9 @@ void AddWord(Scanner& s, Piece& p) {
     char first = p.bytes[0];
     if (p.begins_line && (first == '*' || first == '+' || first == '-')) {
       Report(s, p.line, Severity::kWarning, ProblemKind::kSwallowedTagLine,
-             "the line " + Quote(last) + " continues the word of line " +
-                 std::to_string(continued_from) +
-                 " (which ends in a backslash), so it is not read as a tag line");
+             "the line %1$s continues the word of line %2$s (which ends in a backslash), so it "
+             "is not read as a tag line",
+             {Quote(last), std::to_string(continued_from)});
     }
     if (p.begins_line) continued_from = p.line;
     s.segments.push_back({static_cast<uint32_t>(s.text.size()), p.line, s.reader.piece_offset});
@@ -394,14 +408,17 @@ void CheckHeader(Scanner& s, const Piece* p) {
     return;
   }
   std::string_view first = WithoutLineBreak(*p);
-  std::string msg = "the first line must begin with \"#ZopDic 1.00\"";
   if (first.substr(0, 3) == "\xEF\xBB\xBF") {
-    msg += "; this one begins with a UTF-8 byte order mark, but dictionaries are Shift_JIS";
+    Report(s, p->line, Severity::kError, ProblemKind::kBadHeader,
+           "the first line must begin with \"#ZopDic 1.00\"; this one begins with a UTF-8 byte "
+           "order mark, but dictionaries are Shift_JIS; the library refuses the file (load "
+           "result 2)");
   } else {
-    msg += ", not " + Quote(first.substr(0, 40)) + (first.size() > 40 ? "..." : "");
+    Report(s, p->line, Severity::kError, ProblemKind::kBadHeader,
+           "the first line must begin with \"#ZopDic 1.00\", not %1$s; the library refuses the "
+           "file (load result 2)",
+           {Quote(first.substr(0, 40)) + (first.size() > 40 ? "..." : "")});
   }
-  msg += "; the library refuses the file (load result 2)";
-  Report(s, p->line, Severity::kError, ProblemKind::kBadHeader, std::move(msg));
   StopLoading(s, p->line, 2);
 }
 
@@ -481,16 +498,20 @@ void Scan(Scanner& s, uint64_t size) {
   if (r.eof_byte_at != UINT64_MAX && size != UINT64_MAX && size > r.eof_byte_at + 1) {
     uint64_t after = size - r.eof_byte_at - 1;
     Report(s, r.eof_byte_line, Severity::kWarning, ProblemKind::kEofByte,
-           std::string("the byte 0x1A ends the file for the library: ") +
-               (after == 1 ? "the byte after it is ignored"
-                           : "the " + std::to_string(after) + " bytes after it are ignored"));
+           Plural(after, "the byte 0x1A ends the file for the library: the byte after it is ignored",
+                  "the byte 0x1A ends the file for the library: the %1$s bytes after it are ignored"),
+           {std::to_string(after)});
   }
   if (s.lone_crs > 0 && s.lone_crs >= scan.lines) {
     Report(s, s.lone_cr_line, Severity::kWarning, ProblemKind::kLoneCarriageReturns,
-           "the lines of this file end in a carriage return (CR) alone, which the library "
-           "does not take for a line end: it reads the file as " +
-               Counted(scan.lines, "line", "lines") +
-               "; give the file LF or CR LF line ends (tr '\\r' '\\n' < FILE)");
+           Plural(scan.lines,
+                  "the lines of this file end in a carriage return (CR) alone, which the library "
+                  "does not take for a line end: it reads the file as %1$s line; give the file "
+                  "LF or CR LF line ends (tr '\\r' '\\n' < FILE)",
+                  "the lines of this file end in a carriage return (CR) alone, which the library "
+                  "does not take for a line end: it reads the file as %1$s lines; give the file "
+                  "LF or CR LF line ends (tr '\\r' '\\n' < FILE)"),
+           {std::to_string(scan.lines)});
   }
   if (!s.stopped) {
     scan.load_result = 0;

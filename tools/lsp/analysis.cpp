@@ -81,7 +81,8 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
                               [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
     if (r != repaired.end() && r->offset == snag.offset) {
       const Problem told = RepairedByteProblem(r->byte);
-      problems[i].text = told.text;
+      problems[i].format = told.format;
+      problems[i].args = told.args;
       problems[i].kind = told.kind;
     }
   }

@@ -95,7 +95,7 @@ void CompareWithFile(Document& d) {
   for (const Problem& p : OpenAsEditor(file).problems) {
     if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
         head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
-      why = p.text;
+      why = ProblemText(p);
       break;
     }
   }

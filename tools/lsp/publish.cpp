@@ -133,7 +133,7 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
                                    ? "the earlier tag of this name, which lookups no longer find"
                                    : "the text that the name runs together with";
     }
-    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, p.text,
+    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, ProblemText(p),
                      extras);
   }
   for (const Unlisted& c : listing.unlisted) AppendUnlisted(out, s, d, a, c);

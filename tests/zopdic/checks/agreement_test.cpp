@@ -73,7 +73,7 @@ std::vector<LoadedTag> FromScan(const zopdic::DicScan& scan) {
 // Every problem of a scan as "LINE: text".
 std::vector<std::string> ProblemLines(const zopdic::DicScan& scan) {
   std::vector<std::string> lines;
-  for (const zopdic::Problem& p : scan.problems) lines.push_back(std::to_string(p.line) + ": " + p.text);
+  for (const zopdic::Problem& p : scan.problems) lines.push_back(std::to_string(p.line) + ": " + zopdic::ProblemText(p));
   return lines;
 }
 
@@ -415,12 +415,12 @@ TEST(ZopdicAgreement, AnErrorWhenEveryChoiceOfWordsFails) {
       return p.kind == K::kEveryMaximPasses || p.kind == K::kEveryMaximSize;
     });
     if (!c.error) {
-      EXPECT_EQ(problems.end(), every) << every->text;
+      EXPECT_EQ(problems.end(), every) << zopdic::ProblemText(*every);
       EXPECT_FALSE(HasError(problems));
     } else {
       ASSERT_NE(problems.end(), every);
       EXPECT_EQ(zopdic::Severity::kError, every->severity);
-      EXPECT_EQ(std::string("every maxim ") + c.error, every->text);
+      EXPECT_EQ(std::string("every maxim ") + c.error, zopdic::ProblemText(*every));
     }
     if (std::string(c.body).find("$I$I") != std::string::npos) continue;  // too long to make
     int failed = 0;

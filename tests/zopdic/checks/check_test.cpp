@@ -416,7 +416,7 @@ TEST(ZopdicCheck, AMisspeltReferenceGetsTheNameClearlyMeant) {
     zopdic::CheckDictionary(scan, problems);
     std::string expected = "reference to $" + c.ref + ", which no tag line declares" + c.meant;
     EXPECT_NE(problems.end(), std::find_if(problems.begin(), problems.end(), [&](const auto& p) {
-      return p.text == expected;
+      return zopdic::ProblemText(p) == expected;
     })) << expected;
   }
 }

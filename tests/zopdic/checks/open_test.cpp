@@ -65,7 +65,7 @@ TEST(OpenAsEditor, NamesEachPlaceThatASaveChanges) {
     std::vector<Place> places;
     for (const zopdic::Problem& p : f.problems) {
       places.push_back({zopdic::ProblemCode(p.kind), p.line, p.column});
-      EXPECT_NE(zopdic::kNoOffset, p.offset) << p.text;
+      EXPECT_NE(zopdic::kNoOffset, p.offset) << zopdic::ProblemText(p);
     }
     EXPECT_EQ(c.places, places);
   }

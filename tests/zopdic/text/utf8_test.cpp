@@ -304,7 +304,7 @@ TEST(NoteUtf8Dictionary, NamesTheFileAsAShellReadsIt) {
          "broken double-byte character: ..."}};
     ASSERT_TRUE(zopdic::NoteUtf8Dictionary(c.path, kFile, problems));
     ASSERT_EQ(2u, problems.size());
-    EXPECT_EQ(Utf8Error(c.path, c.word, c.out), c.path + ":1: error: " + problems[0].text);
+    EXPECT_EQ(Utf8Error(c.path, c.word, c.out), c.path + ":1: error: " + zopdic::ProblemText(problems[0]));
   }
 }
 
