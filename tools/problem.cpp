@@ -88,7 +88,7 @@ const char* SeverityWord(Severity severity) {
 }
 
 void AppendProblemJson(std::string& out, const Problem& p, const Place& at,
-                       std::string_view extra) {
+                       std::string_view message, std::string_view extra) {
   out += "{\"code\":";
   AppendJsonString(out, ProblemCode(p.kind));
   out += ",\"severity\":\"";
@@ -99,7 +99,7 @@ void AppendProblemJson(std::string& out, const Problem& p, const Place& at,
            std::to_string(at.offset) + ",\"length\":" + std::to_string(at.length);
   }
   out += ",\"message\":";
-  AppendJsonString(out, ProblemText(p));
+  AppendJsonString(out, message);
   out += extra;
   out += '}';
 }

@@ -125,9 +125,10 @@ struct Place {
 
 // Appends the problem as the JSON object that check --json and the module write:
 // {"code","severity","line"[,"column","offset","length"],"message"}, the place where it
-// is known; extra (members, each behind a comma) goes before the closing brace.
+// is known and message its text (ProblemText, or a translation of it); extra (members,
+// each behind a comma) goes before the closing brace.
 void AppendProblemJson(std::string& out, const Problem& problem, const Place& place,
-                       std::string_view extra = {});
+                       std::string_view message, std::string_view extra = {});
 
 // The problems of a kind (and severity) that a list leaves out past the first shown.
 struct Unlisted {

@@ -80,7 +80,7 @@ void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems
       JsonPosition(range, (*ranges)[i], (*ranges)[i].end);
       range += '}';
     }
-    zopdic::AppendProblemJson(out, problems[i], places[i], range);
+    zopdic::AppendProblemJson(out, problems[i], places[i], zopdic::ProblemText(problems[i]), range);
   }
   out += ']';
 }

@@ -127,9 +127,10 @@ void PutJson(const std::string& path, const DictionaryFile& file, const FileChec
   for (size_t i = 0; i < c.problems.size(); ++i) {
     const Problem& p = c.problems[i];
     if (i > 0) out += ',';
+    const std::string message = ProblemText(p);
     std::string text = ",\"text\":";  // the message's former key, kept for a release
-    AppendJsonString(text, ProblemText(p));
-    AppendProblemJson(out, p, places[i], text);
+    AppendJsonString(text, message);
+    AppendProblemJson(out, p, places[i], message, text);
     if (out.size() > (1 << 16)) {
       w.Put(out);
       out.clear();

@@ -301,7 +301,7 @@ TEST(NoteUtf8Dictionary, NamesTheFileAsAShellReadsIt) {
     SCOPED_TRACE(c.path);
     std::vector<zopdic::Problem> problems = {
         {3, zopdic::Severity::kWarning, zopdic::ProblemKind::kBrokenCharacter,
-         "broken double-byte character: ..."}};
+         "broken double-byte character: ...", {}}};
     ASSERT_TRUE(zopdic::NoteUtf8Dictionary(c.path, kFile, problems));
     ASSERT_EQ(2u, problems.size());
     EXPECT_EQ(Utf8Error(c.path, c.word, c.out), c.path + ":1: error: " + zopdic::ProblemText(problems[0]));
