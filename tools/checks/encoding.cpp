@@ -378,7 +378,7 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
   f.conversion = Convert(f.source, Direction::kToSjis, unconverted);
   if (f.conversion.converter_missing) {
     f.status = FileStatus::kDoesNotConvert;
-    f.report = std::string("zopdic: ") + kNoConverter;
+    f.report = std::string("zopdic: ") + kNoConverter + "\n";
   } else if (f.conversion.errors > 0 && unconverted == Unconverted::kSkipped) {
     f.status = FileStatus::kDoesNotConvert;
     f.report = DescribeSnags(path, f.source, Direction::kToSjis, f.conversion.snags);

@@ -59,11 +59,8 @@ FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& fil
     AddProblem(c.problems, 0, Severity::kError, ProblemKind::kCannotOpen,
                "cannot open the file (%1$s); the library's load result would be 1",
                {file.open_error});
-  } else if (file.status == FileStatus::kDoesNotConvert) {
-    std::string reason = file.report;
-    if (reason.rfind("zopdic: ", 0) == 0) reason.erase(0, 8);
-    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    AddProblem(c.problems, 0, Severity::kError, ProblemKind::kNoConverter, "%1$s", {reason});
+  } else if (file.status == FileStatus::kDoesNotConvert) {  // with substitutes, only this
+    AddProblem(c.problems, 0, Severity::kError, ProblemKind::kNoConverter, kNoConverter);
   } else {
     c.problems = CheckProblems(path, file);
   }

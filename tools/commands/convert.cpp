@@ -53,7 +53,7 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
   Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
   Conversion c = Convert(source, direction);
   if (c.converter_missing) {
-    PrintText(err, "zopdic: convert: %s", kNoConverter);
+    PrintText(err, "zopdic: convert: %s\n", kNoConverter);
     return 1;
   }
   std::string report = DescribeSnags(path, source, direction, c.snags);

@@ -17,8 +17,6 @@
 
 namespace zopdic {
 
-const char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on this system\n";
-
 bool IsErrorSnag(Snag snag) { return snag == Snag::kNoForm || snag == Snag::kInvalid; }
 
 size_t UnitLength(const unsigned char* p, size_t n, Direction direction) {
