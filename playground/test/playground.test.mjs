@@ -79,6 +79,16 @@ function native(seed, count) {
 // ends in one.
 const asPrinted = (maxims) => maxims.map((m) => (m.endsWith("\n") ? m : `${m}\n`)).join("");
 
+// The line that the editor's gutter marks as the cursor's, once it is line (or, if it
+// never comes to be, the one it marks): the editor draws a line that it scrolls to in its
+// next frames, after the click that asked for it has been handled.
+async function activeLine(page, line) {
+  await page.waitForFunction((l) => document.querySelector(".cm-activeLineGutter")?.textContent === l,
+                             { timeout: 10000 }, String(line))
+    .catch((e) => { if (e.name !== "TimeoutError") throw e; });
+  return page.evaluate(() => document.querySelector(".cm-activeLineGutter")?.textContent ?? null);
+}
+
 async function typeAtEnd(page, keys) {
   await page.click("[data-testid=editor] .cm-content");
   await page.keyboard.down("Control");
@@ -122,7 +132,7 @@ it("underlines a reference to an undeclared tag where it is typed", async () => 
   assert.deepEqual(await page.$$eval(".cm-lintRange", (es) => es.map((e) => e.textContent)), ["$Thnig"]);
   // A click on the problem puts the cursor on its line.
   await page.click("[data-testid=diagnostic] button");
-  assert.equal(await page.$eval(".cm-activeLineGutter", (e) => e.textContent), String(sampleLines.length));
+  assert.equal(await activeLine(page, sampleLines.length), String(sampleLines.length));
   await page.close();
 });
 
@@ -143,7 +153,7 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   }
   const last = words.at(-1).line;
   await page.click(`[data-testid=trace] .line-link[data-line="${last}"]`);
-  assert.equal(await page.$eval(".cm-activeLineGutter", (e) => e.textContent), String(last));
+  assert.equal(await activeLine(page, last), String(last));
   await page.close();
 });
 
