@@ -271,7 +271,10 @@ const valid = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who\n*Who\nworld\nfriend\n$
 for (const [label, before] of [
   ["after the engine ended", (page) => page.waitForFunction(
     () => /Cannot allocate memory/.test(document.querySelector("#maxims").textContent), { timeout: 60000 })],
-  ["while the engine still works on it", () => new Promise((r) => setTimeout(r, 700))],
+  // Its figures shown, the engine is on its sample, which runs until the instance ends.
+  ["while the engine still works on it", (page) => page.waitForFunction(
+    () => /tags1 \(0 plain, 0 fixed, 1 repeatable\)/.test(document.querySelector("#stats").textContent),
+    { timeout: 60000 })],
 ]) {
   it(`goes on with a new text ${label} on a dictionary that ends its instance`, async () => {
     const page = await open();
@@ -297,6 +300,34 @@ for (const [label, before] of [
     await page.close();
   });
 }
+
+it("shows nothing of a text replaced while the engine looks at it, only what the new text gives", async () => {
+  const page = await open();
+  await setField(page, "count", 4);
+  await setField(page, "seed", 5);
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyA");
+  await page.keyboard.up("Control");
+  // In one task: a new seed sets the engine to work on the sample dictionary, and a paste
+  // replaces the text before the engine has answered.
+  await andUpdate(page, () => page.evaluate((t) => {
+    const seed = document.querySelector("[data-testid=seed]");
+    seed.value = "6";
+    seed.dispatchEvent(new Event("change"));
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    document.querySelector("[data-testid=editor] .cm-content").dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, valid));
+  const file = join(scratch, "valid.dic");
+  await writeFile(file, valid);
+  assert.equal(asPrinted(await texts(page, "maxim")), nativeOf(file, 6, 4));
+  const problems = await texts(page, "diagnostic");
+  assert.equal(problems.length, 1, problems.join("\n"));
+  assert.match(problems[0], /^line 8.*\$Nobody/);
+  await page.close();
+});
 
 // A link whose fragment is deflated JSON of this value.
 const linkOf = (value) => `#s=${deflateRawSync(Buffer.from(JSON.stringify(value))).toString("base64url")}`;
