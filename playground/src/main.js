@@ -168,7 +168,11 @@ function makeEditor(parent) {
 
 // ---- what the workbench says ---------------------------------------------------------
 
+// A changed text is looked at after the pause; what the engine says meanwhile of the text
+// before is dropped, as it no longer holds (its problems would be placed on the new
+// text's lines).
 function schedule() {
+  generation += 1;
   clearTimeout(timer);
   timer = setTimeout(update, pause);
 }

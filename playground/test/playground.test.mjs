@@ -79,6 +79,16 @@ function native(seed, count) {
 // ends in one.
 const asPrinted = (maxims) => maxims.map((m) => (m.endsWith("\n") ? m : `${m}\n`)).join("");
 
+// The line that the editor's gutter marks as the cursor's, once it is line (or, if it
+// never comes to be, the one it marks): the editor draws a line that it scrolls to in its
+// next frames, after the click that asked for it has been handled.
+async function activeLine(page, line) {
+  await page.waitForFunction((l) => document.querySelector(".cm-activeLineGutter")?.textContent === l,
+                             { timeout: 10000 }, String(line))
+    .catch((e) => { if (e.name !== "TimeoutError") throw e; });
+  return page.evaluate(() => document.querySelector(".cm-activeLineGutter")?.textContent ?? null);
+}
+
 async function typeAtEnd(page, keys) {
   await page.click("[data-testid=editor] .cm-content");
   await page.keyboard.down("Control");
@@ -122,7 +132,7 @@ it("underlines a reference to an undeclared tag where it is typed", async () => 
   assert.deepEqual(await page.$$eval(".cm-lintRange", (es) => es.map((e) => e.textContent)), ["$Thnig"]);
   // A click on the problem puts the cursor on its line.
   await page.click("[data-testid=diagnostic] button");
-  assert.equal(await page.$eval(".cm-activeLineGutter", (e) => e.textContent), String(sampleLines.length));
+  assert.equal(await activeLine(page, sampleLines.length), String(sampleLines.length));
   await page.close();
 });
 
@@ -143,7 +153,7 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   }
   const last = words.at(-1).line;
   await page.click(`[data-testid=trace] .line-link[data-line="${last}"]`);
-  assert.equal(await page.$eval(".cm-activeLineGutter", (e) => e.textContent), String(last));
+  assert.equal(await activeLine(page, last), String(last));
   await page.close();
 });
 
@@ -261,7 +271,10 @@ const valid = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who\n*Who\nworld\nfriend\n$
 for (const [label, before] of [
   ["after the engine ended", (page) => page.waitForFunction(
     () => /Cannot allocate memory/.test(document.querySelector("#maxims").textContent), { timeout: 60000 })],
-  ["while the engine still works on it", () => new Promise((r) => setTimeout(r, 700))],
+  // Its figures shown, the engine is on its sample, which runs until the instance ends.
+  ["while the engine still works on it", (page) => page.waitForFunction(
+    () => /tags1 \(0 plain, 0 fixed, 1 repeatable\)/.test(document.querySelector("#stats").textContent),
+    { timeout: 60000 })],
 ]) {
   it(`goes on with a new text ${label} on a dictionary that ends its instance`, async () => {
     const page = await open();
@@ -287,6 +300,34 @@ for (const [label, before] of [
     await page.close();
   });
 }
+
+it("shows nothing of a text replaced while the engine looks at it, only what the new text gives", async () => {
+  const page = await open();
+  await setField(page, "count", 4);
+  await setField(page, "seed", 5);
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyA");
+  await page.keyboard.up("Control");
+  // In one task: a new seed sets the engine to work on the sample dictionary, and a paste
+  // replaces the text before the engine has answered.
+  await andUpdate(page, () => page.evaluate((t) => {
+    const seed = document.querySelector("[data-testid=seed]");
+    seed.value = "6";
+    seed.dispatchEvent(new Event("change"));
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    document.querySelector("[data-testid=editor] .cm-content").dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, valid));
+  const file = join(scratch, "valid.dic");
+  await writeFile(file, valid);
+  assert.equal(asPrinted(await texts(page, "maxim")), nativeOf(file, 6, 4));
+  const problems = await texts(page, "diagnostic");
+  assert.equal(problems.length, 1, problems.join("\n"));
+  assert.match(problems[0], /^line 8.*\$Nobody/);
+  await page.close();
+});
 
 // A link whose fragment is deflated JSON of this value.
 const linkOf = (value) => `#s=${deflateRawSync(Buffer.from(JSON.stringify(value))).toString("base64url")}`;
