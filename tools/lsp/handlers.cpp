@@ -246,8 +246,11 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
   TextRange asked = ReadRange(Positioned(s, a), params.at("range"));
   json actions = json::array();
   for (const QuickFix& fix : QuickFixes(a, asked)) {
-    json edit{{o.document->uri, json::array({{{"range", RangeJson(Positioned(s, a), fix.range)},
-                                              {"newText", fix.text}}})}};
+    json edits = json::array();
+    for (const TextEdit& e : fix.edits) {
+      edits.push_back({{"range", RangeJson(Positioned(s, a), e.range)}, {"newText", e.text}});
+    }
+    json edit{{o.document->uri, std::move(edits)}};
     json action{{"title", fix.title}, {"kind", "quickfix"}};
     if (fix.preferred) action["isPreferred"] = true;
     action["edit"] = json{{"changes", std::move(edit)}};

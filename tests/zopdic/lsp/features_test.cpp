@@ -163,10 +163,80 @@ TEST(LspFeatures, FixesAreForProblemsThatMeetTheRange) {
     if (k.fixes == 0) continue;
     EXPECT_EQ("Change $Thnig to $Thing", fixes[0].title);
     EXPECT_TRUE(fixes[0].preferred);
-    EXPECT_EQ("$Thnig", TextOf(*analysis, fixes[0].range));
+    EXPECT_EQ("$Thnig", TextOf(*analysis, fixes[0].edits.at(0).range));
     EXPECT_EQ("Add the tag Thnig at the end", fixes[1].title);
-    EXPECT_EQ((TextRange{text.size(), text.size()}), fixes[1].range);
+    EXPECT_EQ((TextRange{text.size(), text.size()}), fixes[1].edits.at(0).range);
   }
+}
+
+// The text after a fix's edits, taken from the last to the first.
+std::string Applied(const Analysis& a, const zopdic::QuickFix& fix) {
+  std::string text = *a.text;
+  for (auto e = fix.edits.rbegin(); e != fix.edits.rend(); ++e) {
+    text.replace(e->range.begin, e->range.end - e->range.begin, e->text);
+  }
+  return text;
+}
+
+// The mistakes authors make most, each mended by its fix into the text it should be.
+TEST(LspFeatures, FixesMendTheCommonMistakes) {
+  struct Case {
+    const char* label;
+    std::string text;  // '|' where the fixes are asked for
+    std::string title;
+    bool preferred;
+    std::string mended;
+  };
+  const Case kCases[] = {
+      {"a space after a tag's name", kHead + "$Who\n*Who| \nx\n",
+       "Remove what follows the tag name Who", true, kHead + "$Who\n*Who\nx\n"},
+      {"a comment after a tag's name, with CR LF", "#ZopDic 1.00\r\n*Main\r\n$Who\r\n*|Who\t# people\r\nx\r\n",
+       "Remove what follows the tag name Who", true, "#ZopDic 1.00\r\n*Main\r\n$Who\r\n*Who\r\nx\r\n"},
+      {"the header in other case", "#zop|dic 1.00\n*Main\nx\n", "Write the header as #ZopDic 1.00",
+       true, kHead + "x\n"},
+      {"main for Main, at the tag line", "#ZopDic 1.00\n*ma|in\nhi $Who\n*Who\nx $main\n",
+       "Rename the tag main to Main, with its reference", true,
+       "#ZopDic 1.00\n*Main\nhi $Who\n*Who\nx $Main\n"},
+      {"a yen sign", kHead + "\xC2\xA5|5\n", "Write \xC2\xA5 as \xEF\xBF\xA5 (U+FFE5), which stays a yen sign",
+       true, kHead + "\xEF\xBF\xA5" "5\n"},
+      {"a tag declared again: the earlier removed", kHead + "$A\n*A\nold\n# note\n*|A\nnew\n",
+       "Remove the earlier declaration of A (line 4), whose words lookups never find", false,
+       kHead + "$A\n# note\n*A\nnew\n"},
+      {"a tag declared again: its words moved", kHead + "$A\n*A\nold\n*|A\nnew\n",
+       "Move the words of the earlier A (line 4) into this one: the maxims then take them too",
+       false, kHead + "$A\n*A\nold\nnew\n"},
+      {"a tag declared again on the last line", kHead + "$A\n*A\nold\n*|A",
+       "Move the words of the earlier A (line 4) into this one: the maxims then take them too",
+       false, kHead + "$A\n*A\nold\n"},
+      {"yen signs all at once", kHead + "\xC2\xA5|1 and \xC2\xA5" "2\n",
+       "Fix all 2 problems of the kind yen-sign in the document", false,
+       kHead + "\xEF\xBF\xA5" "1 and \xEF\xBF\xA5" "2\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    Marked m = Mark(c.text);
+    std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*m.analysis, TextRange{m.at, m.at});
+    const zopdic::QuickFix* fix = nullptr;
+    std::string titles;
+    for (const zopdic::QuickFix& f : fixes) {
+      titles += f.title + "; ";
+      if (f.title == c.title) fix = &f;
+    }
+    ASSERT_NE(nullptr, fix) << titles;
+    EXPECT_EQ(c.preferred, fix->preferred);
+    EXPECT_EQ(c.mended, Applied(*m.analysis, *fix));
+    // What a fix mends, the check no longer finds.
+    auto mended = zopdic::AnalyseText(c.mended);
+    for (const zopdic::Problem& p : mended->check->problems) EXPECT_NE(fix->kind, p.kind) << p.line;
+  }
+}
+
+// A word meant as a word after a tag line is escaped, not cut.
+TEST(LspFeatures, AWordOnATagLineIsNotCutAsATrailingSpaceWouldBe) {
+  Marked m = Mark(kHead + "x\n-5 ap|ples\n");
+  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*m.analysis, TextRange{m.at, m.at});
+  ASSERT_EQ(1u, fixes.size());
+  EXPECT_EQ("Escape the line as a word of the tag above (\\-)", fixes[0].title);
 }
 
 }  // namespace

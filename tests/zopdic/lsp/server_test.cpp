@@ -274,6 +274,17 @@ TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
   EXPECT_EQ(LspRange(3, 0, 3, 0), edit(on_line[0])["range"]);
   EXPECT_EQ("\\", edit(on_line[0])["newText"]);
   EXPECT_TRUE(actions(4).empty());
+  // A fix of several places sends an edit for each, in the order of the text.
+  c.Open("#ZopDic 1.00\n*main\n$main $main\n");
+  json on_main = actions(1);
+  ASSERT_EQ(1u, on_main.size());
+  EXPECT_EQ("Rename the tag main to Main, with its 2 references", on_main[0]["title"]);
+  EXPECT_EQ(true, on_main[0]["isPreferred"]);
+  const json& edits = on_main[0]["edit"]["changes"]["file:///t/a.dic"];
+  ASSERT_EQ(3u, edits.size());
+  EXPECT_EQ(LspRange(1, 1, 1, 5), edits[0]["range"]);
+  EXPECT_EQ(LspRange(2, 7, 2, 11), edits[2]["range"]);
+  for (const json& e : edits) EXPECT_EQ("Main", e["newText"]);
 }
 
 TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
