@@ -263,12 +263,13 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   json out = json::array();
-  std::optional<TextRange> main = SampleLensAt(*o.analysis);
-  if (!main) return Result(out);
-  out.push_back(
-      {{"range", RangeJson(Positioned(s, *o.analysis), *main)},
-       {"command",
-        {{"title", "sample"}, {"command", "zopdic.sample"}, {"arguments", {o.document->uri}}}}});
+  for (const SampleLens& lens : SampleLenses(*o.analysis)) {
+    out.push_back({{"range", RangeJson(Positioned(s, *o.analysis), lens.range)},
+                   {"command",
+                    {{"title", "sample"},
+                     {"command", "zopdic.sample"},
+                     {"arguments", {o.document->uri, lens.tag}}}}});
+  }
   return Result(out);
 }
 
@@ -279,11 +280,20 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   if (!args.is_array() || args.empty() || !args[0].is_string()) {
     return Refuse(kInvalidParams, "zopdic.sample needs the document's URI");
   }
+  // The tag to start from: Main unless the lens of another tag names it.
+  std::string start = "Main";
+  if (args.size() > 1) {
+    if (!args[1].is_string() || !IsTagName(args[1].get_ref<const std::string&>())) {
+      return Refuse(kInvalidParams, "zopdic.sample's second argument is the name of a tag");
+    }
+    start = args[1].get<std::string>();
+  }
   Opened o = OpenedDocument(s, json{{"textDocument", {{"uri", args[0]}}}});
   if (!o.analysis) return o.refusal;
-  if (!SampleLensAt(*o.analysis)) {
+  if (!CanSampleFrom(*o.analysis, start)) {
     SampleAnswer none;
-    none.message = "there is no tag Main: the library makes every maxim from $Main";
+    none.message = start == "Main" ? "there is no tag Main: the library makes every maxim from $Main"
+                                   : "there is no tag " + start + " to sample from";
     return Result(SampleResult(s, none));
   }
   SampleSetup setup{s.options.program,
@@ -291,7 +301,7 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
                     s.options.sample_seed};
   LspServer* server = &s;
   StartSample(
-      *s.samples, setup, o.document->uri, id.dump(), o.analysis->check->conversion.bytes,
+      *s.samples, setup, o.document->uri, id.dump(), o.analysis->check->conversion.bytes, start,
       [server, id](const SampleAnswer& answer) {
         Reply(*server, id, SampleResult(*server, answer));
       },

@@ -253,8 +253,8 @@ bool CancelSample(SampleRuns& runs, const std::string& request) {
 }
 
 void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& document,
-                 const std::string& request, const std::string& bytes, SampleDone done,
-                 SampleCancelled cancelled) {
+                 const std::string& request, const std::string& bytes,
+                 const std::string& start, SampleDone done, SampleCancelled cancelled) {
   std::shared_ptr<Run> older;
   {
     std::lock_guard<std::mutex> lock(runs.mutex);
@@ -296,7 +296,8 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
     seed = std::to_string(fresh);
   }
   run->child = StartChild(
-      {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--events"}, setup.limits,
+      {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--start", start, "--events"},
+      setup.limits,
       failed.message);
   if (!run->child) {
     RemoveFile(run->path);

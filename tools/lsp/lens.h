@@ -42,14 +42,14 @@ SampleRunsPtr MakeSampleRuns();
 using SampleDone = std::function<void(const SampleAnswer& answer)>;
 using SampleCancelled = std::function<void(const std::string& why)>;
 
-// Starts a sample of bytes (a dictionary as the library reads it) for the document, asked
-// for by request (any name that tells requests apart). An older sample of the same
+// Starts a sample of bytes (a dictionary as the library reads it) from the tag start for
+// the document, asked for by request (any name that tells requests apart). An older sample of the same
 // document is stopped and its cancelled called, here. done is called once with the
 // answer: from the sample's own thread when it ends, or here when it cannot start; never
 // for a sample that was cancelled or stopped with the runs.
 void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& document,
-                 const std::string& request, const std::string& bytes, SampleDone done,
-                 SampleCancelled cancelled);
+                 const std::string& request, const std::string& bytes,
+                 const std::string& start, SampleDone done, SampleCancelled cancelled);
 
 // Stops the sample asked for by request, if it still runs, and calls its cancelled here.
 // Returns whether there was one.

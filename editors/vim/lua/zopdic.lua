@@ -5,7 +5,7 @@
 --   g:zopdic_lsp_cmd      the command as a list, default { 'zopdic', 'lsp' }
 --   g:zopdic_lsp_no_maps  1 sets no mappings
 --
--- <LocalLeader>l runs the lens of the line (the sample on the Main tag line).
+-- <LocalLeader>l runs the lens of the line (the sample on a tag line).
 --
 -- Neovim 0.7 offers the server no position encodings, so positions are UTF-16.
 local M = {}
@@ -63,7 +63,7 @@ local function attached(bufnr)
   return nil
 end
 
--- The lens ("sample" on the Main tag line). Neovim asks for lenses only when told to,
+-- The lens ("sample" on each tag line). Neovim asks for lenses only when told to,
 -- and 0.7 refreshes only the current buffer: so the buffer's lenses are asked for
 -- when it is entered, when the cursor rests, and when insert mode ends.
 local function refresh_lenses(bufnr)

@@ -289,14 +289,28 @@ TEST(ZopdicLsp, CodeActionsMendWhatCheckKnowsHowTo) {
 
 TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
   Client c;
-  c.Open("#ZopDic 1.00\n*Main\n$A\n*A\n表\n");
+  c.Open("#ZopDic 1.00\n*Main\n$A and $B\n*A\n表\n*B\n裏\n*A\n面\n");
   json lens = c.Request("textDocument/codeLens",
                         {{"textDocument", {{"uri", "file:///t/a.dic"}}}})["result"];
-  ASSERT_EQ(1u, lens.size());
+  // One on each tag that lookups find: Main, B and the later A.
+  ASSERT_EQ(3u, lens.size());
   EXPECT_EQ(LspRange(1, 1, 1, 5), lens[0]["range"]);
+  EXPECT_EQ(LspRange(5, 1, 5, 2), lens[1]["range"]);
+  EXPECT_EQ(LspRange(7, 1, 7, 2), lens[2]["range"]);
   json r = c.Request("workspace/executeCommand", lens[0]["command"]);
-  EXPECT_EQ(json({"表", "表", "表"}), r["result"]["maxims"]);
+  EXPECT_EQ(json({"面 and 裏", "面 and 裏", "面 and 裏"}), r["result"]["maxims"]);
   EXPECT_EQ("window/showMessage", c.sent[c.sent.size() - 2]["method"]);
+  // A tag's own lens samples from it.
+  r = c.Request("workspace/executeCommand", lens[1]["command"]);
+  EXPECT_EQ(json({"裏", "裏", "裏"}), r["result"]["maxims"]);
+  // A tag that the document does not have, or a name that is no tag name.
+  r = c.Request("workspace/executeCommand",
+                {{"command", "zopdic.sample"}, {"arguments", {"file:///t/a.dic", "Gone"}}});
+  EXPECT_TRUE(r["result"]["maxims"].empty());
+  EXPECT_EQ("there is no tag Gone to sample from", r["result"]["message"]);
+  r = c.Request("workspace/executeCommand",
+                {{"command", "zopdic.sample"}, {"arguments", {"file:///t/a.dic", "$A"}}});
+  EXPECT_EQ(-32602, r["error"]["code"]);
   // A fixed tag that cannot be prepared ends the engine: the library's message is shown.
   c.Open("#ZopDic 1.00\n*Main\n$F\n+F\n$F\n");
   json fail = c.Request("workspace/executeCommand", lens[0]["command"]);

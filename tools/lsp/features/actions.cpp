@@ -267,10 +267,19 @@ std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range) {
   return out;
 }
 
-std::optional<TextRange> SampleLensAt(const Analysis& a) {
-  const uint32_t main = a.model.main;
-  if (main == kNone || a.check->scan.tags[main].offset == kNone) return std::nullopt;
-  return TagNameRange(a, main);
+std::vector<SampleLens> SampleLenses(const Analysis& a) {
+  const DicScan& scan = a.check->scan;
+  std::vector<SampleLens> lenses;
+  for (uint32_t t = 0; t < a.model.tag_count; ++t) {
+    if (!a.model.effective[t] || scan.tags[t].offset == kNone) continue;
+    lenses.push_back(SampleLens{TagNameRange(a, t), std::string(NameOf(scan.names, scan.tags[t].name))});
+  }
+  return lenses;
+}
+
+bool CanSampleFrom(const Analysis& a, std::string_view tag) {
+  const uint32_t name = FindName(a.check->scan.names, tag);
+  return name != kNone && Target(a.model, name) != kNone;
 }
 
 }  // namespace zopdic

@@ -38,9 +38,18 @@ struct QuickFix {
 // a last fix mends them all at once.
 std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range);
 
-// Where the lens that samples the document stands: the name of the tag line Main; none
-// without one.
-std::optional<TextRange> SampleLensAt(const Analysis& a);
+// A lens that samples the document from a tag.
+struct SampleLens {
+  TextRange range;  // the name of the tag line
+  std::string tag;  // the tag whose reference the sample expands in place of $Main
+};
+
+// The sample lenses of the document: one on the name of each tag line that lookups find,
+// in the order of the text.
+std::vector<SampleLens> SampleLenses(const Analysis& a);
+
+// Whether the document has a tag of that name that a sample can start from.
+bool CanSampleFrom(const Analysis& a, std::string_view tag);
 
 }  // namespace zopdic
 
