@@ -255,6 +255,8 @@ void Dispatch(LspServer& s, json& message) {
     Answered(s, request, id, method, kInvalidParams, "invalid params: " + ParamsErrorText(e));
   } catch (const std::bad_alloc&) {
     Answered(s, request, id, method, kInternalError, "out of memory");
+  } catch (const std::exception&) {
+    Answered(s, request, id, method, kInternalError, "the message could not be handled");
   }
 }
 
@@ -286,21 +288,21 @@ LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) 
 namespace {
 
 // Handles the content of a message: JSON after mending, or else a line in the log and,
-// when its id can still be read, an answer to it; a change or an opening that is lost so
-// puts its document out of step. The content's bytes are freed once read when owner
+// when its id can still be read, an answer to it (a parse error; an invalid request for
+// JSON that the server cannot hold); a change or an opening that is lost so puts its
+// document out of step. The content's bytes are freed once read when owner
 // holds them.
 void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
-  size_t error_at = 0;
-  json message = ParseMessage(content, error_at);
+  Unread unread;
+  json message = ParseMessage(content, unread);
   if (owner && !message.is_discarded()) std::string().swap(*owner);
   if (message.is_discarded()) {
     json id = ReadMemberOfBrokenJson(content, {"id"});
     json method = ReadMemberOfBrokenJson(content, {"method"});
     std::string what = method.is_string() ? method.get<std::string>() : "a message";
-    std::string why = "the message is not JSON (at byte " + std::to_string(error_at) + " of " +
-                      std::to_string(content.size()) + ")";
+    const std::string& why = unread.why;
     Log(s, "zopdic lsp: " + what + " was skipped: " + why);
-    if (!id.is_discarded()) ReplyError(s, id, kParseError, why);
+    if (!id.is_discarded()) ReplyError(s, id, unread.syntax ? kParseError : kInvalidRequest, why);
     if (what == "exit") s.exited = true;  // the editor is leaving all the same
     if (what == "textDocument/didChange" || what == "textDocument/didOpen") {
       json uri = ReadMemberOfBrokenJson(content, {"params", "textDocument", "uri"});
