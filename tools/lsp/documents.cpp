@@ -148,7 +148,7 @@ std::shared_ptr<const Analysis> Current(Document& d) {
 
 void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
   d.out_of_step = why;
-  d.generation += 1;  // an analysis under way is dropped
+  d.generation = ++s.generations;  // an analysis under way is dropped
   d.analysis.reset();
   d.notes.clear();
   s.tasks.erase(d.uri);
@@ -200,7 +200,7 @@ void DidOpen(LspServer& s, json& params) {
   d.repaired = TakeRepairedBytes(*d.text);
   d.out_of_step.clear();
   d.lines = IndexLines(*d.text);
-  d.generation += 1;
+  d.generation = ++s.generations;
   d.analysis.reset();
   d.notes.clear();
   CompareWithFile(d);
@@ -243,7 +243,7 @@ void DidChange(LspServer& s, json& params) {
     return;
   }
   if (!d.out_of_step.empty()) return;
-  d.generation += 1;
+  d.generation = ++s.generations;
   d.notes.clear();
   Schedule(s, d, false);
 }
