@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the dictionary loader, the maxim maker, the language server's message handler and
-# the workbench's scan against the loader for a minute each (all at once) with clang's
+# Fuzzes the dictionary loader, the maxim maker, the language server's message handler
+# and its sessions (judged against each text analysed alone), and the workbench's scan
+# against the loader for a minute each (all at once) with clang's
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer. Fails on a finding.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

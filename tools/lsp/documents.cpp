@@ -114,6 +114,13 @@ void CompareWithFile(Document& d) {
   d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
 }
 
+// The version of a text document's identifier, or otherwise when it has none. Throws
+// nlohmann::json::exception when it is no integer of 64 bits.
+int64_t ReadVersion(const json& td, int64_t otherwise) {
+  if (!td.contains("version") || td["version"].is_null()) return otherwise;
+  return ReadInteger(td["version"], INT64_MIN, INT64_MAX);
+}
+
 // The document of a change, which the editor has open; one that the server does not
 // have (its opening was lost) is made out of step, to be opened again.
 Document& ChangedDocument(LspServer& s, const std::string& uri) {
@@ -141,7 +148,7 @@ std::shared_ptr<const Analysis> Current(Document& d) {
 
 void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
   d.out_of_step = why;
-  d.generation += 1;  // an analysis under way is dropped
+  d.generation = ++s.generations;  // an analysis under way is dropped
   d.analysis.reset();
   d.notes.clear();
   s.tasks.erase(d.uri);
@@ -179,9 +186,12 @@ void DidOpen(LspServer& s, json& params) {
   std::string uri = td.at("uri").get<std::string>();
   bool made = false;
   Document& d = DocumentEntry(s, uri, made);
-  d.version = td.contains("version") && td["version"].is_number_integer()
-                  ? td["version"].get<int64_t>()
-                  : 0;
+  try {
+    d.version = ReadVersion(td, 0);
+  } catch (const json::exception& e) {
+    PutOutOfStep(s, d, "the opening could not be read: " + ParamsErrorText(e));
+    return;
+  }
   if (!td.contains("text") || !td["text"].is_string()) {
     PutOutOfStep(s, d, "the file was opened without its text");
     return;
@@ -190,7 +200,7 @@ void DidOpen(LspServer& s, json& params) {
   d.repaired = TakeRepairedBytes(*d.text);
   d.out_of_step.clear();
   d.lines = IndexLines(*d.text);
-  d.generation += 1;
+  d.generation = ++s.generations;
   d.analysis.reset();
   d.notes.clear();
   CompareWithFile(d);
@@ -200,10 +210,8 @@ void DidOpen(LspServer& s, json& params) {
 void DidChange(LspServer& s, json& params) {
   const json& td = params.at("textDocument");
   Document& d = ChangedDocument(s, td.at("uri").get<std::string>());
-  if (td.contains("version") && td["version"].is_number_integer()) {
-    d.version = td["version"].get<int64_t>();
-  }
   try {
+    d.version = ReadVersion(td, d.version);
     for (json& change : params.at("contentChanges")) {
       std::string& piece = change.at("text").get_ref<std::string&>();
       std::vector<RepairedByte> repaired = TakeRepairedBytes(piece);
@@ -235,7 +243,7 @@ void DidChange(LspServer& s, json& params) {
     return;
   }
   if (!d.out_of_step.empty()) return;
-  d.generation += 1;
+  d.generation = ++s.generations;
   d.notes.clear();
   Schedule(s, d, false);
 }

@@ -3,6 +3,8 @@
 #include "lsp/message.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "checks/encoding.h"
@@ -16,6 +18,9 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char kMark = '\xFF';                   // never a byte of UTF-8
+// Arrays and objects nested deeper than this are not read: the library copies, compares
+// and writes values by recursion, which such nesting would take past the stack's end.
+constexpr size_t kDeepest = 512;
 
 // A byte that stood in a string, at a byte offset of the string's value.
 struct Mark {
@@ -93,12 +98,20 @@ void MendEscape(Mender& m, size_t& i, uint64_t& value) {
 }
 
 // The content with its strings mended, and where each byte that was no UTF-8 went; out is
-// left empty when nothing needs mending.
-void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
+// left empty when nothing needs mending. too_deep is the offset of the first bracket that
+// opens an array or object past kDeepest, or npos.
+void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks, size_t& too_deep) {
   Mender m{in, out};
   size_t strings = 0;
+  size_t depth = 0;
+  too_deep = std::string_view::npos;
   for (size_t i = 0; i < in.size();) {
     if (in[i] != '"') {
+      if (in[i] == '[' || in[i] == '{') {
+        if (++depth > kDeepest && too_deep == std::string_view::npos) too_deep = i;
+      } else if ((in[i] == ']' || in[i] == '}') && depth > 0) {
+        --depth;
+      }
       ++i;
       continue;
     }
@@ -133,8 +146,34 @@ void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks) {
   if (m.begun) out.append(in.substr(m.copied));
 }
 
-// Parses text, marking each U+FFFD of marks in a member "text" with its byte.
-json ParseMarked(std::string_view text, const std::vector<Mark>& marks, size_t& error_at) {
+// The offset of the first number outside the strings of in that a double cannot hold, or
+// npos.
+size_t UnheldNumberAt(std::string_view in) {
+  for (size_t i = 0; i < in.size();) {
+    char c = in[i];
+    if (c == '"') {  // a string, passed over with its escapes
+      for (++i; i < in.size() && in[i] != '"'; i += in[i] == '\\' ? 2 : 1) {
+      }
+      ++i;
+      continue;
+    }
+    if (c != '-' && !(c >= '0' && c <= '9')) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < in.size() && in[end] != '\0' && std::strchr("0123456789+-.eE", in[end])) ++end;
+    std::string number(in.substr(i, end - i));
+    if (!std::isfinite(std::strtod(number.c_str(), nullptr))) return i;
+    i = end;
+  }
+  return std::string_view::npos;
+}
+
+// Parses text, marking each U+FFFD of marks in a member "text" with its byte. Any error of
+// the library's reading is an unread message: in a syntax error, or a number that the
+// library cannot hold (or a lack of memory).
+json ParseMarked(std::string_view text, const std::vector<Mark>& marks, Unread& unread) {
   size_t strings = 0;
   size_t next = 0;  // the first mark not yet placed
   std::string key;
@@ -165,20 +204,42 @@ json ParseMarked(std::string_view text, const std::vector<Mark>& marks, size_t& 
     if (marks.empty()) return json::parse(text.begin(), text.end());
     return json::parse(text.begin(), text.end(), mark);
   } catch (const json::parse_error& e) {
-    error_at = e.byte > 0 ? e.byte - 1 : 0;
+    unread.syntax = true;
+    unread.at = e.byte > 0 ? e.byte - 1 : 0;
+    unread.why = "the message is not JSON";
+  } catch (const json::out_of_range&) {
+    unread.at = std::min(UnheldNumberAt(text), text.size());
+    unread.why = "the message holds a number too large to read";
+  } catch (const std::bad_alloc&) {
+    unread.why = "the message is too large to read in the memory left";
+  } catch (const std::exception&) {
+    unread.syntax = true;
+    unread.why = "the message is not JSON";
   }
   return json::value_t::discarded;
 }
 
 }  // namespace
 
-json ParseMessage(std::string_view content, size_t& error_at) {
+json ParseMessage(std::string_view content, Unread& unread) {
+  unread = Unread{};
   std::string mended;
   std::vector<Mark> marks;
-  Mend(content, mended, marks);
-  if (mended.empty()) return ParseMarked(content, marks, error_at);
-  json message = ParseMarked(mended, marks, error_at);
-  error_at = std::min(error_at, content.size());
+  size_t too_deep = 0;
+  Mend(content, mended, marks, too_deep);
+  json message;
+  if (too_deep != std::string_view::npos) {
+    unread.at = too_deep;
+    unread.why = "the message nests arrays and objects deeper than " + std::to_string(kDeepest);
+    message = json::value_t::discarded;
+  } else {
+    message = ParseMarked(mended.empty() ? content : std::string_view(mended), marks, unread);
+  }
+  if (message.is_discarded()) {
+    unread.at = std::min(unread.at, content.size());
+    unread.why += " (at byte " + std::to_string(unread.at) + " of " +
+                  std::to_string(content.size()) + ")";
+  }
   return message;
 }
 
@@ -268,7 +329,7 @@ json ReadMemberOfBrokenJson(std::string_view in, std::initializer_list<std::stri
         frames.back().key = token.substr(1, token.size() - 2);
         frames.back().want_key = false;
       } else if (at_path()) {
-        size_t ignored = 0;
+        Unread ignored;
         json value = ParseMessage(token, ignored);
         return value.is_string() ? value : json(json::value_t::discarded);
       }

@@ -16,13 +16,21 @@
 
 namespace zopdic {
 
+// Why the content of a message could not be read.
+struct Unread {
+  bool syntax = false;  // it is not JSON; else JSON that the server cannot hold
+  size_t at = 0;        // the offset in the content where reading stopped
+  std::string why;      // "the message is not JSON (at byte 7 of 40)"
+};
+
 // Parses content as JSON after mending its strings: an escape \uD800-\uDBFF not followed
 // by an escape \uDC00-\uDFFF, and such a low one alone, become \uFFFD; each byte that is
 // not part of a valid UTF-8 sequence becomes one U+FFFD. In a string that is the value of
 // a member "text", a U+FFFD made from a byte is marked with that byte, for
-// TakeRepairedBytes. Returns the discarded value when content is not JSON even so, with
-// the offset in content where reading stopped in error_at.
-nlohmann::json ParseMessage(std::string_view content, size_t& error_at);
+// TakeRepairedBytes. Never throws: returns the discarded value, and says why in unread,
+// when content is not JSON even so, holds a number beyond a double's range, nests arrays
+// and objects deeper than the server reads, or does not fit in memory.
+nlohmann::json ParseMessage(std::string_view content, Unread& unread);
 
 // Replaces the marks that ParseMessage left in a "text" by U+FFFD, and returns the bytes
 // they stand for, in order.

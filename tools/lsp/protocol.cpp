@@ -9,11 +9,30 @@ namespace zopdic {
 
 using nlohmann::json;
 
+int64_t ReadInteger(const json& v, int64_t lowest, int64_t highest) {
+  // A number of 2^63 or more that JSON reads as unsigned, a fraction and a number that
+  // JSON reads as a double (1E300) are no integer of 64 bits.
+  const bool fits = v.is_number_integer() && !(v.is_number_unsigned() &&
+                                               v.get<uint64_t>() > uint64_t{INT64_MAX});
+  if (!fits) {
+    if (v.is_number()) {
+      throw json::out_of_range::create(406, "a number of the params is no 64-bit integer",
+                                       nullptr);
+    }
+    throw json::type_error::create(302, "a member of the params is no integer", nullptr);
+  }
+  int64_t n = v.get<int64_t>();
+  if (n < lowest || n > highest) {
+    throw json::out_of_range::create(406, "a number of the params is out of its range", nullptr);
+  }
+  return n;
+}
+
 TextPosition ReadPosition(const json& p) {
   TextPosition pos;
-  pos.line = static_cast<uint32_t>(std::min<int64_t>(p.at("line").get<int64_t>(), UINT32_MAX));
+  pos.line = static_cast<uint32_t>(std::min<int64_t>(ReadInteger(p.at("line")), UINT32_MAX));
   pos.character =
-      static_cast<uint32_t>(std::min<int64_t>(p.at("character").get<int64_t>(), UINT32_MAX));
+      static_cast<uint32_t>(std::min<int64_t>(ReadInteger(p.at("character")), UINT32_MAX));
   return pos;
 }
 
@@ -38,6 +57,7 @@ std::string ParamsErrorText(const json::exception& e) {
     return "the params lack a member that this method needs";
   }
   if (e.id >= 300 && e.id < 400) return "a member of the params has the wrong type";
+  if (e.id == 406) return "a number of the params is no integer in its range";
   return "the params are not what this method takes";
 }
 

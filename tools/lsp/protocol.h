@@ -33,8 +33,13 @@ struct PositionedText {
   PositionEncoding encoding;
 };
 
+// The integer v of a message, in [lowest, highest]. Throws nlohmann::json::type_error
+// when v is no number, and out_of_range (406) when it is a fraction, a number that JSON
+// reads as a double (1E300), or an integer outside the bounds or 64 bits.
+int64_t ReadInteger(const nlohmann::json& v, int64_t lowest = 0, int64_t highest = INT64_MAX);
+
 // A Position read: its line and character, each clamped to 32 bits. Throws
-// nlohmann::json::exception when it has no such integers.
+// nlohmann::json::exception when it has no such integers, or one below 0.
 TextPosition ReadPosition(const nlohmann::json& position);
 
 // What is wrong with a request's params, in our own words, from the error that reading

@@ -56,6 +56,55 @@ void Notify(LspServer& s, const char* method, json params) {
 
 namespace {
 
+// Takes the task next into job, with its document's text as it is now; the documents'
+// lock is held. False, the task dropped, when the document has changed, closed or opened
+// again since, or its diagnostics are sent already.
+bool TakeJob(LspServer& s, std::map<std::string, Task>::iterator next, Job& job) {
+  job.uri = next->first;
+  job.generation = next->second.generation;
+  s.tasks.erase(next);
+  auto found = s.documents.find(job.uri);
+  if (found == s.documents.end() || found->second.generation != job.generation) return false;
+  Document& doc = found->second;
+  if (doc.published == job.generation) return false;
+  job.text = doc.text;
+  job.lines = doc.lines;
+  job.repaired = doc.repaired;
+  doc.analysis.reset();  // older than the text: not kept beside the new one
+  return true;
+}
+
+// The task due first, or tasks.end().
+std::map<std::string, Task>::iterator FirstDue(LspServer& s) {
+  return std::min_element(s.tasks.begin(), s.tasks.end(), [](const auto& x, const auto& y) {
+    return x.second.due < y.second.due;
+  });
+}
+
+// Analyses the text of job without the documents' lock; null when its document changes,
+// closes or opens again meanwhile.
+std::shared_ptr<Analysis> MakeJob(LspServer& s, Job& job) {
+  const std::string& uri = job.uri;
+  const uint64_t generation = job.generation;
+  auto stale = [&] {
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto it = s.documents.find(uri);
+    return it == s.documents.end() || it->second.generation != generation || s.stopping;
+  };
+  return Analyse(uri, std::move(job.text), job.lines, job.repaired, generation, stale);
+}
+
+// Keeps and publishes analysis a of job when its document is still the text it was made
+// of; the documents' lock is held. Generations never repeat, so a document closed and
+// opened again under the same URI is never taken for the one the analysis was made of.
+void EndJob(LspServer& s, const Job& job, const std::shared_ptr<Analysis>& a) {
+  auto it = s.documents.find(job.uri);
+  if (a && it != s.documents.end() && it->second.generation == job.generation) {
+    it->second.analysis = a;
+    Publish(s, it->second, *a);
+  }
+}
+
 // The worker: takes the document whose pause ended first, analyses it without the lock,
 // and publishes the analysis unless a newer change came meanwhile.
 void WorkerLoop(LspServer& s) {
@@ -67,38 +116,18 @@ void WorkerLoop(LspServer& s) {
       s.wake.wait(lock);
       continue;
     }
-    auto next = std::min_element(s.tasks.begin(), s.tasks.end(), [](const auto& x, const auto& y) {
-      return x.second.due < y.second.due;
-    });
+    auto next = FirstDue(s);
     if (next->second.due > Clock::now()) {
       s.wake.wait_until(lock, next->second.due);
       continue;
     }
-    std::string uri = next->first;
-    uint64_t generation = next->second.generation;
-    s.tasks.erase(next);
-    auto found = s.documents.find(uri);
-    if (found == s.documents.end() || found->second.generation != generation) continue;
-    Document& doc = found->second;
-    if (doc.published == generation) continue;
-    std::shared_ptr<const std::string> text = doc.text;
-    LineIndex lines = doc.lines;
-    std::vector<RepairedByte> repaired = doc.repaired;
-    doc.analysis.reset();  // older than the text: not kept beside the new one
+    Job job;
+    if (!TakeJob(s, next, job)) continue;
     s.busy = true;
     lock.unlock();
-    auto stale = [&] {
-      std::lock_guard<std::mutex> g(s.mutex);
-      auto it = s.documents.find(uri);
-      return it == s.documents.end() || it->second.generation != generation || s.stopping;
-    };
-    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, repaired, generation, stale);
+    std::shared_ptr<Analysis> a = MakeJob(s, job);
     lock.lock();
-    auto it = s.documents.find(uri);
-    if (a && it != s.documents.end() && it->second.generation == generation) {
-      it->second.analysis = a;
-      Publish(s, it->second, *a);
-    }
+    EndJob(s, job, a);
   }
   s.busy = false;
   s.idle.notify_all();
@@ -106,14 +135,41 @@ void WorkerLoop(LspServer& s) {
 
 }  // namespace
 
+bool StartLspWork(LspServer& s) {
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.options.threaded || s.job) return false;
+  while (!s.tasks.empty()) {
+    Job job;
+    if (TakeJob(s, FirstDue(s), job)) {
+      s.job = std::make_unique<Job>(std::move(job));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FinishLspWork(LspServer& s) {
+  std::unique_ptr<Job> job;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    job = std::move(s.job);
+  }
+  if (!job) return false;
+  std::shared_ptr<Analysis> a = MakeJob(s, *job);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  EndJob(s, *job, a);
+  return true;
+}
+
 void Schedule(LspServer& s, Document& d, bool now) {
-  if (!s.options.threaded) {
+  if (!s.options.threaded && !s.options.deferred) {
     if (std::shared_ptr<const Analysis> a = Current(d)) Publish(s, d, *a);
     return;
   }
   Clock::time_point due = Clock::now();
   if (!now) due += std::chrono::milliseconds(std::max(0, s.options.pause_ms));
   s.tasks[d.uri] = Task{d.generation, due};
+  if (!s.options.threaded) return;  // the caller runs the work
   s.busy = true;
   s.wake.notify_all();
 }
@@ -255,6 +311,8 @@ void Dispatch(LspServer& s, json& message) {
     Answered(s, request, id, method, kInvalidParams, "invalid params: " + ParamsErrorText(e));
   } catch (const std::bad_alloc&) {
     Answered(s, request, id, method, kInternalError, "out of memory");
+  } catch (const std::exception&) {
+    Answered(s, request, id, method, kInternalError, "the message could not be handled");
   }
 }
 
@@ -286,21 +344,21 @@ LspServerPtr MakeLspServer(const LspOptions& options, LspSend send, LspLog log) 
 namespace {
 
 // Handles the content of a message: JSON after mending, or else a line in the log and,
-// when its id can still be read, an answer to it; a change or an opening that is lost so
-// puts its document out of step. The content's bytes are freed once read when owner
+// when its id can still be read, an answer to it (a parse error; an invalid request for
+// JSON that the server cannot hold); a change or an opening that is lost so puts its
+// document out of step. The content's bytes are freed once read when owner
 // holds them.
 void HandleContent(LspServer& s, std::string_view content, std::string* owner) {
-  size_t error_at = 0;
-  json message = ParseMessage(content, error_at);
+  Unread unread;
+  json message = ParseMessage(content, unread);
   if (owner && !message.is_discarded()) std::string().swap(*owner);
   if (message.is_discarded()) {
     json id = ReadMemberOfBrokenJson(content, {"id"});
     json method = ReadMemberOfBrokenJson(content, {"method"});
     std::string what = method.is_string() ? method.get<std::string>() : "a message";
-    std::string why = "the message is not JSON (at byte " + std::to_string(error_at) + " of " +
-                      std::to_string(content.size()) + ")";
+    const std::string& why = unread.why;
     Log(s, "zopdic lsp: " + what + " was skipped: " + why);
-    if (!id.is_discarded()) ReplyError(s, id, kParseError, why);
+    if (!id.is_discarded()) ReplyError(s, id, unread.syntax ? kParseError : kInvalidRequest, why);
     if (what == "exit") s.exited = true;  // the editor is leaving all the same
     if (what == "textDocument/didChange" || what == "textDocument/didOpen") {
       json uri = ReadMemberOfBrokenJson(content, {"params", "textDocument", "uri"});

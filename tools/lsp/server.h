@@ -18,6 +18,7 @@ namespace zopdic {
 struct LspOptions {
   int pause_ms = 200;    // typing pause before a changed document is analysed
   bool threaded = true;  // analyse in a worker thread; false: at once, in the caller's
+  bool deferred = false;  // unthreaded: analyses wait for StartLspWork and FinishLspWork
   std::string program;   // the zopdic program that makes samples in a child process
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
@@ -50,6 +51,15 @@ void FeedLsp(LspServer& server, std::string_view bytes);
 
 // Handles the content of one message.
 void HandleLspMessage(LspServer& server, std::string_view content);
+
+// The worker's two steps, for a server made unthreaded and deferred (the fuzz target),
+// run in the caller's thread when the caller decides: StartLspWork takes the analysis due
+// first, with its document's text as it is then; FinishLspWork makes the analysis taken
+// and publishes it unless the document changed, closed or opened again meanwhile. One
+// analysis is taken at a time, as the worker takes them. Each returns whether it had
+// anything to do; both do nothing for a threaded server.
+bool StartLspWork(LspServer& server);
+bool FinishLspWork(LspServer& server);
 
 // Waits until no analysis is pending or running (for tests and benchmarks).
 void WaitForLspIdle(LspServer& server);

@@ -52,6 +52,15 @@ struct Task {
   Clock::time_point due;
 };
 
+// An analysis taken from the tasks: the document's text as it was when it was taken.
+struct Job {
+  std::string uri;
+  uint64_t generation = 0;
+  std::shared_ptr<const std::string> text;
+  LineIndex lines;
+  std::vector<RepairedByte> repaired;
+};
+
 struct LspServer {
   LspOptions options;
   LspSend send;
@@ -68,7 +77,11 @@ struct LspServer {
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;
+  // The last generation given to a text: each opening, change or loss of step takes the
+  // next, so none repeats, across documents, closes and openings.
+  uint64_t generations = 0;
   std::map<std::string, Task> tasks;
+  std::unique_ptr<Job> job;  // unthreaded and deferred: the analysis taken, not yet made
   std::condition_variable wake;
   std::condition_variable idle;
   bool busy = false;

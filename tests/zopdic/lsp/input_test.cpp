@@ -316,3 +316,112 @@ TEST(ZopdicLspInput, ErrorsAreToldInTheServersOwnWords) {
 }
 
 }  // namespace
+
+// A message that nlohmann/json cannot read or hold, or whose numbers do not fit where they
+// stand, is refused alone: answered when its id can be read, else a line in the log; the
+// request after it is answered and the exit honoured.
+TEST(ZopdicLspInput, AMessageTheJsonLibraryCannotHoldIsRefusedAlone) {
+  const std::string hover_at =
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":)"
+      R"({"uri":")" + kUri + R"("},"position":)";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string change_with =  // followed by the rest of the textDocument and the changes
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+      kUri + R"(")";
+  const std::string shutdown = R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})";
+  struct Case {
+    const char* label;
+    std::string message;  // after initialize and the opening of kUri
+    int answer;           // the error answered to the id; 1: a result; 0: no answer
+    bool out_of_step;     // kUri ends out of step with the editor
+    int id = 2;
+  };
+  const Case kCases[] = {
+      {"a number beyond a double's range (the fuzzer's find)",
+       R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":1E400}})", -32600,
+       false},
+      {"a negative one beyond it, in a notification",
+       R"({"jsonrpc":"2.0","method":"textDocument/didSave","params":{"x":[-2e999]}})", 0, false},
+      {"an id beyond a double's range", R"({"jsonrpc":"2.0","id":1E400,"method":"shutdown"})", 0,
+       false},
+      {"arrays nested 100000 deep in the params",
+       R"({"jsonrpc":"2.0","id":2,"method":"workspace/executeCommand","params":{"command":)"
+       R"("zopdic.sample","arguments":)" + deep + "}}",
+       -32600, false},
+      {"arrays nested 100000 deep as the id",
+       R"({"jsonrpc":"2.0","method":"shutdown","id":)" + deep + "}", 0, false},
+      {"a cancellation of an id nested 100000 deep",
+       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}", 0, false},
+      {"a line of 1E300", hover_at + R"({"line":1E300,"character":0}}})", -32602, false},
+      {"a line of 2^64", hover_at + R"({"line":18446744073709551615,"character":0}}})", -32602,
+       false},
+      {"a character below 0", hover_at + R"({"line":2,"character":-1}}})", -32602, false},
+      {"a fractional line", hover_at + R"({"line":1.5,"character":0}}})", -32602, false},
+      {"a line of 4294967296, past the end", hover_at + R"({"line":4294967296,"character":0}}})",
+       1, false},
+      {"a position that is an array", hover_at + R"([2,0]}})", -32602, false},
+      {"params that are a number",
+       R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":5})", -32602, false},
+      {"includeDeclaration that is no boolean",
+       R"({"jsonrpc":"2.0","id":2,"method":"textDocument/references","params":{"textDocument":)"
+       R"({"uri":")" + kUri + R"("},"position":{"line":1,"character":2},"context":)"
+       R"({"includeDeclaration":1}}})",
+       -32602, false},
+      {"a fractional id",
+       R"({"jsonrpc":"2.0","id":2.5,"method":"textDocument/hover","params":{}})", 0, false},
+      {"a negative id, which JSON-RPC allows, is answered",
+       R"({"jsonrpc":"2.0","id":-2,"method":"textDocument/hover","params":{"textDocument":)"
+       R"({"uri":")" + kUri + R"("},"position":{"line":2,"character":0}}})",
+       1, false, -2},
+      {"a version of 1E300 in an opening",
+       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+           kUri + R"(","version":1E300,"text":"x"}}})",
+       0, true},
+      {"a version of 2^63 in a change",
+       change_with + R"(,"version":9223372036854775808},"contentChanges":[{"text":"x"}]}})", 0,
+       true},
+      {"a version that is a string in a change",
+       change_with + R"(,"version":"2"},"contentChanges":[{"text":"x"}]}})", 0, true},
+      {"a change at a line of 1E300",
+       change_with + R"(,"version":2},"contentChanges":[{"range":{"start":{"line":1E300,)"
+                     R"("character":0},"end":{"line":0,"character":0}},"text":"x"}]}})",
+       0, true},
+      {"changes that are a string", change_with + R"(,"version":2},"contentChanges":"x"}})", 0,
+       true},
+      {"a change whose text is a number",
+       change_with + R"(,"version":2},"contentChanges":[{"text":1E300}]}})", 0, true},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    const std::string stream = Framed(kInitialize) + OpenWith(R"(#ZopDic 1.00\n*Main\n$Gone\n)") +
+                               Framed(k.message) + Framed(shutdown) + Framed(kExit);
+    Server s;
+    s.Feed(stream);
+    json answer = s.Answer(k.id);
+    if (k.answer == 0) {
+      EXPECT_TRUE(answer.is_null()) << answer.dump();
+    } else if (k.answer == 1) {
+      EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    } else {
+      EXPECT_EQ(k.answer, answer["error"]["code"]) << answer.dump();
+    }
+    if (k.answer != 1 && !(k.answer == 0 && k.out_of_step)) {
+      EXPECT_FALSE(s.log.empty() && answer.is_null());  // refused where it can be seen
+    }
+    json d = s.Diagnostics();
+    ASSERT_EQ(1u, d.size()) << d.dump();
+    EXPECT_EQ(k.out_of_step,
+              d[0]["message"].get<std::string>().rfind("the server's copy of this file", 0) == 0)
+        << d.dump();
+    EXPECT_TRUE(s.Answer(9).contains("result")) << s.out.substr(0, 400);
+    EXPECT_TRUE(s.Exited());
+    // The program itself.
+    zop_test::LspProgram program(ZOPDIC_PATH, {"lsp", "--pause", "0"});
+    program.Write(stream);
+    EXPECT_EQ(0, program.Finish(false));  // exit after shutdown
+    std::vector<json> sent = Messages(program.output());
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const json& m) {
+      return m.value("id", json()) == 9 && m.contains("result");
+    })) << program.output().substr(0, 400);
+  }
+}

@@ -2,15 +2,20 @@
 // requests handed to the server in process, and the answers and notifications it sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lsp/server.h"
 #include "lsp/uri.h"
 #include "client.h"
 #include "program.h"
+#include "slow_dictionaries.h"
 #include "text/positions.h"
 #include "test_util.h"
 
@@ -187,6 +192,141 @@ TEST(ZopdicLsp, ChangesInTheTypingPauseGetOneAnalysisOfTheLast) {
   EXPECT_EQ(std::vector<int>({1, 6}), versions);
   EXPECT_EQ("reference to $V6, which no tag line declares",
             sent.back()["params"]["diagnostics"][0]["message"]);
+}
+
+// Documents opened, changed, closed and opened again under the same URI while the
+// analysis of a slow text runs (Neovim closes and opens a file on :e ++enc=cp932): what
+// stays is the diagnostics and the hover of the last text, and nothing of a closed text
+// comes after its close.
+TEST(ZopdicLsp, AReopenedDocumentIsItsNewTextWhileTheClosedOnesAnalysisRuns) {
+  const std::string uri = "file:///t/a.dic";
+  const std::string slow = zop_test::SlowToCheckDictionary();
+  const std::string slow2 = zop_test::SlowToCheckDictionary(150);
+  const std::string typo = std::string(kHead) + "表 $Thnig\n*Thing\nx\n";
+  const std::string other = std::string(kHead) + "$Lost\n";
+  enum Kind { kOpen, kChange, kClose };
+  struct Step {
+    Kind kind;
+    const std::string* text;  // of an opening or a change
+  };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+  };
+  const Case kCases[] = {
+      {"a slow text closed and a short one opened at once",
+       {{kOpen, &slow}, {kClose, nullptr}, {kOpen, &typo}}},
+      {"a slow text changed to another, closed, and a short one opened",
+       {{kOpen, &slow}, {kChange, &slow2}, {kClose, nullptr}, {kOpen, &typo}}},
+      {"a short text changed to a slow one, closed, and another short one opened",
+       {{kOpen, &other}, {kChange, &slow}, {kClose, nullptr}, {kOpen, &typo}}},
+      {"a slow text closed", {{kOpen, &slow}, {kClose, nullptr}}},
+      {"a slow text closed, opened again, and changed to a short one",
+       {{kOpen, &slow}, {kClose, nullptr}, {kOpen, &slow2}, {kChange, &typo}}},
+      {"a slow text opened twice, without a close",
+       {{kOpen, &slow}, {kOpen, &typo}}},
+      {"closed and opened twice",
+       {{kOpen, &slow}, {kClose, nullptr}, {kOpen, &slow2}, {kClose, nullptr}, {kOpen, &other},
+        {kClose, nullptr}, {kOpen, &typo}}},
+  };
+  // The diagnostics and the hover at the reference of line 2 of each text, analysed alone.
+  std::map<const std::string*, std::pair<json, json>> alone;
+  for (const std::string* text : {&slow, &slow2, &typo, &other}) {
+    zop_test::LspClient c;
+    c.Open(*text, uri);
+    alone[text] = {c.Diagnostics(uri), c.At("textDocument/hover", 2, 3)["result"]};
+  }
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    std::vector<json> sent;
+    std::mutex mutex;
+    zopdic::LspOptions options;
+    options.pause_ms = 0;
+    zopdic::LspServerPtr server = zopdic::MakeLspServer(
+        options,
+        [&](const std::string& framed) {
+          std::lock_guard<std::mutex> lock(mutex);
+          sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
+        },
+        nullptr);
+    auto send = [&](const json& m) { zopdic::HandleLspMessage(*server, m.dump()); };
+    send({{"jsonrpc", "2.0"},
+          {"id", 1},
+          {"method", "initialize"},
+          {"params", {{"capabilities", json::object()}}}});
+    // After each close, what may be published: an empty list, or the diagnostics of a
+    // text that came after the close.
+    std::vector<size_t> closes;  // the place in sent of each close, and its step
+    std::vector<size_t> close_steps;
+    const std::string* last = nullptr;
+    int version = 0;
+    for (size_t i = 0; i < k.steps.size(); ++i) {
+      const Step& step = k.steps[i];
+      ++version;
+      if (step.kind == kOpen) {
+        send({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params",
+               {{"textDocument",
+                 {{"uri", uri}, {"languageId", "zopdic"}, {"version", version},
+                  {"text", *step.text}}}}}});
+      } else if (step.kind == kChange) {
+        send({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didChange"},
+              {"params",
+               {{"textDocument", {{"uri", uri}, {"version", version}}},
+                {"contentChanges", {{{"text", *step.text}}}}}}});
+      } else {
+        send({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didClose"},
+              {"params", {{"textDocument", {{"uri", uri}}}}}});
+        std::lock_guard<std::mutex> lock(mutex);
+        closes.push_back(sent.size());
+        close_steps.push_back(i);
+      }
+      last = step.kind == kClose ? nullptr : step.text;
+      // Long enough for the worker to take the text, not to finish it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    zopdic::WaitForLspIdle(*server);
+    const json expected = last ? alone[last].first : json::array();
+    std::vector<json> published;  // the diagnostics of each publish, and where it stands
+    std::vector<size_t> at;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].value("method", "") == "textDocument/publishDiagnostics") {
+          published.push_back(sent[i]["params"]["diagnostics"]);
+          at.push_back(i);
+        }
+      }
+    }
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(expected, published.back()) << published.back().dump().substr(0, 300);
+    for (size_t c = 0; c < closes.size(); ++c) {
+      std::vector<json> allowed = {json::array()};
+      for (size_t i = close_steps[c] + 1; i < k.steps.size(); ++i) {
+        if (k.steps[i].text) allowed.push_back(alone[k.steps[i].text].first);
+      }
+      for (size_t p = 0; p < published.size(); ++p) {
+        if (at[p] < closes[c]) continue;
+        EXPECT_NE(allowed.end(), std::find(allowed.begin(), allowed.end(), published[p]))
+            << "published after the close: " << published[p].dump().substr(0, 300);
+      }
+    }
+    if (last) {  // hover answers from the last text too
+      json asked = json::parse(json{{"jsonrpc", "2.0"},
+                                    {"id", 2},
+                                    {"method", "textDocument/hover"},
+                                    {"params",
+                                     {{"textDocument", {{"uri", uri}}},
+                                      {"position", {{"line", 2}, {"character", 3}}}}}}
+                                   .dump());
+      send(asked);
+      std::lock_guard<std::mutex> lock(mutex);
+      EXPECT_EQ(alone[last].second, sent.back()["result"]) << sent.back().dump().substr(0, 300);
+    }
+  }
 }
 
 TEST(ZopdicLsp, DefinitionReferencesHoverAndCompletion) {

@@ -1,0 +1,3 @@
+Content-Length: 75
+
+{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":1E400}}
