@@ -7,6 +7,7 @@
 #include "lsp/features/navigation.h"
 #include "lsp/features/outline.h"
 #include "lsp/features/rename.h"
+#include "lsp/features/tokens.h"
 
 namespace zopdic {
 
@@ -14,6 +15,29 @@ using nlohmann::json;
 using namespace rpc_error;
 
 namespace {
+
+// The semantic tokens' legend, from the protocol's own types and modifiers so that every
+// theme colours them: a plain tag is a function, a fixed one a read-only variable (a
+// constant to most themes) and a repeatable one a class, as the outline's symbols have
+// them. An undeclared reference is a comment: the protocol has no type for a name that
+// finds nothing, and such a reference disappears from the maxims as a comment does from
+// the dictionary, so every theme shows it apart, dimmed, without a setting (a modifier
+// such as "deprecated" is styled by few themes, and any other type would claim a kind).
+// A name that runs together with the text after it is a "modification": its name is
+// changed by what follows it in the prepared text.
+const char* const kTokenTypes[] = {"function", "variable", "class", "comment"};
+const char* const kTokenModifiers[] = {"declaration", "modification", "readonly"};
+constexpr uint32_t kReadonly = 1u << 2;
+
+int TokenType(NameToken t) {
+  switch (t) {
+    case NameToken::kPlain: return 0;
+    case NameToken::kFixed: return 1;
+    case NameToken::kRepeatable: return 2;
+    case NameToken::kUndeclared: return 3;
+  }
+  return 0;
+}
 
 json Capabilities(const LspServer& s) {
   return json{
@@ -30,6 +54,10 @@ json Capabilities(const LspServer& s) {
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"codeLensProvider", {{"resolveProvider", false}}},
+      {"semanticTokensProvider",
+       {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}}},
+        {"full", true},
+        {"range", true}}},
       {"executeCommandProvider", {{"commands", {"zopdic.sample"}}}},
   };
 }
@@ -257,6 +285,44 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
     actions.push_back(std::move(action));
   }
   return Result(actions);
+}
+
+namespace {
+
+// The tokens of a document, within a range of it or all, in the protocol's relative form:
+// five integers a token (line and start from the token before, length, type, modifiers),
+// in the client's position encoding. A name is on one line; one that is not is left out.
+Answer TokensIn(LspServer& s, const json& params, bool ranged) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  TextRange within{0, a.text->size()};
+  if (ranged) within = ReadRange(Positioned(s, a), params.at("range"));
+  std::vector<uint32_t> data;
+  TextPosition before;
+  for (const NameTokenAt& token : NameTokens(a, within)) {
+    TextPosition b = PositionOf(*a.text, a.lines, token.range.begin, s.encoding);
+    TextPosition e = PositionOf(*a.text, a.lines, token.range.end, s.encoding);
+    if (e.line != b.line || e.character <= b.character) continue;
+    uint32_t modifiers = token.modifiers;
+    if (token.type == NameToken::kFixed) modifiers |= kReadonly;
+    data.insert(data.end(), {b.line - before.line,
+                             b.line == before.line ? b.character - before.character : b.character,
+                             e.character - b.character, static_cast<uint32_t>(TokenType(token.type)),
+                             modifiers});
+    before = b;
+  }
+  return Result(json{{"data", std::move(data)}});
+}
+
+}  // namespace
+
+Answer SemanticTokens(LspServer& s, const json&, const json& params) {
+  return TokensIn(s, params, false);
+}
+
+Answer SemanticTokensRange(LspServer& s, const json&, const json& params) {
+  return TokensIn(s, params, true);
 }
 
 Answer CodeLens(LspServer& s, const json&, const json& params) {

@@ -22,6 +22,8 @@ Answer Folding(LspServer& s, const nlohmann::json& id, const nlohmann::json& par
 Answer PrepareRename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer Rename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeActions(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer SemanticTokens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer SemanticTokensRange(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
 // newer sample of the same document cancels it, as $/cancelRequest does).

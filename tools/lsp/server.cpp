@@ -154,6 +154,8 @@ constexpr Method kMethods[] = {
     {"textDocument/rename", Rename, nullptr},
     {"textDocument/codeAction", CodeActions, nullptr},
     {"textDocument/codeLens", CodeLens, nullptr},
+    {"textDocument/semanticTokens/full", SemanticTokens, nullptr},
+    {"textDocument/semanticTokens/range", SemanticTokensRange, nullptr},
     {"workspace/executeCommand", ExecuteCommand, nullptr},
 };
 
