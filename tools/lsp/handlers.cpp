@@ -2,6 +2,7 @@
 #include "lsp/handlers.h"
 
 #include "lsp/features/actions.h"
+#include "lsp/features/calls.h"
 #include "lsp/features/completion.h"
 #include "lsp/features/hover.h"
 #include "lsp/features/navigation.h"
@@ -54,12 +55,18 @@ json Capabilities(const LspServer& s) {
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"codeLensProvider", {{"resolveProvider", false}}},
+      {"callHierarchyProvider", true},
       {"semanticTokensProvider",
        {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}}},
         {"full", true},
         {"range", true}}},
       {"executeCommandProvider", {{"commands", {"zopdic.sample"}}}},
   };
+}
+
+// The protocol's SymbolKind of a tag of a kind character.
+int SymbolKind(char kind) {
+  return kind == '+' ? 14 : kind == '-' ? 5 : 12;  // Constant, Class, Function
 }
 
 // The open document that params name, and its current analysis; or why there is none.
@@ -224,9 +231,7 @@ Answer Symbols(LspServer& s, const json&, const json& params) {
   for (const TagSymbol& symbol : TagSymbols(a)) {
     out.push_back({{"name", symbol.name},
                    {"detail", symbol.detail},
-                   {"kind", symbol.kind == '+'   ? 14    // Constant
-                            : symbol.kind == '-' ? 5     // Class
-                                                 : 12},  // Function
+                   {"kind", SymbolKind(symbol.kind)},
                    {"range", RangeJson(Positioned(s, a), symbol.range)},
                    {"selectionRange", RangeJson(Positioned(s, a), symbol.selection)}});
   }
@@ -323,6 +328,58 @@ Answer SemanticTokens(LspServer& s, const json&, const json& params) {
 
 Answer SemanticTokensRange(LspServer& s, const json&, const json& params) {
   return TokensIn(s, params, true);
+}
+
+namespace {
+
+// A tag as an item of the call hierarchy.
+json CallItem(const LspServer& s, const Analysis& a, const std::string& uri, uint32_t t) {
+  TagSymbol symbol = SymbolOf(a, t);
+  return json{{"name", symbol.name},
+              {"kind", SymbolKind(symbol.kind)},
+              {"detail", symbol.detail},
+              {"uri", uri},
+              {"range", RangeJson(Positioned(s, a), symbol.range)},
+              {"selectionRange", RangeJson(Positioned(s, a), symbol.selection)}};
+}
+
+// The calls of the tag of the item in params (the tag whose name begins its selection
+// range in the current text), each with the other tag under the name the protocol gives
+// it and the references that make the call.
+Answer Calls(LspServer& s, const json& params, bool incoming) {
+  const json& item = params.at("item");
+  Opened o = OpenedDocument(s, json{{"textDocument", {{"uri", item.at("uri")}}}});
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  json out = json::array();
+  uint32_t t = CallTagAt(a, ReadOffset(Positioned(s, a), item.at("selectionRange").at("start")));
+  if (t == kNone) return Result(out);
+  for (const TagCall& call : incoming ? Callers(a, t) : Callees(a, t)) {
+    json ranges = json::array();
+    for (TextRange r : call.references) ranges.push_back(RangeJson(Positioned(s, a), r));
+    out.push_back({{incoming ? "from" : "to", CallItem(s, a, o.document->uri, call.tag)},
+                   {"fromRanges", std::move(ranges)}});
+  }
+  return Result(out);
+}
+
+}  // namespace
+
+Answer PrepareCallHierarchy(LspServer& s, const json&, const json& params) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  uint32_t t = CallTagAt(a, OffsetAt(s, a, params));
+  if (t == kNone) return Result(nullptr);
+  return Result(json::array({CallItem(s, a, o.document->uri, t)}));
+}
+
+Answer IncomingCalls(LspServer& s, const json&, const json& params) {
+  return Calls(s, params, true);
+}
+
+Answer OutgoingCalls(LspServer& s, const json&, const json& params) {
+  return Calls(s, params, false);
 }
 
 Answer CodeLens(LspServer& s, const json&, const json& params) {

@@ -24,6 +24,11 @@ Answer Rename(LspServer& s, const nlohmann::json& id, const nlohmann::json& para
 Answer CodeActions(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer SemanticTokens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer SemanticTokensRange(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+// The call hierarchy of tags: the tag at a place as an item, and the tags that reach an
+// item's tag (incoming) or that it reaches (outgoing).
+Answer PrepareCallHierarchy(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer IncomingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer OutgoingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
 // newer sample of the same document cancels it, as $/cancelRequest does).

@@ -156,6 +156,9 @@ constexpr Method kMethods[] = {
     {"textDocument/codeLens", CodeLens, nullptr},
     {"textDocument/semanticTokens/full", SemanticTokens, nullptr},
     {"textDocument/semanticTokens/range", SemanticTokensRange, nullptr},
+    {"textDocument/prepareCallHierarchy", PrepareCallHierarchy, nullptr},
+    {"callHierarchy/incomingCalls", IncomingCalls, nullptr},
+    {"callHierarchy/outgoingCalls", OutgoingCalls, nullptr},
     {"workspace/executeCommand", ExecuteCommand, nullptr},
 };
 

@@ -99,4 +99,76 @@ TEST(ZopdicLspTokens, ARangeGetsTheNamesThatMeetIt) {
   EXPECT_EQ(-32602, closed["error"]["code"]);
 }
 
+// A dictionary where Sage is reached from Main only through a name run together, and from
+// Old, which nothing reaches.
+const char kWalk[] =
+    "#ZopDic 1.00\n*Main\n$Hello $Hero\n*Hello\nhi\n+Hero\n$Name\\@kun!\n+Name\nTaro\n"
+    "*Namekun\nJiro $Sage\n*Old\n$Sage\n*Sage\nwise\n";
+
+// A range as "line:start-line:end".
+std::string Span(const json& r) {
+  auto at = [](const json& p) {
+    return std::to_string(p["line"].get<int>()) + ":" + std::to_string(p["character"].get<int>());
+  };
+  return at(r["start"]) + "-" + at(r["end"]);
+}
+
+// The calls of an answer, each as "Name at RANGE RANGE...".
+std::vector<std::string> Calls(const json& answer, const char* other) {
+  std::vector<std::string> out;
+  for (const json& call : answer["result"]) {
+    std::string text = call[other]["name"].get<std::string>() + " at";
+    for (const json& r : call["fromRanges"]) text += " " + Span(r);
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(ZopdicLspCalls, AnUnusedTagIsWalkedUpToMainOrToATagThatNothingReaches) {
+  LspClient c;
+  c.Open(kWalk);
+  // Each step: the place of a tag line's name or a reference, the tag there, and its calls.
+  struct Case {
+    int line, character;
+    const char* tag;
+    std::vector<std::string> incoming, outgoing;
+  };
+  const Case kCases[] = {
+      {13, 2, "Sage", {"Namekun at 10:5-10:10", "Old at 12:0-12:5"}, {}},
+      {10, 6, "Sage", {"Namekun at 10:5-10:10", "Old at 12:0-12:5"}, {}},  // its reference
+      {9, 3, "Namekun", {"Hero at 6:0-6:5"}, {"Sage at 10:5-10:10"}},     // run together
+      {5, 1, "Hero", {"Main at 2:7-2:12"}, {"Name at 6:0-6:5", "Namekun at 6:0-6:5"}},
+      {1, 1, "Main", {}, {"Hello at 2:0-2:6", "Hero at 2:7-2:12"}},
+      {11, 1, "Old", {}, {"Sage at 12:0-12:5"}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.tag);
+    json items = c.At("textDocument/prepareCallHierarchy", k.line, k.character)["result"];
+    ASSERT_EQ(1u, items.size());
+    const json& item = items[0];
+    EXPECT_EQ(k.tag, item["name"]);
+    EXPECT_EQ(kUri, item["uri"]);
+    EXPECT_EQ(k.incoming, Calls(c.Request("callHierarchy/incomingCalls", {{"item", item}}), "from"));
+    EXPECT_EQ(k.outgoing, Calls(c.Request("callHierarchy/outgoingCalls", {{"item", item}}), "to"));
+  }
+  json sage = c.At("textDocument/prepareCallHierarchy", 13, 2)["result"][0];
+  EXPECT_EQ(12, sage["kind"]);  // Function, as the outline has a plain tag
+  EXPECT_EQ("plain, 1 word", sage["detail"]);
+  EXPECT_EQ(LspRange(13, 1, 13, 5), sage["selectionRange"]);
+  EXPECT_EQ(14, c.At("textDocument/prepareCallHierarchy", 5, 1)["result"][0]["kind"]);
+}
+
+TEST(ZopdicLspCalls, PlacesWithoutATagHaveNoItem) {
+  LspClient c;
+  c.Open("#ZopDic 1.00\n*Main\n$None word\n");
+  EXPECT_TRUE(c.At("textDocument/prepareCallHierarchy", 2, 2)["result"].is_null());  // undeclared
+  EXPECT_TRUE(c.At("textDocument/prepareCallHierarchy", 2, 7)["result"].is_null());  // a word
+  // An item whose tag is gone from the text since: no calls.
+  json item = c.At("textDocument/prepareCallHierarchy", 1, 1)["result"][0];
+  c.Open("#ZopDic 1.00\nword\n");
+  EXPECT_TRUE(c.Request("callHierarchy/incomingCalls", {{"item", item}})["result"].empty());
+  item["uri"] = "file:///t/none.dic";
+  EXPECT_EQ(-32602, c.Request("callHierarchy/outgoingCalls", {{"item", item}})["error"]["code"]);
+}
+
 }  // namespace
