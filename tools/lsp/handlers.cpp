@@ -4,6 +4,7 @@
 #include "lsp/features/actions.h"
 #include "lsp/features/calls.h"
 #include "lsp/features/completion.h"
+#include "lsp/features/hints.h"
 #include "lsp/features/hover.h"
 #include "lsp/features/navigation.h"
 #include "lsp/features/outline.h"
@@ -41,7 +42,7 @@ int TokenType(NameToken t) {
 }
 
 json Capabilities(const LspServer& s) {
-  return json{
+  json caps{
       {"positionEncoding", s.encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync",
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
@@ -62,6 +63,8 @@ json Capabilities(const LspServer& s) {
         {"range", true}}},
       {"executeCommandProvider", {{"commands", {"zopdic.sample"}}}},
   };
+  if (s.inlay_hints) caps["inlayHintProvider"] = true;
+  return caps;
 }
 
 // The protocol's SymbolKind of a tag of a kind character.
@@ -139,6 +142,12 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
     item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
   }
   s.insert_replace = item && *item == true;
+  // The one setting, read once: {"inlayHints": false} in the initializationOptions.
+  if (params.is_object() && params.contains("initializationOptions") &&
+      params["initializationOptions"].is_object()) {
+    const json& options = params["initializationOptions"];
+    s.inlay_hints = !(options.contains("inlayHints") && options["inlayHints"] == false);
+  }
   s.initialized = true;
   return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}});
 }
@@ -380,6 +389,26 @@ Answer IncomingCalls(LspServer& s, const json&, const json& params) {
 
 Answer OutgoingCalls(LspServer& s, const json&, const json& params) {
   return Calls(s, params, false);
+}
+
+Answer InlayHints(LspServer& s, const json&, const json& params) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  json out = json::array();
+  if (!s.inlay_hints) return Result(out);
+  TextRange within = ReadRange(Positioned(s, a), params.at("range"));
+  for (const InlayHintAt& hint : zopdic::InlayHints(a, within)) {
+    json h{{"position", PositionJson(PositionOf(*a.text, a.lines, hint.at, s.encoding))},
+           {"label", hint.label},
+           {"paddingLeft", true}};
+    if (hint.kind) {
+      h["kind"] = 1;  // Type
+      h["paddingRight"] = true;
+    }
+    out.push_back(std::move(h));
+  }
+  return Result(out);
 }
 
 Answer CodeLens(LspServer& s, const json&, const json& params) {

@@ -29,6 +29,8 @@ Answer SemanticTokensRange(LspServer& s, const nlohmann::json& id, const nlohman
 Answer PrepareCallHierarchy(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer IncomingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer OutgoingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+// The inlay hints within a range, none when the client turned them off at initialize.
+Answer InlayHints(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
 // newer sample of the same document cancels it, as $/cancelRequest does).

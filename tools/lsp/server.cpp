@@ -159,6 +159,7 @@ constexpr Method kMethods[] = {
     {"textDocument/prepareCallHierarchy", PrepareCallHierarchy, nullptr},
     {"callHierarchy/incomingCalls", IncomingCalls, nullptr},
     {"callHierarchy/outgoingCalls", OutgoingCalls, nullptr},
+    {"textDocument/inlayHint", InlayHints, nullptr},
     {"workspace/executeCommand", ExecuteCommand, nullptr},
 };
 

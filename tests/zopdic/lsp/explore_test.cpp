@@ -171,4 +171,70 @@ TEST(ZopdicLspCalls, PlacesWithoutATagHaveNoItem) {
   EXPECT_EQ(-32602, c.Request("callHierarchy/outgoingCalls", {{"item", item}})["error"]["code"]);
 }
 
+// The hints of an answer, each as "line:character label", with "(kind)" for a tag's kind.
+std::vector<std::string> Hints(const json& answer) {
+  std::vector<std::string> out;
+  for (const json& h : answer["result"]) {
+    out.push_back(std::to_string(h["position"]["line"].get<int>()) + ":" +
+                  std::to_string(h["position"]["character"].get<int>()) + " " +
+                  h["label"].get<std::string>() + (h.value("kind", 0) == 1 ? " (kind)" : ""));
+  }
+  return out;
+}
+
+// An inlay hint request for lines [first, last).
+json HintsOf(int first, int last) {
+  return {{"textDocument", {{"uri", kUri}}}, {"range", LspRange(first, 0, last, 0)}};
+}
+
+TEST(ZopdicLspHints, WordsAtTagLinesAndAFixedTagsKindAtItsReferences) {
+  const std::string text = "#ZopDic 1.00\n*Main\n表 $F and $P $None\n+F\nf\ng\n*P\n";
+  struct Case {
+    const char* label;
+    bool utf8;
+    int first, last;
+    std::vector<std::string> hints;
+  };
+  const Case kCases[] = {
+      {"the whole text", false, 0, 9,
+       {"1:5 1 word", "2:4 fixed (kind)", "3:2 2 words", "6:2 0 words"}},
+      {"the whole text in UTF-8", true, 0, 9,
+       {"1:5 1 word", "2:6 fixed (kind)", "3:2 2 words", "6:2 0 words"}},
+      {"one line", false, 2, 3, {"2:4 fixed (kind)"}},
+      {"lines without names", false, 4, 6, {}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    LspClient c(Caps(k.utf8));
+    EXPECT_EQ(true, c.initialized["result"]["capabilities"]["inlayHintProvider"]);
+    c.Open(text);
+    EXPECT_EQ(k.hints, Hints(c.Request("textDocument/inlayHint", HintsOf(k.first, k.last))));
+  }
+}
+
+TEST(ZopdicLspHints, TheInitializationOptionsTurnThemOff) {
+  struct Case {
+    const char* label;
+    json options;
+    bool on;
+  };
+  const Case kCases[] = {
+      {"off", {{"inlayHints", false}}, false},
+      {"on", {{"inlayHints", true}}, true},
+      {"other options", {{"other", 1}}, true},
+      {"options that are no object", "inlayHints", true},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    LspClient c(json::object(), false);
+    json init = c.Request("initialize", {{"processId", nullptr},
+                                         {"capabilities", json::object()},
+                                         {"initializationOptions", k.options}});
+    EXPECT_EQ(k.on, init["result"]["capabilities"].contains("inlayHintProvider"));
+    c.Notify("initialized", json::object());
+    c.Open("#ZopDic 1.00\n*Main\nx\n");
+    EXPECT_EQ(k.on ? 1u : 0u, c.Request("textDocument/inlayHint", HintsOf(0, 3))["result"].size());
+  }
+}
+
 }  // namespace
