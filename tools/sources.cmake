@@ -29,7 +29,8 @@ set(ZOPDIC_LSP_SOURCES
     lsp/analysis.cpp
     lsp/features/places.cpp lsp/features/navigation.cpp lsp/features/hover.cpp
     lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
-    lsp/features/actions.cpp
+    lsp/features/actions.cpp lsp/features/tokens.cpp lsp/features/calls.cpp
+    lsp/features/hints.cpp
     lsp/lens.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The lens's child processes, which their own test compiles too.

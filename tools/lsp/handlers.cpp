@@ -2,11 +2,14 @@
 #include "lsp/handlers.h"
 
 #include "lsp/features/actions.h"
+#include "lsp/features/calls.h"
 #include "lsp/features/completion.h"
+#include "lsp/features/hints.h"
 #include "lsp/features/hover.h"
 #include "lsp/features/navigation.h"
 #include "lsp/features/outline.h"
 #include "lsp/features/rename.h"
+#include "lsp/features/tokens.h"
 
 namespace zopdic {
 
@@ -15,8 +18,31 @@ using namespace rpc_error;
 
 namespace {
 
+// The semantic tokens' legend, from the protocol's own types and modifiers so that every
+// theme colours them: a plain tag is a function, a fixed one a read-only variable (a
+// constant to most themes) and a repeatable one a class, as the outline's symbols have
+// them. An undeclared reference is a comment: the protocol has no type for a name that
+// finds nothing, and such a reference disappears from the maxims as a comment does from
+// the dictionary, so every theme shows it apart, dimmed, without a setting (a modifier
+// such as "deprecated" is styled by few themes, and any other type would claim a kind).
+// A name that runs together with the text after it is a "modification": its name is
+// changed by what follows it in the prepared text.
+const char* const kTokenTypes[] = {"function", "variable", "class", "comment"};
+const char* const kTokenModifiers[] = {"declaration", "modification", "readonly"};
+constexpr uint32_t kReadonly = 1u << 2;
+
+int TokenType(NameToken t) {
+  switch (t) {
+    case NameToken::kPlain: return 0;
+    case NameToken::kFixed: return 1;
+    case NameToken::kRepeatable: return 2;
+    case NameToken::kUndeclared: return 3;
+  }
+  return 0;
+}
+
 json Capabilities(const LspServer& s) {
-  return json{
+  json caps{
       {"positionEncoding", s.encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync",
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
@@ -30,8 +56,20 @@ json Capabilities(const LspServer& s) {
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"codeLensProvider", {{"resolveProvider", false}}},
+      {"callHierarchyProvider", true},
+      {"semanticTokensProvider",
+       {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}}},
+        {"full", true},
+        {"range", true}}},
       {"executeCommandProvider", {{"commands", {"zopdic.sample"}}}},
   };
+  if (s.inlay_hints) caps["inlayHintProvider"] = true;
+  return caps;
+}
+
+// The protocol's SymbolKind of a tag of a kind character.
+int SymbolKind(char kind) {
+  return kind == '+' ? 14 : kind == '-' ? 5 : 12;  // Constant, Class, Function
 }
 
 // The open document that params name, and its current analysis; or why there is none.
@@ -104,6 +142,12 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
     item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
   }
   s.insert_replace = item && *item == true;
+  // The one setting, read once: {"inlayHints": false} in the initializationOptions.
+  if (params.is_object() && params.contains("initializationOptions") &&
+      params["initializationOptions"].is_object()) {
+    const json& options = params["initializationOptions"];
+    s.inlay_hints = !(options.contains("inlayHints") && options["inlayHints"] == false);
+  }
   s.initialized = true;
   return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}});
 }
@@ -196,9 +240,7 @@ Answer Symbols(LspServer& s, const json&, const json& params) {
   for (const TagSymbol& symbol : TagSymbols(a)) {
     out.push_back({{"name", symbol.name},
                    {"detail", symbol.detail},
-                   {"kind", symbol.kind == '+'   ? 14    // Constant
-                            : symbol.kind == '-' ? 5     // Class
-                                                 : 12},  // Function
+                   {"kind", SymbolKind(symbol.kind)},
                    {"range", RangeJson(Positioned(s, a), symbol.range)},
                    {"selectionRange", RangeJson(Positioned(s, a), symbol.selection)}});
   }
@@ -257,6 +299,116 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
     actions.push_back(std::move(action));
   }
   return Result(actions);
+}
+
+namespace {
+
+// The tokens of a document, within a range of it or all, in the protocol's relative form:
+// five integers a token (line and start from the token before, length, type, modifiers),
+// in the client's position encoding. A name is on one line; one that is not is left out.
+Answer TokensIn(LspServer& s, const json& params, bool ranged) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  TextRange within{0, a.text->size()};
+  if (ranged) within = ReadRange(Positioned(s, a), params.at("range"));
+  std::vector<uint32_t> data;
+  TextPosition before;
+  for (const NameTokenAt& token : NameTokens(a, within)) {
+    TextPosition b = PositionOf(*a.text, a.lines, token.range.begin, s.encoding);
+    TextPosition e = PositionOf(*a.text, a.lines, token.range.end, s.encoding);
+    if (e.line != b.line || e.character <= b.character) continue;
+    uint32_t modifiers = token.modifiers;
+    if (token.type == NameToken::kFixed) modifiers |= kReadonly;
+    data.insert(data.end(), {b.line - before.line,
+                             b.line == before.line ? b.character - before.character : b.character,
+                             e.character - b.character, static_cast<uint32_t>(TokenType(token.type)),
+                             modifiers});
+    before = b;
+  }
+  return Result(json{{"data", std::move(data)}});
+}
+
+}  // namespace
+
+Answer SemanticTokens(LspServer& s, const json&, const json& params) {
+  return TokensIn(s, params, false);
+}
+
+Answer SemanticTokensRange(LspServer& s, const json&, const json& params) {
+  return TokensIn(s, params, true);
+}
+
+namespace {
+
+// A tag as an item of the call hierarchy.
+json CallItem(const LspServer& s, const Analysis& a, const std::string& uri, uint32_t t) {
+  TagSymbol symbol = SymbolOf(a, t);
+  return json{{"name", symbol.name},
+              {"kind", SymbolKind(symbol.kind)},
+              {"detail", symbol.detail},
+              {"uri", uri},
+              {"range", RangeJson(Positioned(s, a), symbol.range)},
+              {"selectionRange", RangeJson(Positioned(s, a), symbol.selection)}};
+}
+
+// The calls of the tag of the item in params (the tag whose name begins its selection
+// range in the current text), each with the other tag under the name the protocol gives
+// it and the references that make the call.
+Answer Calls(LspServer& s, const json& params, bool incoming) {
+  const json& item = params.at("item");
+  Opened o = OpenedDocument(s, json{{"textDocument", {{"uri", item.at("uri")}}}});
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  json out = json::array();
+  uint32_t t = CallTagAt(a, ReadOffset(Positioned(s, a), item.at("selectionRange").at("start")));
+  if (t == kNone) return Result(out);
+  for (const TagCall& call : incoming ? Callers(a, t) : Callees(a, t)) {
+    json ranges = json::array();
+    for (TextRange r : call.references) ranges.push_back(RangeJson(Positioned(s, a), r));
+    out.push_back({{incoming ? "from" : "to", CallItem(s, a, o.document->uri, call.tag)},
+                   {"fromRanges", std::move(ranges)}});
+  }
+  return Result(out);
+}
+
+}  // namespace
+
+Answer PrepareCallHierarchy(LspServer& s, const json&, const json& params) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  uint32_t t = CallTagAt(a, OffsetAt(s, a, params));
+  if (t == kNone) return Result(nullptr);
+  return Result(json::array({CallItem(s, a, o.document->uri, t)}));
+}
+
+Answer IncomingCalls(LspServer& s, const json&, const json& params) {
+  return Calls(s, params, true);
+}
+
+Answer OutgoingCalls(LspServer& s, const json&, const json& params) {
+  return Calls(s, params, false);
+}
+
+Answer InlayHints(LspServer& s, const json&, const json& params) {
+  Opened o = OpenedDocument(s, params);
+  if (!o.analysis) return o.refusal;
+  const Analysis& a = *o.analysis;
+  json out = json::array();
+  if (!s.inlay_hints) return Result(out);
+  TextRange within = ReadRange(Positioned(s, a), params.at("range"));
+  for (const InlayHintAt& hint : zopdic::InlayHints(a, within)) {
+    json h{{"position", PositionJson(PositionOf(*a.text, a.lines, hint.at, s.encoding))},
+           {"label", hint.label},
+           {"paddingLeft", true}};
+    if (hint.kind) {
+      h["kind"] = 1;  // Type
+      h["paddingRight"] = true;
+    }
+    out.push_back(std::move(h));
+  }
+  return Result(out);
 }
 
 Answer CodeLens(LspServer& s, const json&, const json& params) {

@@ -22,6 +22,15 @@ Answer Folding(LspServer& s, const nlohmann::json& id, const nlohmann::json& par
 Answer PrepareRename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer Rename(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeActions(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer SemanticTokens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer SemanticTokensRange(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+// The call hierarchy of tags: the tag at a place as an item, and the tags that reach an
+// item's tag (incoming) or that it reaches (outgoing).
+Answer PrepareCallHierarchy(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer IncomingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+Answer OutgoingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
+// The inlay hints within a range, none when the client turned them off at initialize.
+Answer InlayHints(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
 // newer sample of the same document cancels it, as $/cancelRequest does).

@@ -210,6 +210,12 @@ constexpr Method kMethods[] = {
     {"textDocument/rename", Rename, nullptr},
     {"textDocument/codeAction", CodeActions, nullptr},
     {"textDocument/codeLens", CodeLens, nullptr},
+    {"textDocument/semanticTokens/full", SemanticTokens, nullptr},
+    {"textDocument/semanticTokens/range", SemanticTokensRange, nullptr},
+    {"textDocument/prepareCallHierarchy", PrepareCallHierarchy, nullptr},
+    {"callHierarchy/incomingCalls", IncomingCalls, nullptr},
+    {"callHierarchy/outgoingCalls", OutgoingCalls, nullptr},
+    {"textDocument/inlayHint", InlayHints, nullptr},
     {"workspace/executeCommand", ExecuteCommand, nullptr},
 };
 

@@ -74,6 +74,7 @@ struct LspServer {
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
   bool insert_replace = false;  // the client takes completions with insert and replace ranges
+  bool inlay_hints = true;      // off by the initializationOptions {"inlayHints": false}
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;

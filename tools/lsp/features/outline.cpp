@@ -6,18 +6,21 @@
 
 namespace zopdic {
 
+TagSymbol SymbolOf(const Analysis& a, uint32_t t) {
+  const DicScan& scan = a.check->scan;
+  const TagLine& tag = scan.tags[t];
+  std::string name(NameOf(scan.names, tag.name));
+  return TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
+                   std::string(KindName(tag.kind)) + ", " +
+                       Counted(tag.word_end - tag.word_begin, "word", "words"),
+                   tag.kind, TagSpan(a, t), TagNameRange(a, t)};
+}
+
 std::vector<TagSymbol> TagSymbols(const Analysis& a) {
   const DicScan& scan = a.check->scan;
   std::vector<TagSymbol> out;
   for (uint32_t t = 0; t < scan.tags.size(); ++t) {
-    const TagLine& tag = scan.tags[t];
-    if (tag.offset == kNone) continue;
-    std::string name(NameOf(scan.names, tag.name));
-    out.push_back(
-        TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
-                  std::string(KindName(tag.kind)) + ", " +
-                      Counted(tag.word_end - tag.word_begin, "word", "words"),
-                  tag.kind, TagSpan(a, t), TagNameRange(a, t)});
+    if (scan.tags[t].offset != kNone) out.push_back(SymbolOf(a, t));
   }
   return out;
 }

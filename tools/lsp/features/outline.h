@@ -18,6 +18,9 @@ struct TagSymbol {
   TextRange selection;  // its tag line's name
 };
 
+// The symbol of tag line t, which has an offset.
+TagSymbol SymbolOf(const Analysis& a, uint32_t t);
+
 // A symbol for each tag line, in file order.
 std::vector<TagSymbol> TagSymbols(const Analysis& a);
 
