@@ -98,12 +98,6 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
       }
     }
   }
-  const json* item = &params;
-  for (const char* key :
-       {"capabilities", "textDocument", "completion", "completionItem", "insertReplaceSupport"}) {
-    item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
-  }
-  s.insert_replace = item && *item == true;
   s.initialized = true;
   return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}});
 }
@@ -174,16 +168,15 @@ Answer Completion(LspServer& s, const json&, const json& params) {
   Completions found = CompletionsAt(a, OffsetAt(s, a, params));
   json items = json::array();
   if (!found.after_dollar) return Result(items);
-  json insert = RangeJson(Positioned(s, a), found.insert);
-  json replace = RangeJson(Positioned(s, a), found.replace);
+  // A plain edit of the whole name, never an insert and a replace range: VS Code inserts by
+  // default (editor.suggest.insertMode), which in the middle of a name would keep the rest of
+  // it after the chosen one ("$Be|ast" to "$Beastast").
+  json name = RangeJson(Positioned(s, a), found.name);
   for (const CompletionItem& item : found.items) {
-    items.push_back(
-        {{"label", item.name},
-         {"kind", 6},
-         {"detail", item.detail},
-         {"textEdit", s.insert_replace
-                          ? json{{"newText", item.name}, {"insert", insert}, {"replace", replace}}
-                          : json{{"newText", item.name}, {"range", replace}}}});
+    items.push_back({{"label", item.name},
+                     {"kind", 6},
+                     {"detail", item.detail},
+                     {"textEdit", {{"newText", item.name}, {"range", name}}}});
   }
   return Result(items);
 }

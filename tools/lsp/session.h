@@ -64,7 +64,6 @@ struct LspServer {
   bool shut_down = false;
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
-  bool insert_replace = false;  // the client takes completions with insert and replace ranges
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;

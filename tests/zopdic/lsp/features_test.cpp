@@ -98,13 +98,15 @@ TEST(LspFeatures, CompletionsReplaceTheWholeName) {
     const char* label;
     std::string text;
     bool after_dollar;
-    std::string insert, replace;
+    std::string name;
   };
   const Case kCases[] = {
-      {"inside a name", kHead + "$Th|in.\n*Thing\nx\n", true, "Th", "Thin"},
-      {"right after the $", kHead + "$|\n*Thing\nx\n", true, "", ""},
-      {"a word", kHead + "Th|in\n*Thing\nx\n", false, "", ""},
-      {"the text's start", "|Thing", false, "", ""},
+      {"inside a name", kHead + "$Th|in.\n*Thing\nx\n", true, "Thin"},
+      {"inside a whole name", kHead + "$Th|ing.\n*Thing\nx\n", true, "Thing"},
+      {"at a name's end", kHead + "$Th|.\n*Thing\nx\n", true, "Th"},
+      {"right after the $", kHead + "$|\n*Thing\nx\n", true, ""},
+      {"a word", kHead + "Th|in\n*Thing\nx\n", false, ""},
+      {"the text's start", "|Thing", false, ""},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
@@ -115,8 +117,7 @@ TEST(LspFeatures, CompletionsReplaceTheWholeName) {
       EXPECT_TRUE(c.items.empty());
       continue;
     }
-    EXPECT_EQ(k.insert, TextOf(*m.analysis, c.insert));
-    EXPECT_EQ(k.replace, TextOf(*m.analysis, c.replace));
+    EXPECT_EQ(k.name, TextOf(*m.analysis, c.name));
     ASSERT_EQ(2u, c.items.size());
     EXPECT_EQ("Main", c.items[0].name);
     EXPECT_EQ("Thing", c.items[1].name);
