@@ -99,7 +99,9 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
     }
   }
   s.initialized = true;
-  return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}});
+  json info{{"name", "zopdic"}};
+  if (!s.options.version.empty()) info["version"] = s.options.version;
+  return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", std::move(info)}});
 }
 
 Answer Shutdown(LspServer& s, const json&, const json&) {
