@@ -65,8 +65,12 @@ Answer Result(json result) {
   return answer;
 }
 
-// The answer to a sample, and the same shown to the author.
+// The answer to a sample, and the same shown to the author unless the client shows the
+// answer itself.
 json SampleResult(LspServer& s, const SampleAnswer& answer) {
+  json result{{"maxims", answer.maxims}, {"message", answer.message}};
+  if (!answer.seed.empty()) result["seed"] = answer.seed;
+  if (!s.sample_message) return result;
   std::string shown;
   for (const std::string& maxim : answer.maxims) shown += maxim + "\n";
   shown += answer.message;
@@ -74,7 +78,7 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
   if (shown.empty()) shown = "(three empty maxims)";
   int type = !answer.made ? 1 : answer.message.empty() ? 3 : 2;  // error, info, warning
   Notify(s, "window/showMessage", json{{"type", type}, {"message", shown}});
-  return json{{"maxims", answer.maxims}, {"message", answer.message}};
+  return result;
 }
 
 }  // namespace
@@ -96,6 +100,15 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
       for (const json& e : caps["general"]["positionEncodings"]) {
         if (e.is_string() && e.get<std::string>() == "utf-8") s.encoding = PositionEncoding::kUtf8;
       }
+    }
+  }
+  // {"sampleMessage": false}: the client shows a sample's answer itself (VS Code's
+  // notifications would run the maxims together on one line).
+  if (params.is_object() && params.contains("initializationOptions")) {
+    const json& options = params["initializationOptions"];
+    if (options.is_object() && options.contains("sampleMessage") &&
+        options["sampleMessage"] == false) {
+      s.sample_message = false;
     }
   }
   s.initialized = true;

@@ -64,6 +64,7 @@ struct LspServer {
   bool shut_down = false;
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
+  bool sample_message = true;  // a sample's maxims are shown with window/showMessage too
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;
