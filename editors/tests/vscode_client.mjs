@@ -10,10 +10,15 @@
 //            no setting: the program is the bin/zopdic.exe the package carries.
 //   chosen   Windows; the same folder; the setting is ZOPDIC (another zopdic.exe),
 //            which the user's choice makes the program.
+//   missing  this system; the bundle as for setting; no zopdic on PATH and no setting:
+//            one notification says what to install or set, and no program starts; then
+//            the setting names a file that is no program, and then ZOPDIC, each taken
+//            at once: the client starts ZOPDIC.
 // The bundle is loaded with the stand-in vscode module beside this script. Its client
 // must start the program, send it a document with a misspelt reference and put the
 // server's diagnostic in its collection; after the author's fix the collection must
-// empty, and deactivating must end the server.
+// empty, the sample lens's command must write its maxims to the extension's output
+// channel, one a line with the seed, and deactivating must end the server quietly.
 import assert from 'node:assert/strict';
 import childProcess from 'node:child_process';
 import fs from 'node:fs';
@@ -27,6 +32,7 @@ const cases = {
   path: { win32: false, setting: false, program: () => 'zopdic' },
   bundled: { win32: true, setting: false, program: (root) => path.join(root, 'bin', 'zopdic.exe') },
   chosen: { win32: true, setting: true, program: () => zopdic },
+  missing: { win32: false, setting: false, program: () => zopdic },
 };
 const run = cases[kind];
 assert.ok(run, `no case ${kind}: ${Object.keys(cases).join(', ')}`);
@@ -42,6 +48,11 @@ if (run.win32) {
   root = path.join(workdir, 'extension');
   fs.mkdirSync(path.join(root, 'dist'), { recursive: true });
   fs.copyFileSync(extensionArg, path.join(root, 'dist', 'extension.js'));
+}
+if (kind === 'missing') {
+  // Only folders without a zopdic: the extension finds none.
+  fs.mkdirSync(path.join(workdir, 'empty'));
+  process.env.PATH = path.join(workdir, 'empty');
 }
 if (kind === 'path') {
   fs.mkdirSync(path.join(root, 'bin'));
@@ -123,10 +134,45 @@ const guard = setTimeout(() => {
   process.exit(1);
 }, 60000);
 
+// The user changes zopdic.server.path to program, as VS Code tells an extension of it.
+function setProgram(program) {
+  standin.settings['zopdic.server.path'] = program;
+  const changed = ['zopdic', 'zopdic.server', 'zopdic.server.path'];
+  standin.workspaceEvents.onDidChangeConfiguration.fire({
+    affectsConfiguration: (section) => changed.includes(section),
+  });
+}
+
+// Resolves once `ready` holds, looked at every 20 ms.
+function until(ready) {
+  return new Promise((resolve) => {
+    const look = () => (ready() ? resolve() : setTimeout(look, 20));
+    look();
+  });
+}
+
 const extension = require('./extension.js');
 const context = { subscriptions: [], extensionPath: root, extensionUri: vscode.Uri.file(root) };
 await extension.activate(context);
-assert.deepEqual(spawned, [expected], 'the client started another program');
+if (kind === 'missing') {
+  assert.deepEqual(spawned, [], 'a program was started');
+  assert.equal(standin.messages.length, 1, `not one notification${report()}`);
+  const [severity, shown] = standin.messages[0];
+  assert.equal(severity, 'error');
+  assert.match(shown, /install zopdic/);
+  assert.match(shown, /set zopdic\.server\.path/);
+  // A file that is no program: the client cannot start it and says so once.
+  const notProgram = path.join(workdir, 'not-a-program');
+  fs.writeFileSync(notProgram, 'not a program\n', { mode: 0o644 });
+  setProgram(notProgram);
+  await until(() => spawned.length === 1 && standin.messages.length === 2);
+  assert.deepEqual(spawned, [notProgram]);
+  // The program itself: the client starts it at once.
+  standin.messages.length = 0;
+  setProgram(zopdic);
+  await until(() => spawned.length === 2);
+}
+assert.deepEqual(spawned.slice(-1), [expected], 'the client started another program');
 assert.deepEqual(standin.messages, [], `the extension showed an error${report()}`);
 
 const found = await diagnostics((list) => list.length > 0);
@@ -155,6 +201,18 @@ standin.workspaceEvents.onDidChangeTextDocument.fire({
 });
 const mended = await diagnostics((list) => !list.some((d) => d.message.includes('$Thnig')));
 assert.deepEqual(mended, [], `problems are left after the fix${report()}`);
+
+// The author clicks the sample lens: VS Code runs the command with the lens's arguments.
+const sample = standin.registered.find(([name, command]) =>
+  name === 'commands.registerCommand' && command === 'zopdic.sample');
+assert.ok(sample, `no command zopdic.sample among ${JSON.stringify(standin.registered.map(([name, command]) => [name, typeof command === "string" ? command : ""]))}${report()}`);
+const answer = await sample[2](document.uri.toString());
+assert.deepEqual(answer.maxims, ['x', 'x', 'x']);
+assert.match(answer.seed, /^[0-9]+$/);
+const written = standin.output.filter((t) => t.startsWith('[zopdic samples] '))
+  .map((t) => t.slice('[zopdic samples] '.length)).join('');
+assert.equal(written, `sample of typo.dic (seed ${answer.seed}):\nx\nx\nx\n\n`);
+assert.deepEqual(standin.messages, [], `the sample was also notified${report()}`);
 
 await extension.deactivate();
 clearTimeout(guard);

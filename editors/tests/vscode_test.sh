@@ -6,7 +6,8 @@
 #            can cut the network off, and checks what it holds
 #   client   bundles a copy of EXTENSION in OUT as its packaging does, and runs the
 #            bundle's activate under node, which starts the server program ZOPDIC as
-#            the user setting names it, and as `zopdic` on PATH without the setting
+#            the user setting names it, as `zopdic` on PATH without the setting, and
+#            once the setting is made where no zopdic was found
 #   win32    packages the .vsix for Windows on x64 with ZOPDIC (zopdic.exe) in OUT,
 #            checks what it holds, unpacks it and runs its activate as on Windows,
 #            which starts the zopdic.exe it carries, or the one the setting names,
@@ -62,7 +63,7 @@ case $mode in
   client)
     copy
     (cd "$out/extension" && node build.mjs)
-    for case in setting path; do
+    for case in setting path missing; do
       node "$tests/vscode_client.mjs" $case "$out/extension/dist/extension.js" "$4" "$out/$case"
     done
     exit 0

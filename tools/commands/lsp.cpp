@@ -37,6 +37,7 @@ const char kLspHelp[] =
 int RunLspCommand(int argc, char** argv) {
   Args args;
   LspOptions options;
+  options.version = ZOPDIC_VERSION;
   int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
     std::string v;
     if (name == "--stdio") {

@@ -103,8 +103,12 @@ Answer Result(json result) {
   return answer;
 }
 
-// The answer to a sample, and the same shown to the author.
+// The answer to a sample, and the same shown to the author unless the client shows the
+// answer itself.
 json SampleResult(LspServer& s, const SampleAnswer& answer) {
+  json result{{"maxims", answer.maxims}, {"message", answer.message}};
+  if (!answer.seed.empty()) result["seed"] = answer.seed;
+  if (!s.sample_message) return result;
   std::string shown;
   for (const std::string& maxim : answer.maxims) shown += maxim + "\n";
   shown += answer.message;
@@ -112,7 +116,7 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
   if (shown.empty()) shown = "(three empty maxims)";
   int type = !answer.made ? 1 : answer.message.empty() ? 3 : 2;  // error, info, warning
   Notify(s, "window/showMessage", json{{"type", type}, {"message", shown}});
-  return json{{"maxims", answer.maxims}, {"message", answer.message}};
+  return result;
 }
 
 }  // namespace
@@ -136,20 +140,25 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
       }
     }
   }
-  const json* item = &params;
-  for (const char* key :
-       {"capabilities", "textDocument", "completion", "completionItem", "insertReplaceSupport"}) {
-    item = item && item->is_object() && item->contains(key) ? &(*item)[key] : nullptr;
+  // {"sampleMessage": false}: the client shows a sample's answer itself (VS Code's
+  // notifications would run the maxims together on one line).
+  if (params.is_object() && params.contains("initializationOptions")) {
+    const json& options = params["initializationOptions"];
+    if (options.is_object() && options.contains("sampleMessage") &&
+        options["sampleMessage"] == false) {
+      s.sample_message = false;
+    }
   }
-  s.insert_replace = item && *item == true;
-  // The one setting, read once: {"inlayHints": false} in the initializationOptions.
+  // {"inlayHints": false}: no inlay hints.
   if (params.is_object() && params.contains("initializationOptions") &&
       params["initializationOptions"].is_object()) {
     const json& options = params["initializationOptions"];
     s.inlay_hints = !(options.contains("inlayHints") && options["inlayHints"] == false);
   }
   s.initialized = true;
-  return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", {{"name", "zopdic"}}}});
+  json info{{"name", "zopdic"}};
+  if (!s.options.version.empty()) info["version"] = s.options.version;
+  return Result(json{{"capabilities", Capabilities(s)}, {"serverInfo", std::move(info)}});
 }
 
 Answer Shutdown(LspServer& s, const json&, const json&) {
@@ -218,16 +227,15 @@ Answer Completion(LspServer& s, const json&, const json& params) {
   Completions found = CompletionsAt(a, OffsetAt(s, a, params));
   json items = json::array();
   if (!found.after_dollar) return Result(items);
-  json insert = RangeJson(Positioned(s, a), found.insert);
-  json replace = RangeJson(Positioned(s, a), found.replace);
+  // A plain edit of the whole name, never an insert and a replace range: VS Code inserts by
+  // default (editor.suggest.insertMode), which in the middle of a name would keep the rest of
+  // it after the chosen one ("$Be|ast" to "$Beastast").
+  json name = RangeJson(Positioned(s, a), found.name);
   for (const CompletionItem& item : found.items) {
-    items.push_back(
-        {{"label", item.name},
-         {"kind", 6},
-         {"detail", item.detail},
-         {"textEdit", s.insert_replace
-                          ? json{{"newText", item.name}, {"insert", insert}, {"replace", replace}}
-                          : json{{"newText", item.name}, {"range", replace}}}});
+    items.push_back({{"label", item.name},
+                     {"kind", 6},
+                     {"detail", item.detail},
+                     {"textEdit", {{"newText", item.name}, {"range", name}}}});
   }
   return Result(items);
 }

@@ -169,6 +169,7 @@ struct Run {
   std::string document;
   std::string request;
   std::string path;  // of the temporary file, removed when the sample ends
+  std::string seed;
   ChildPtr child;
   SampleDone done;
   SampleCancelled cancelled;
@@ -200,7 +201,11 @@ void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
       answer = !runs.stopping;
     }
   }
-  if (answer) run->done(ReadSample(end, run->limits));
+  if (answer) {
+    SampleAnswer made = ReadSample(end, run->limits);
+    made.seed = run->seed;
+    run->done(made);
+  }
   std::lock_guard<std::mutex> lock(runs.mutex);
   run->finished = true;
 }
@@ -295,6 +300,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
     }
     seed = std::to_string(fresh);
   }
+  run->seed = seed;
   run->child = StartChild(
       {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--start", start, "--events"},
       setup.limits,

@@ -19,6 +19,7 @@ struct SampleAnswer {
   bool made = false;                // every maxim was made
   std::vector<std::string> maxims;  // the maxims made, also those before the engine gave up
   std::string message;              // why not every maxim was made, or what the library said
+  std::string seed;                 // the seed the sample ran with; empty when none ran
 };
 
 // Reads the output of `zopdic sample PATH -n 3 --events`: from its events the maxims, the

@@ -29,6 +29,7 @@ struct LspOptions {
   uint64_t sample_memory = uint64_t{1} << 30;  // address space a sample may use (0: any)
 #endif
   std::string sample_seed;  // the seed of every sample (for tests); empty: a random one each
+  std::string version;      // the program's version, for initialize's serverInfo; empty: none
 };
 
 // Where the server's output goes: each message whole, header and content; and the log.

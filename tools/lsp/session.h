@@ -73,8 +73,8 @@ struct LspServer {
   bool shut_down = false;
   bool exited = false;
   PositionEncoding encoding = PositionEncoding::kUtf16;
-  bool insert_replace = false;  // the client takes completions with insert and replace ranges
   bool inlay_hints = true;      // off by the initializationOptions {"inlayHints": false}
+  bool sample_message = true;  // a sample's maxims are shown with window/showMessage too
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;

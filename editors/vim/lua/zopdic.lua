@@ -63,6 +63,30 @@ local function attached(bufnr)
   return nil
 end
 
+-- Before 0.10 Neovim shows an answer of no lenses by showing nothing new: the lens it
+-- showed before stays on screen (comment out *Main and "sample" stays). So the plugin
+-- asks for them itself, one request a buffer at a time, hands the answer to Neovim's
+-- own handler and then, when there are none, clears the buffer's lenses from the
+-- namespace that handler draws in.
+local asking = {}
+
+local function ask_lenses(client, bufnr)
+  if asking[bufnr] then
+    return
+  end
+  asking[bufnr] = true
+  local params = { textDocument = vim.lsp.util.make_text_document_params(bufnr) }
+  client.request('textDocument/codeLens', params, function(err, result, ctx, config)
+    asking[bufnr] = nil
+    vim.lsp.codelens.on_codelens(err, result, ctx, config)
+    if err == nil and (result == nil or next(result) == nil)
+        and vim.api.nvim_buf_is_valid(bufnr) then
+      local ns = vim.api.nvim_create_namespace('vim_lsp_codelens:' .. ctx.client_id)
+      vim.api.nvim_buf_clear_namespace(bufnr, ns, 0, -1)
+    end
+  end, bufnr)
+end
+
 -- The lens ("sample" on each tag line). Neovim asks for lenses only when told to,
 -- and 0.7 refreshes only the current buffer: so the buffer's lenses are asked for
 -- when it is entered, when the cursor rests, and when insert mode ends.
@@ -70,7 +94,11 @@ local function refresh_lenses(bufnr)
   local client = attached(bufnr)
   if client and client.server_capabilities and client.server_capabilities.codeLensProvider
       and bufnr == vim.api.nvim_get_current_buf() then
-    vim.lsp.codelens.refresh({ bufnr = bufnr })
+    if vim.fn.has('nvim-0.10') == 0 then
+      ask_lenses(client, bufnr)
+    else
+      vim.lsp.codelens.refresh({ bufnr = bufnr })
+    end
   end
 end
 

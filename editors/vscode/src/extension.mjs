@@ -6,42 +6,112 @@ import { window, workspace } from 'vscode';
 import { LanguageClient } from 'vscode-languageclient/node';
 
 let client;
+let samples;  // the output channel that the sample lens writes its maxims to
 
 // The program to start: the user's zopdic.server.path when set; else the zopdic.exe
 // that the Windows package of the extension carries in its bin folder; else `zopdic`,
-// found on PATH.
+// found on PATH. chosen says whether the setting named it.
 function serverProgram(context) {
   // A machine setting only: a workspace's own settings never choose the program.
   const chosen = workspace.getConfiguration('zopdic').get('server.path');
-  if (chosen) return chosen;
+  if (chosen) return { program: chosen, chosen: true };
   if (process.platform === 'win32') {
     const bundled = path.join(context.extensionPath, 'bin', 'zopdic.exe');
-    if (fs.existsSync(bundled)) return bundled;
+    if (fs.existsSync(bundled)) return { program: bundled, chosen: false };
   }
-  return 'zopdic';
+  return { program: 'zopdic', chosen: false };
 }
 
-export async function activate(context) {
-  const program = serverProgram(context);
+// Whether program is there to start: a path names a file; a bare name is looked for in
+// the folders of PATH, on Windows with the endings of PATHEXT too.
+function found(program) {
+  const isFile = (p) => {
+    try {
+      return fs.statSync(p).isFile();
+    } catch {
+      return false;
+    }
+  };
+  const endings = process.platform === 'win32'
+    ? ['', ...(process.env.PATHEXT || '.COM;.EXE;.BAT;.CMD').split(';').filter(Boolean)]
+    : [''];
+  if (program.includes('/') || (process.platform === 'win32' && program.includes('\\'))) {
+    return endings.some((e) => isFile(program + e));
+  }
+  const folders = (process.env.PATH || '').split(path.delimiter).filter(Boolean);
+  return folders.some((folder) => endings.some((e) => isFile(path.join(folder, program + e))));
+}
+
+// The sample lens's answer, one maxim a line, under the document's name and the seed
+// (a notification would run the maxims together on one line).
+function showSample(args, result) {
+  const uri = Array.isArray(args) && typeof args[0] === 'string' ? args[0] : '';
+  const name = decodeURIComponent(uri.replace(/^.*\//, '')) || 'the dictionary';
+  samples.appendLine(`sample of ${name}${result.seed ? ` (seed ${result.seed})` : ''}:`);
+  const maxims = Array.isArray(result.maxims) ? result.maxims : [];
+  for (const maxim of maxims) samples.appendLine(maxim);
+  if (result.message) samples.appendLine(result.message);
+  if (maxims.length === 0 && !result.message) samples.appendLine('(no maxims)');
+  samples.appendLine('');
+  samples.show(true);
+}
+
+async function start(context) {
+  const { program, chosen } = serverProgram(context);
+  if (!found(program)) {
+    window.showErrorMessage(chosen
+      ? `zopdic: the program "${program}" that zopdic.server.path names is not there; ` +
+        'set zopdic.server.path in the user settings to the zopdic program'
+      : 'zopdic: the language server needs the program zopdic, which is not on PATH: ' +
+        'install zopdic (the Debian package zopdic, or a build of zop), or set ' +
+        'zopdic.server.path in the user settings to the zopdic program');
+    return;
+  }
   // No transport: the client then talks over the program's standard input and output,
   // the server's only way, and adds no options to its command line.
   const server = { command: program, args: ['lsp'] };
-  client = new LanguageClient('zopdic', 'zopdic', { run: server, debug: server }, {
+  const started = new LanguageClient('zopdic', 'zopdic', { run: server, debug: server }, {
     documentSelector: [
       { scheme: 'file', language: 'zopdic' },
       { scheme: 'untitled', language: 'zopdic' },
     ],
+    // The extension shows a sample's answer itself, in its output channel.
+    initializationOptions: { sampleMessage: false },
+    middleware: {
+      async executeCommand(command, args, next) {
+        const result = await next(command, args);
+        if (command === 'zopdic.sample' && result) showSample(args, result);
+        return result;
+      },
+    },
   });
-  context.subscriptions.push(client);
+  client = started;
   try {
-    await client.start();
-  } catch (error) {
-    window.showErrorMessage(
-      `zopdic: cannot start "${program} lsp" (${error.message}); ` +
-        'set zopdic.server.path in the user settings to the zopdic program');
+    await started.start();
+  } catch {
+    // The client has said why, in a notification and its output channel.
   }
 }
 
+// Stops the client when it runs; a client that never started needs no stop.
+async function stop() {
+  const old = client;
+  client = undefined;
+  if (old && old.isRunning()) await old.stop();
+}
+
+export async function activate(context) {
+  samples = window.createOutputChannel('zopdic samples');
+  context.subscriptions.push(samples);
+  // The setting applies at once: the client starts again with the program it names.
+  context.subscriptions.push(workspace.onDidChangeConfiguration(async (event) => {
+    if (!event.affectsConfiguration('zopdic.server.path')) return;
+    await stop();
+    await start(context);
+  }));
+  await start(context);
+}
+
 export async function deactivate() {
-  if (client) await client.stop();
+  await stop();
 }

@@ -9,6 +9,7 @@
 #include "lsp/analysis.h"
 #include "lsp/features/actions.h"
 #include "lsp/features/completion.h"
+#include "lsp/features/hover.h"
 #include "lsp/features/outline.h"
 #include "lsp/features/rename.h"
 
@@ -98,13 +99,15 @@ TEST(LspFeatures, CompletionsReplaceTheWholeName) {
     const char* label;
     std::string text;
     bool after_dollar;
-    std::string insert, replace;
+    std::string name;
   };
   const Case kCases[] = {
-      {"inside a name", kHead + "$Th|in.\n*Thing\nx\n", true, "Th", "Thin"},
-      {"right after the $", kHead + "$|\n*Thing\nx\n", true, "", ""},
-      {"a word", kHead + "Th|in\n*Thing\nx\n", false, "", ""},
-      {"the text's start", "|Thing", false, "", ""},
+      {"inside a name", kHead + "$Th|in.\n*Thing\nx\n", true, "Thin"},
+      {"inside a whole name", kHead + "$Th|ing.\n*Thing\nx\n", true, "Thing"},
+      {"at a name's end", kHead + "$Th|.\n*Thing\nx\n", true, "Th"},
+      {"right after the $", kHead + "$|\n*Thing\nx\n", true, ""},
+      {"a word", kHead + "Th|in\n*Thing\nx\n", false, ""},
+      {"the text's start", "|Thing", false, ""},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
@@ -115,12 +118,44 @@ TEST(LspFeatures, CompletionsReplaceTheWholeName) {
       EXPECT_TRUE(c.items.empty());
       continue;
     }
-    EXPECT_EQ(k.insert, TextOf(*m.analysis, c.insert));
-    EXPECT_EQ(k.replace, TextOf(*m.analysis, c.replace));
+    EXPECT_EQ(k.name, TextOf(*m.analysis, c.name));
     ASSERT_EQ(2u, c.items.size());
     EXPECT_EQ("Main", c.items[0].name);
     EXPECT_EQ("Thing", c.items[1].name);
     EXPECT_EQ("plain, 1 word", c.items[1].detail);
+  }
+}
+
+// A tag's words show in its hover as code spans, so that Markdown takes nothing in them
+// for markup: neither a backslash nor a '*' nor a backtick of the word.
+TEST(LspFeatures, HoverShowsWordsAsTheyStand) {
+  struct Case {
+    const char* label;
+    std::string word;
+    std::string shown;  // the word's item in the hover
+  };
+  const Case kCases[] = {
+      {"an escaped @", "$Num\\@0歳", "`$Num\\@0歳`"},
+      {"a backslash", "\\\\", "`\\\\`"},
+      {"stars", "a *x* b", "`a *x* b`"},
+      {"underscores and markup", "__x__ <b>y</b> &amp; [z](w)", "`__x__ <b>y</b> &amp; [z](w)`"},
+      {"a backtick inside", "a`b", "``a`b``"},
+      {"two backticks inside", "a``b`c", "```a``b`c```"},
+      {"backticks at the ends", "`x`", "`` `x` ``"},
+      {"a space at the start", " x", "`  x `"},
+      {"only backticks", "``", "``` `` ```"},
+      {"a long line, cut", std::string(61, 'w'), "`" + std::string(60, 'w') + "`..."},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    Marked m = Mark(kHead + "$W\n*|W\n" + k.word + "\n");
+    zopdic::HoverInfo info = zopdic::HoverAt(*m.analysis, m.at);
+    ASSERT_TRUE(info.found);
+    size_t item = info.markdown.find("\n\n- ");
+    ASSERT_NE(std::string::npos, item) << info.markdown;
+    item += 4;
+    EXPECT_EQ(k.shown, info.markdown.substr(item, info.markdown.find('\n', item) - item))
+        << info.markdown;
   }
 }
 

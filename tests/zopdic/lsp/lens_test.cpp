@@ -43,7 +43,8 @@ struct Client {
   zopdic::LspServerPtr server;
   int next_id = 1;
 
-  explicit Client(const std::string& seed = "", unsigned seconds = 5) {
+  explicit Client(const std::string& seed = "", unsigned seconds = 5,
+                  const json& initialization = json()) {
     zopdic::LspOptions options;
     options.pause_ms = 0;
     options.program = ZOPDIC_PATH;
@@ -57,7 +58,9 @@ struct Client {
           arrived.notify_all();
         },
         [](const std::string&) {});
-    Await(Send("initialize", {{"processId", nullptr}, {"capabilities", json::object()}}));
+    json params{{"processId", nullptr}, {"capabilities", json::object()}};
+    if (!initialization.is_null()) params["initializationOptions"] = initialization;
+    Await(Send("initialize", params));
     Notify("initialized", json::object());
   }
 
@@ -232,6 +235,39 @@ TEST(ZopdicLspLens, WhereMaximsFallShortTheLibrarysOwnWordsSayWhy) {
     std::string shown = c.Shown()["message"].get<std::string>();
     EXPECT_EQ(std::string::npos, shown.find("zopdic-lsp")) << shown;  // the temporary file
     EXPECT_NE(std::string::npos, shown.find(k.message)) << shown;
+  }
+}
+
+// A sample's answer names its seed, with which it is made again; a client that shows the
+// answer itself ({"sampleMessage": false}) is sent no window/showMessage of it.
+TEST(ZopdicLspLens, TheAnswerNamesItsSeedAndIsShownUnlessTheClientShowsIt) {
+  const std::string kDictionary = "#ZopDic 1.00\n*Main\n$A$A$A$A\n*A\na\nb\nc\nd\ne\n";
+  struct Case {
+    const char* label;
+    json initialization;
+    bool shown;  // the server sends the maxims as a message too
+  };
+  const Case kCases[] = {
+      {"no options", json(), true},
+      {"sampleMessage true", {{"sampleMessage", true}}, true},
+      {"sampleMessage false", {{"sampleMessage", false}}, false},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    Client c("", 60, k.initialization);
+    c.Open(kDictionary);
+    json r = c.Await(c.Sample());
+    ASSERT_TRUE(r["result"].contains("seed")) << r.dump();
+    const std::string seed = r["result"]["seed"];
+    EXPECT_FALSE(seed.empty());
+    EXPECT_EQ(std::string::npos, seed.find_first_not_of("0123456789")) << seed;
+    EXPECT_EQ(k.shown, !c.Shown().is_null()) << c.Shown().dump();
+    ASSERT_EQ(3u, r["result"]["maxims"].size()) << r.dump();
+    Client again(seed, 60);
+    again.Open(kDictionary);
+    json same = again.Await(again.Sample());
+    EXPECT_EQ(r["result"]["maxims"], same["result"]["maxims"]) << same.dump();
+    EXPECT_EQ(seed, same["result"]["seed"]);
   }
 }
 

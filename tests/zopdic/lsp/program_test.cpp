@@ -79,6 +79,9 @@ TEST(ZopdicLspProgram, AnEditorsSessionOverPipesWithItsFileUris) {
       ASSERT_TRUE(lsp.started());
       json init = lsp.Request("initialize", {{"processId", nullptr}, {"capabilities", json::object()}});
       ASSERT_TRUE(init["result"].contains("capabilities")) << init;
+      // The version that `zopdic --version` prints.
+      EXPECT_EQ(json({{"name", "zopdic"}, {"version", ZOPDIC_VERSION}}),
+                init["result"]["serverInfo"]);
       lsp.Notify("initialized", json::object());
       lsp.Notify("textDocument/didOpen",
                  {{"textDocument",

@@ -139,25 +139,30 @@ TEST(ZopdicLspNavigation, HighlightsAndReferencesReachATagByAJoinToo) {
   EXPECT_TRUE(c.At("textDocument/documentHighlight", 4, 0)["result"].empty());  // a word
 }
 
+// Every client gets one plain range, the whole name: VS Code, which declares
+// insertReplaceSupport and inserts by default, would keep the rest of the name after the
+// chosen one ("$Thingng") if it were given an insert range too.
 TEST(ZopdicLspCompletion, InTheMiddleOfANameReplacesTheWholeName) {
   struct Case {
     const char* label;
     json caps;
-    json edit;  // the textEdit of the completion Thing at $Th|ing
+    int character;  // on the line "$Thing."
+    json edit;      // the textEdit of the completion Thing
   };
   const json kReplace = {
       {"textDocument", {{"completion", {{"completionItem", {{"insertReplaceSupport", true}}}}}}}};
+  const json kWhole = {{"newText", "Thing"}, {"range", LspRange(2, 1, 2, 6)}};
   const Case kCases[] = {
-      {"no insertReplaceSupport", json::object(),
-       {{"newText", "Thing"}, {"range", LspRange(2, 1, 2, 6)}}},
-      {"insertReplaceSupport", kReplace,
-       {{"newText", "Thing"}, {"insert", LspRange(2, 1, 2, 3)}, {"replace", LspRange(2, 1, 2, 6)}}},
+      {"no insertReplaceSupport, $Th|ing", json::object(), 3, kWhole},
+      {"insertReplaceSupport, $Th|ing", kReplace, 3, kWhole},
+      {"insertReplaceSupport, $|Thing", kReplace, 1, kWhole},
+      {"insertReplaceSupport, $Thing|", kReplace, 6, kWhole},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
     LspClient c(k.caps);
     c.Open("#ZopDic 1.00\n*Main\n$Thing.\n*Thing\nx\n");
-    json items = c.At("textDocument/completion", 2, 3)["result"];
+    json items = c.At("textDocument/completion", 2, k.character)["result"];
     ASSERT_EQ(2u, items.size());
     EXPECT_EQ("Thing", items[1]["label"]);
     EXPECT_EQ(k.edit, items[1]["textEdit"]);

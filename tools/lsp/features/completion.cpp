@@ -17,8 +17,7 @@ Completions CompletionsAt(const Analysis& a, uint64_t offset) {
   uint64_t end = offset;
   while (end < text.size() && zop::IsTagNameChar(text[end])) ++end;
   out.after_dollar = true;
-  out.insert = TextRange{begin, offset};
-  out.replace = TextRange{begin, end};
+  out.name = TextRange{begin, end};
   const Model& m = a.model;
   for (uint32_t i = 0; i < m.tag_count; ++i) {
     if (!m.effective[i]) continue;

@@ -17,8 +17,7 @@ struct CompletionItem {
 
 struct Completions {
   bool after_dollar = false;  // false: the place is not in a reference's name; no items
-  TextRange insert;           // from the '$' to the place
-  TextRange replace;          // the whole name, also what stands after the place
+  TextRange name;             // the whole name after the '$', also what stands after the place
   std::vector<CompletionItem> items;
 };
 

@@ -1,6 +1,9 @@
 // hover.cpp -- what the editor shows over a name.
 #include "lsp/features/hover.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "checks/suggest.h"
 #include "dictionary/graph.h"
 #include "dictionary/model.h"
@@ -10,6 +13,25 @@
 namespace zopdic {
 
 namespace {
+
+// text as a Markdown code span, shown as it stands: no backslash, '*' or '`' in it is read
+// as Markdown. Its fence is one backtick longer than the longest run of them in text, and a
+// space pads text that begins or ends with a backtick or a space, since the span drops one
+// space at each end. An empty text is named, not shown.
+std::string CodeSpan(std::string_view text) {
+  if (text.empty()) return "(an empty line)";
+  size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  std::string fence(longest + 1, '`');
+  bool only_spaces = text.find_first_not_of(' ') == std::string_view::npos;
+  bool pad = !only_spaces && (text.front() == '`' || text.back() == '`' ||
+                              text.front() == ' ' || text.back() == ' ');
+  std::string pad_text = pad ? " " : "";
+  return fence + pad_text + std::string(text) + pad_text + fence;
+}
 
 // A reference that no tag line declares, and the nearest name there is.
 std::string UndeclaredText(const Analysis& a, uint32_t ref) {
@@ -36,7 +58,9 @@ std::string TagText(const Analysis& a, uint32_t t) {
   if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
   for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
     md += w == tag.word_begin ? "\n\n" : "  \n";
-    md += "- " + LineText(a, m.scan.words[w].line, 60);
+    bool cut = false;
+    std::string line = LineText(a, m.scan.words[w].line, 60, &cut);
+    md += "- " + CodeSpan(line) + (cut ? "..." : "");
   }
   if (words > 3) md += "  \n- ...";
   if (tag.valid && !m.effective[t]) {

@@ -71,7 +71,7 @@ TextRange TagSpan(const Analysis& a, uint32_t t) {
   return span;
 }
 
-std::string LineText(const Analysis& a, uint32_t line, size_t max) {
+std::string LineText(const Analysis& a, uint32_t line, size_t max, bool* cut) {
   uint64_t b = 0, e = 0;
   LineBounds(a.check->map, line, b, e);
   std::string_view text = std::string_view(*a.text).substr(b, e - b);
@@ -82,7 +82,8 @@ std::string LineText(const Analysis& a, uint32_t line, size_t max) {
     ++chars;
   }
   std::string out(text.substr(0, i));
-  if (i < text.size()) out += "...";
+  if (cut) *cut = i < text.size();
+  if (i < text.size() && !cut) out += "...";
   return out;
 }
 

@@ -32,8 +32,8 @@ TextRange RefRange(const Analysis& a, uint32_t r, bool with_dollar);
 // without the blank lines and comments after its last word.
 TextRange TagSpan(const Analysis& a, uint32_t t);
 
-// The text of a physical line, cut to about max characters.
-std::string LineText(const Analysis& a, uint32_t line, size_t max);
+// The text of a physical line, cut to about max characters; cut says whether it was.
+std::string LineText(const Analysis& a, uint32_t line, size_t max, bool* cut = nullptr);
 
 // "fixed", "repeatable" or "plain", for a tag's kind character.
 const char* KindName(char kind);

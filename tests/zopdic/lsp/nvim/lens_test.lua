@@ -1,7 +1,7 @@
 -- lens_test.lua -- Neovim's own LSP client runs the sample lens of zopdic lsp on a
 -- dictionary whose sample takes a while, and asks for a hover meanwhile: the hover is
--- answered first, the sample when its child ends. Run headless by run.sh; a failed check
--- ends Neovim with status 1.
+-- answered first, the sample when its child ends; with no tag line left the lenses go
+-- from the screen. Run headless by run.sh; a failed check ends Neovim with status 1.
 local dir = vim.env.ZOPDIC_TEST_DIR
 local t = require('checks')(60000)
 local check, wait = t.check, t.wait
@@ -42,6 +42,19 @@ local function exercise()
   wait('the sample', function() return #order == 2 end)
   check(order[1] == 'hover', 'answered in the order ' .. table.concat(order, ', '))
   check(shown ~= nil and shown ~= '', 'the sample showed "' .. tostring(shown) .. '"')
+
+  -- No tag line left: the server gives no lens, and those on the screen go.
+  local ns = vim.api.nvim_create_namespace('vim_lsp_codelens:' .. client.id)
+  local function shown_lenses()
+    return #vim.api.nvim_buf_get_extmarks(bufnr, ns, 0, -1, {})
+  end
+  vim.cmd('doautocmd InsertLeave')  -- the plugin's refresh
+  wait('the lens on the screen', function() return shown_lenses() > 0 end)
+  vim.api.nvim_buf_set_lines(bufnr, 1, -1, false, { '#*Main' })
+  wait('the lens to go', function()
+    vim.cmd('doautocmd InsertLeave')
+    return shown_lenses() == 0
+  end)
 end
 
 local ok, err = pcall(exercise)
