@@ -233,6 +233,7 @@ void DidClose(LspServer& s, json& params) {
   s.documents.erase(uri);
   s.tasks.erase(uri);
   Notify(s, "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
+  GiveBackFreedMemory();  // the text and its analysis
 }
 
 }  // namespace zopdic

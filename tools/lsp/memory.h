@@ -8,6 +8,11 @@ namespace zopdic {
 // Gives the memory let go back to the system. Never fails.
 void GiveBackFreedMemory();
 
+// Has every thread of the process take its memory from one arena, so that what one thread
+// lets go serves the next and GiveBackFreedMemory can give all of it back. Called before
+// the server's threads start. Never fails.
+void KeepOneMallocArena();
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_LSP_MEMORY_H

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lsp/handlers.h"
+#include "lsp/memory.h"
 #include "lsp/session.h"
 #include "system/output.h"
 #include "system/program.h"
@@ -98,6 +99,10 @@ void WorkerLoop(LspServer& s) {
     if (a && it != s.documents.end() && it->second.generation == generation) {
       it->second.analysis = a;
       Publish(s, it->second, *a);
+    }
+    if (it == s.documents.end()) {  // closed meanwhile: its analysis is let go here
+      a.reset();
+      GiveBackFreedMemory();
     }
   }
   s.busy = false;
@@ -354,6 +359,7 @@ bool LspExited(const LspServer& s, int& status) {
 
 int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
   IgnoreBrokenPipes();
+  KeepOneMallocArena();
   LspOptions o = options;
   if (o.program.empty()) o.program = ProgramPath();
   bool broken = false;
