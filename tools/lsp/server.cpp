@@ -93,7 +93,8 @@ void WorkerLoop(LspServer& s) {
       auto it = s.documents.find(uri);
       return it == s.documents.end() || it->second.generation != generation || s.stopping;
     };
-    std::shared_ptr<Analysis> a = Analyse(uri, std::move(text), lines, repaired, generation, stale);
+    std::shared_ptr<Analysis> a =
+        Analyse(uri, std::move(text), std::move(lines), repaired, generation, stale);
     lock.lock();
     auto it = s.documents.find(uri);
     if (a && it != s.documents.end() && it->second.generation == generation) {
