@@ -26,7 +26,7 @@ list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(ZOPDIC_LSP_SOURCES
     lsp/framing.cpp lsp/message.cpp lsp/protocol.cpp
     lsp/server.cpp lsp/documents.cpp lsp/uri.cpp lsp/publish.cpp lsp/handlers.cpp
-    lsp/analysis.cpp
+    lsp/memory.cpp lsp/analysis.cpp
     lsp/features/places.cpp lsp/features/navigation.cpp lsp/features/hover.cpp
     lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
     lsp/features/actions.cpp lsp/features/tokens.cpp lsp/features/calls.cpp

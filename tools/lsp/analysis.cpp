@@ -62,7 +62,7 @@ Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& 
 // The analysis of a text, or null when the document changed meanwhile: the text
 // converted as check --from-utf8 converts a file, and check's problems of the result.
 std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
-                                  const LineIndex& lines, const std::vector<RepairedByte>& repaired,
+                                  LineIndex lines, const std::vector<RepairedByte>& repaired,
                                   uint64_t generation, const std::function<bool()>& stale) {
   auto check = std::make_unique<TextCheck>();
   const std::string& source = *text;
@@ -70,7 +70,7 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   auto a = std::make_shared<Analysis>(std::move(check));
   a->generation = generation;
   a->text = std::move(text);
-  a->lines = lines;
+  a->lines = std::move(lines);
   // A U+FFFD that stands for a byte of the file is told as that byte.
   std::vector<Problem>& problems = a->check->problems;
   for (size_t i = 0; i < problems.size() && !repaired.empty(); ++i) {

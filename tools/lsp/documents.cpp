@@ -1,11 +1,8 @@
 // documents.cpp -- the documents the editor has open: their texts kept in step with the
 // editor's edits, their analyses, and what saving the editor's text would change in the file.
 #include <algorithm>
-#include <cstdlib>  // defines __GLIBC__ where glibc is the C library
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
+#include "lsp/memory.h"
 #include "lsp/session.h"
 #include "lsp/uri.h"
 #include "text/convert.h"
@@ -52,15 +49,6 @@ void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
   }
   auto at = starts.erase(kept, after);
   starts.insert(at, fresh.begin(), fresh.end());
-}
-
-// Gives the memory let go back to the system. glibc keeps a block of a document's size,
-// once let go, in the arena of the thread that made it, and the worker, which makes the
-// analyses, takes its blocks from an arena of its own.
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 // Notes, for a document opened from a file, each place where saving the editor's text in
@@ -253,6 +241,7 @@ void DidClose(LspServer& s, json& params) {
   s.documents.erase(uri);
   s.tasks.erase(uri);
   Notify(s, "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
+  GiveBackFreedMemory();  // the text and its analysis
 }
 
 }  // namespace zopdic

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lsp/handlers.h"
+#include "lsp/memory.h"
 #include "lsp/session.h"
 #include "system/output.h"
 #include "system/program.h"
@@ -91,17 +92,22 @@ std::shared_ptr<Analysis> MakeJob(LspServer& s, Job& job) {
     auto it = s.documents.find(uri);
     return it == s.documents.end() || it->second.generation != generation || s.stopping;
   };
-  return Analyse(uri, std::move(job.text), job.lines, job.repaired, generation, stale);
+  return Analyse(uri, std::move(job.text), std::move(job.lines), job.repaired, generation, stale);
 }
 
 // Keeps and publishes analysis a of job when its document is still the text it was made
 // of; the documents' lock is held. Generations never repeat, so a document closed and
 // opened again under the same URI is never taken for the one the analysis was made of.
-void EndJob(LspServer& s, const Job& job, const std::shared_ptr<Analysis>& a) {
+// The analysis of a document closed meanwhile is let go here, and its memory given back.
+void EndJob(LspServer& s, const Job& job, std::shared_ptr<Analysis> a) {
   auto it = s.documents.find(job.uri);
   if (a && it != s.documents.end() && it->second.generation == job.generation) {
     it->second.analysis = a;
     Publish(s, it->second, *a);
+  }
+  if (it == s.documents.end()) {
+    a.reset();
+    GiveBackFreedMemory();
   }
 }
 
@@ -127,7 +133,7 @@ void WorkerLoop(LspServer& s) {
     lock.unlock();
     std::shared_ptr<Analysis> a = MakeJob(s, job);
     lock.lock();
-    EndJob(s, job, a);
+    EndJob(s, job, std::move(a));
   }
   s.busy = false;
   s.idle.notify_all();
@@ -157,7 +163,7 @@ bool FinishLspWork(LspServer& s) {
   if (!job) return false;
   std::shared_ptr<Analysis> a = MakeJob(s, *job);
   std::lock_guard<std::mutex> lock(s.mutex);
-  EndJob(s, *job, a);
+  EndJob(s, *job, std::move(a));
   return true;
 }
 
@@ -418,6 +424,7 @@ bool LspExited(const LspServer& s, int& status) {
 
 int RunLsp(int in_fd, int out_fd, const LspOptions& options) {
   IgnoreBrokenPipes();
+  KeepOneMallocArena();
   LspOptions o = options;
   if (o.program.empty()) o.program = ProgramPath();
   bool broken = false;

@@ -212,7 +212,9 @@ Conversion Iconv(std::string_view source, Direction direction, Unconverted uncon
   }
   size_t at = to_sjis && BeginsWithBom(source) ? kBomLength : 0;
   std::string& out = result.bytes;
-  out.resize(std::max<size_t>(64, source.size() + source.size() / 2));
+  // Shift_JIS takes no more bytes than UTF-8 for any character, and UTF-8 at most half as
+  // many again as Shift_JIS; a substitute that makes it longer grows the output.
+  out.resize(std::max<size_t>(64, to_sjis ? source.size() : source.size() + source.size() / 2));
   size_t used = 0;
   while (at < source.size()) {
     char* in = const_cast<char*>(source.data() + at);
