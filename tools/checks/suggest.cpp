@@ -106,12 +106,20 @@ size_t MostKeys(size_t c) {
   return c + 2;
 }
 
-// Calls f(name id) with the names filed under key, some of them more than once.
+// Calls f(name id) with the names filed under each of keys, some of them more than once.
+// The groups of all keys are fetched from memory before any is read, since in a large
+// dictionary nearly every one is a cache miss.
 template <typename F>
-void Lookup(const NameSuggester& s, uint32_t key, F f) {
-  const uint64_t group = uint64_t{key} >> s.shift;
-  for (uint32_t e = s.starts[group]; e < s.starts[group + 1]; ++e) {
-    if (static_cast<uint32_t>(s.entries[e] >> 32) == key) f(static_cast<uint32_t>(s.entries[e]));
+void Lookup(const NameSuggester& s, const std::vector<uint32_t>& keys, F f) {
+  for (uint32_t key : keys) __builtin_prefetch(&s.starts[uint64_t{key} >> s.shift]);
+  for (uint32_t key : keys) __builtin_prefetch(&s.entries[s.starts[uint64_t{key} >> s.shift]]);
+  for (uint32_t key : keys) {
+    const uint64_t group = uint64_t{key} >> s.shift;
+    for (uint32_t e = s.starts[group]; e < s.starts[group + 1]; ++e) {
+      if (static_cast<uint32_t>(s.entries[e] >> 32) == key) {
+        f(static_cast<uint32_t>(s.entries[e]));
+      }
+    }
   }
 }
 
@@ -122,8 +130,8 @@ void Lookup(const NameSuggester& s, uint32_t key, F f) {
 // differs from the half's by at most one: the edits split between the halves, and a swap
 // across the cut costs one edit on each side.
 std::vector<uint32_t> Candidates(const NameSuggester& s, std::string_view name, uint32_t limit) {
-  std::vector<uint32_t> found;
-  auto add = [&](uint32_t key) { Lookup(s, key, [&](uint32_t id) { found.push_back(id); }); };
+  std::vector<uint32_t> keys;
+  auto add = [&](uint32_t key) { keys.push_back(key); };
   const size_t n = name.size();
   if (n <= kWholeUpTo + limit) Deletions(Seed(0, 0), name, static_cast<int>(limit), add);
   const size_t low = std::max(kWholeUpTo + 1, n > limit ? n - limit : 0);
@@ -137,6 +145,8 @@ std::vector<uint32_t> Candidates(const NameSuggester& s, std::string_view name, 
       Deletions(Seed(c, 1), name.substr(n - part), 1, add);
     }
   }
+  std::vector<uint32_t> found;
+  Lookup(s, keys, [&](uint32_t id) { found.push_back(id); });
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
@@ -164,16 +174,24 @@ NameSuggester MakeSuggester(const Model& m) {
   while (bits < 31 && (size_t{1} << bits) < most / 2) ++bits;
   s.shift = 32 - bits;
   s.starts.assign((size_t{1} << bits) + 1, 0);
+  // The keys of a name at a time, their groups fetched before any is written, as in Lookup.
+  std::vector<uint32_t> keys;
+  auto keys_of = [&](std::string_view text, uint32_t* groups) {
+    keys.clear();
+    KeysOfName(text, [&](uint32_t key) { keys.push_back(key); });
+    for (uint32_t key : keys) __builtin_prefetch(&groups[key >> s.shift], 1);
+  };
   for (std::string_view text : names) {
-    KeysOfName(text, [&](uint32_t key) { ++s.starts[(key >> s.shift) + 1]; });
+    keys_of(text, s.starts.data() + 1);
+    for (uint32_t key : keys) ++s.starts[(key >> s.shift) + 1];
   }
   for (size_t g = 1; g < s.starts.size(); ++g) s.starts[g] += s.starts[g - 1];
   s.entries.resize(s.starts.back());
   std::vector<uint32_t> next(s.starts.begin(), s.starts.end() - 1);
   for (size_t i = 0; i < names.size(); ++i) {
-    KeysOfName(names[i], [&](uint32_t key) {
-      s.entries[next[key >> s.shift]++] = (uint64_t{key} << 32) | ids[i];
-    });
+    keys_of(names[i], next.data());
+    for (uint32_t key : keys) __builtin_prefetch(&s.entries[next[key >> s.shift]], 1);
+    for (uint32_t key : keys) s.entries[next[key >> s.shift]++] = (uint64_t{key} << 32) | ids[i];
   }
   return s;
 }
