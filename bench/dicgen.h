@@ -193,7 +193,9 @@ inline std::string TyposDic(size_t bytes) {
   const uint32_t spread = 24 * 24 * 24 * 24 * 24;
   auto name_of = [&](uint32_t t) { return TagOfNumber(t * 7919 % spread); };
   while (out.size() + 15 * tags < bytes) {  // Main takes about 15 bytes a tag
-    out += "*" + name_of(tags) + "\r\n";
+    out += '*';
+    out += name_of(tags);
+    out += "\r\n";
     for (int w = 0; w < 4; ++w) {
       std::string line = Syllables(rng, 4 + static_cast<int>(rng.Next(5)));
       if (w == 1) {
@@ -204,7 +206,10 @@ inline std::string TyposDic(size_t bytes) {
           case 1: typo.erase(at, 1); break;
           default: typo.insert(at, 1, typo[at]);
         }
-        line += " $" + typo + " " + Syllables(rng, 2);
+        line += " $";
+        line += typo;
+        line += ' ';
+        line += Syllables(rng, 2);
       }
       out += line + "\r\n";
     }
@@ -213,7 +218,11 @@ inline std::string TyposDic(size_t bytes) {
   out += "*Main\r\n";
   for (uint32_t t = 0; t < tags; t += 8) {
     std::string line;
-    for (uint32_t r = t; r < t + 8 && r < tags; ++r) line += "$" + name_of(r) + " ";
+    for (uint32_t r = t; r < t + 8 && r < tags; ++r) {
+      line += '$';
+      line += name_of(r);
+      line += ' ';
+    }
     out += line + "\\n\r\n";
   }
   return out;
