@@ -140,6 +140,11 @@ echo "== engine benchmarks (Google Benchmark)"
   --benchmark_filter=BM_LongMaxim --benchmark_out="$OUT/engine-long.json" --benchmark_out_format=json
 jq -s '.[0] + {benchmarks: (.[0].benchmarks + .[1].benchmarks)}' \
   "$OUT/engine-main.json" "$OUT/engine-long.json" >"$OUT/engine.json"
+# The workbench's diagnostics on dictionaries with a misspelt reference in every tag:
+# check's pipeline and the language server's analysis, at 1, 4 and 10 MiB.
+echo "== check and the server's analysis (Google Benchmark)"
+"$BUILD/bench/zop_check_bench" --benchmark_min_time="$(runs 1 0.2)" \
+  --benchmark_out="$OUT/check.json" --benchmark_out_format=json
 # Time of one benchmark in its own unit's ns.
 bench_ns() {
   jq -r --arg n "$1" '.benchmarks[] | select(.name == $n) |

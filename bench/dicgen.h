@@ -170,6 +170,64 @@ inline std::string SizedDic(size_t bytes) {
   return out + "*Main\r\n$T0 $T1 $T2\\n\r\n";
 }
 
+// A dictionary of about `bytes` bytes with a misspelt reference in every tag: tags of
+// four words named N and five syllables (11 to 16 letters, so that nearly every name is
+// within two letters of the length of every other), one word of each referring to another
+// tag with two neighbouring letters swapped, a letter left out or one doubled. The names
+// are drawn from 24^5, so that even 10 MB declares few of those near a misspelt one. Main, at the
+// end, refers to every tag, eight to a word.
+inline std::string TagOfNumber(uint32_t n) {
+  static const char* const kSyllables[] = {"ka", "ki", "ku", "ke", "ko", "sa", "shi", "su",
+                                           "se", "so", "ta", "chi", "tsu", "te", "to", "na",
+                                           "ni", "nu", "ne", "no", "ma", "mi", "mu", "me"};
+  std::string name = "N";
+  for (int d = 0; d < 5; ++d, n /= 24) name += kSyllables[n % 24];
+  return name;
+}
+
+inline std::string TyposDic(size_t bytes) {
+  Lcg rng(bytes + 31);
+  std::string out = "#ZopDic 1.00\r\n";
+  out.reserve(bytes + 1024);
+  uint32_t tags = 0;
+  const uint32_t spread = 24 * 24 * 24 * 24 * 24;
+  auto name_of = [&](uint32_t t) { return TagOfNumber(t * 7919 % spread); };
+  while (out.size() + 15 * tags < bytes) {  // Main takes about 15 bytes a tag
+    out += '*';
+    out += name_of(tags);
+    out += "\r\n";
+    for (int w = 0; w < 4; ++w) {
+      std::string line = Syllables(rng, 4 + static_cast<int>(rng.Next(5)));
+      if (w == 1) {
+        std::string typo = name_of(rng.Next(tags + 1));
+        size_t at = 1 + rng.Next(static_cast<uint32_t>(typo.size() - 2));
+        switch (rng.Next(3)) {
+          case 0: std::swap(typo[at], typo[at + 1]); break;
+          case 1: typo.erase(at, 1); break;
+          default: typo.insert(at, 1, typo[at]);
+        }
+        line += " $";
+        line += typo;
+        line += ' ';
+        line += Syllables(rng, 2);
+      }
+      out += line + "\r\n";
+    }
+    ++tags;
+  }
+  out += "*Main\r\n";
+  for (uint32_t t = 0; t < tags; t += 8) {
+    std::string line;
+    for (uint32_t r = t; r < t + 8 && r < tags; ++r) {
+      line += '$';
+      line += name_of(r);
+      line += ' ';
+    }
+    out += line + "\\n\r\n";
+  }
+  return out;
+}
+
 // The dictionaries of one maxim against dictionary size. Every maxim has the same
 // shape: Main gives one of its 10 words, which refers to the fixed tag Hero twice and
 // to six word tags; each of those gives one word without references.

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: zop_gendic KIND PATH [N]\n"
                  "  grammar | polygen | grammar-tracery | scale | tracery | sized BYTES |\n"
-                 "  manytags TAGS | bigtag WORDS | long REFS\n");
+                 "  typos BYTES | manytags TAGS | bigtag WORDS | long REFS\n");
     return 2;
   }
   const char* kind = argv[1];
@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     text = zopbench::ScaleTracery();
   } else if (!std::strcmp(kind, "sized") && n > 0) {
     text = zopbench::SizedDic(static_cast<size_t>(n));
+  } else if (!std::strcmp(kind, "typos") && n > 0) {
+    text = zopbench::TyposDic(static_cast<size_t>(n));
   } else if (!std::strcmp(kind, "manytags") && n >= 10) {
     text = zopbench::ManyTagsDic(static_cast<int>(n));
   } else if (!std::strcmp(kind, "bigtag") && n > 0) {

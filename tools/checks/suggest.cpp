@@ -1,4 +1,5 @@
-// suggest.cpp -- edit distances with a cut-off, over the names of one length band at a time.
+// suggest.cpp -- edit distances with a cut-off, over the few names that share a key of what
+// remains after deletions with the name asked about.
 #include "checks/suggest.h"
 
 #include <algorithm>
@@ -8,6 +9,10 @@ namespace {
 
 // The longest name compared: a longer reference is no typing slip.
 constexpr size_t kLongestCompared = 64;
+
+// Names up to this long are keyed whole with up to two letters deleted; a longer one by
+// each of its halves with up to one deleted, which keeps its keys as few as its letters.
+constexpr size_t kWholeUpTo = 16;
 
 // The edit distance of a and b (with swaps of neighbours), or limit + 1 when it is more
 // than limit.
@@ -42,18 +47,151 @@ uint32_t Distance(std::string_view a, std::string_view b, uint32_t limit) {
   return std::min(prev[m], limit + 1);
 }
 
+// FNV-1a over the bytes of s, continuing from h.
+uint64_t Feed(uint64_t h, std::string_view s) {
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return h;
+}
+
+// A key of 32 bits from a hash: its bits mixed down, so that keys differ in their top bits.
+uint32_t KeyOf(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// Where the keys of one kind start: a whole short name, or the first or second half of a
+// longer name of a given length, so that equal remains of different kinds differ.
+uint64_t Seed(size_t length, int half) {
+  return Feed(0xcbf29ce484222325ull, std::string_view(reinterpret_cast<const char*>(&length),
+                                                      sizeof length)) +
+         static_cast<uint64_t>(half);
+}
+
+// Calls f(key) with the key of what remains of s after deleting up to most (1 or 2) of its
+// letters, each remain once or more, the keys of seed's kind. s is at most 64 long.
+template <typename F>
+void Deletions(uint64_t seed, std::string_view s, int most, F f) {
+  f(KeyOf(Feed(seed, s)));
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Deleting one letter of a run leaves the same as deleting the first of it.
+    if (i > 0 && s[i] == s[i - 1]) continue;
+    uint64_t before = Feed(seed, s.substr(0, i));
+    f(KeyOf(Feed(before, s.substr(i + 1))));
+    if (most < 2) continue;
+    for (size_t j = i + 1; j < n; ++j) {
+      if (j > i + 1 && s[j] == s[j - 1]) continue;
+      f(KeyOf(Feed(Feed(before, s.substr(i + 1, j - i - 1)), s.substr(j + 1))));
+    }
+  }
+}
+
+// Calls f(key) with every key under which the suggester files a name of 1 to 64 letters.
+template <typename F>
+void KeysOfName(std::string_view name, F f) {
+  const size_t c = name.size();
+  if (c <= kWholeUpTo) return Deletions(Seed(0, 0), name, 2, f);
+  const size_t h = c / 2;
+  Deletions(Seed(c, 0), name.substr(0, h), 1, f);
+  Deletions(Seed(c, 1), name.substr(h), 1, f);
+}
+
+// At least as many keys as KeysOfName gives a name of length c.
+size_t MostKeys(size_t c) {
+  if (c <= kWholeUpTo) return 1 + c + c * (c - 1) / 2;
+  return c + 2;
+}
+
+// Calls f(name id) with the names filed under each of keys, some of them more than once.
+// The groups of all keys are fetched from memory before any is read, since in a large
+// dictionary nearly every one is a cache miss.
+template <typename F>
+void Lookup(const NameSuggester& s, const std::vector<uint32_t>& keys, F f) {
+  for (uint32_t key : keys) __builtin_prefetch(&s.starts[uint64_t{key} >> s.shift]);
+  for (uint32_t key : keys) __builtin_prefetch(&s.entries[s.starts[uint64_t{key} >> s.shift]]);
+  for (uint32_t key : keys) {
+    const uint64_t group = uint64_t{key} >> s.shift;
+    for (uint32_t e = s.starts[group]; e < s.starts[group + 1]; ++e) {
+      if (static_cast<uint32_t>(s.entries[e] >> 32) == key) {
+        f(static_cast<uint32_t>(s.entries[e]));
+      }
+    }
+  }
+}
+
+// The names that may be within limit edits of name: every one that is, and some that are
+// not, some more than once. A name within limit (at most 2) edits of a short one shares a
+// whole remain after up to limit deletions from each. A longer name, cut into halves, keeps
+// one half within one edit of the part of name it is aligned with, a part whose length
+// differs from the half's by at most one: the edits split between the halves, and a swap
+// across the cut costs one edit on each side.
+std::vector<uint32_t> Candidates(const NameSuggester& s, std::string_view name, uint32_t limit) {
+  std::vector<uint32_t> keys;
+  auto add = [&](uint32_t key) { keys.push_back(key); };
+  const size_t n = name.size();
+  if (n <= kWholeUpTo + limit) Deletions(Seed(0, 0), name, static_cast<int>(limit), add);
+  const size_t low = std::max(kWholeUpTo + 1, n > limit ? n - limit : 0);
+  const size_t high = std::min(kLongestCompared, n + limit);
+  for (size_t c = low; c <= high; ++c) {
+    const size_t h = c / 2;
+    for (size_t part = h > 0 ? h - 1 : 0; part <= h + 1 && part <= n; ++part) {
+      Deletions(Seed(c, 0), name.substr(0, part), 1, add);
+    }
+    for (size_t part = c - h - 1; part <= c - h + 1 && part <= n; ++part) {
+      Deletions(Seed(c, 1), name.substr(n - part), 1, add);
+    }
+  }
+  std::vector<uint32_t> found;
+  Lookup(s, keys, [&](uint32_t id) { found.push_back(id); });
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
 }  // namespace
 
 NameSuggester MakeSuggester(const Model& m) {
   NameSuggester s;
   s.model = &m;
-  s.by_length.resize(kLongestCompared + 1);
+  std::vector<std::string_view> names;  // of the effective tags, each of 1 to 64 letters
+  std::vector<uint32_t> ids;
+  size_t most = 0;
   for (uint32_t t = 0; t < m.tag_count; ++t) {
     if (!m.effective[t]) continue;
     uint32_t name = m.scan.tags[t].name;
-    size_t length = NameOf(m.scan.names, name).size();
-    if (length == 0 || length > kLongestCompared) continue;
-    s.by_length[length].push_back(name);
+    std::string_view text = NameOf(m.scan.names, name);
+    if (text.empty() || text.size() > kLongestCompared) continue;
+    names.push_back(text);
+    ids.push_back(name);
+    most += MostKeys(text.size());
+  }
+  // About two entries a group at most, groups chosen by the top bits of the key.
+  uint32_t bits = 1;
+  while (bits < 31 && (size_t{1} << bits) < most / 2) ++bits;
+  s.shift = 32 - bits;
+  s.starts.assign((size_t{1} << bits) + 1, 0);
+  // The keys of a name at a time, their groups fetched before any is written, as in Lookup.
+  std::vector<uint32_t> keys;
+  auto keys_of = [&](std::string_view text, uint32_t* groups) {
+    keys.clear();
+    KeysOfName(text, [&](uint32_t key) { keys.push_back(key); });
+    for (uint32_t key : keys) __builtin_prefetch(&groups[key >> s.shift], 1);
+  };
+  for (std::string_view text : names) {
+    keys_of(text, s.starts.data() + 1);
+    for (uint32_t key : keys) ++s.starts[(key >> s.shift) + 1];
+  }
+  for (size_t g = 1; g < s.starts.size(); ++g) s.starts[g] += s.starts[g - 1];
+  s.entries.resize(s.starts.back());
+  std::vector<uint32_t> next(s.starts.begin(), s.starts.end() - 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    keys_of(names[i], next.data());
+    for (uint32_t key : keys) __builtin_prefetch(&s.entries[next[key >> s.shift]], 1);
+    for (uint32_t key : keys) s.entries[next[key >> s.shift]++] = (uint64_t{key} << 32) | ids[i];
   }
   return s;
 }
@@ -66,19 +204,17 @@ uint32_t NearestName(const NameSuggester& s, std::string_view name) {
   const uint32_t limit = name.size() <= 4 ? 1 : 2;
   uint32_t best = kNone, best_distance = limit + 1;
   bool tied = false;
-  size_t low = name.size() > limit ? name.size() - limit : 1;
-  size_t high = std::min(kLongestCompared, name.size() + limit);
-  for (size_t length = low; length <= high; ++length) {
-    for (uint32_t id : s.by_length[length]) {
-      uint32_t d = Distance(name, NameOf(m.scan.names, id), best_distance);
-      if (d < best_distance) {
-        best = id;
-        best_distance = d;
-        tied = false;
-      } else if (d == best_distance && d <= limit && id != best) {
-        tied = true;
-      }
+  for (uint32_t id : Candidates(s, name, limit)) {
+    uint32_t d = Distance(name, NameOf(m.scan.names, id), best_distance);
+    if (d < best_distance) {
+      best = id;
+      best_distance = d;
+      tied = false;
+    } else if (d == best_distance && d <= limit && id != best) {
+      tied = true;
     }
+    // No other name is nearer than one edit, so a second name at one edit settles it.
+    if (tied && best_distance == 1) return kNone;
   }
   return best_distance <= limit && !tied ? best : kNone;
 }

@@ -10,13 +10,20 @@
 
 namespace zopdic {
 
-// The names that lookups find, by length, for asking many times.
+// The names that lookups find, indexed by what is left of them after a few deletions, for
+// asking many times: a name within two edits of another shares such a key with it, so a
+// question compares only the few names that share one of its keys.
 struct NameSuggester {
   const Model* model = nullptr;
-  std::vector<std::vector<uint32_t>> by_length;  // name ids of effective tags, per length
+  // Each entry is (key << 32) | name id, grouped by the key's top bits: the entries of
+  // group g are entries[starts[g], starts[g + 1]).
+  std::vector<uint64_t> entries;
+  std::vector<uint32_t> starts;
+  uint32_t shift = 32;  // a key's group is key >> shift
 };
 
-// Gathers the names of m, which must outlive the suggester.
+// Gathers the names of m, which must outlive the suggester. Never fails (std::bad_alloc
+// aside).
 NameSuggester MakeSuggester(const Model& m);
 
 // The id of the name of an effective tag nearest to name in edits (a letter added, removed,
