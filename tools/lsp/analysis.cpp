@@ -90,6 +90,11 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
   return a;
 }
 
+const NameSuggester& SuggesterOf(const Analysis& a) {
+  std::call_once(a.suggester_made, [&a] { a.suggester = MakeSuggester(a.model); });
+  return a.suggester;
+}
+
 std::shared_ptr<Analysis> AnalyseText(const std::string& text) {
   auto shared = std::make_shared<const std::string>(text);
   return Analyse("file:///a.dic", shared, IndexLines(*shared), {}, 1, [] { return false; });

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "checks/pipeline.h"
+#include "checks/suggest.h"
 #include "dictionary/model.h"
 #include "dictionary/scan.h"
 #include "problem.h"
@@ -47,12 +49,20 @@ struct Analysis {
   Model model;                       // the names and references of check->scan
   Misread misread = Misread::kNo;    // whether the editor read the file in another encoding
   uint64_t misread_at = 0;           // where the text shows it
+  // The index of the model's names for suggestions, made once, by the first feature that
+  // asks (SuggesterOf): most analyses are never asked.
+  mutable std::once_flag suggester_made;
+  mutable NameSuggester suggester;
 
   // The analysis of a check filled by CheckText, with the model of its scan built here.
   // Never fails (std::bad_alloc aside).
   explicit Analysis(std::unique_ptr<TextCheck> filled)
       : check(std::move(filled)), model(BuildModel(check->scan)) {}
 };
+
+// The suggester of the analysis's names, made at the first call. Never fails
+// (std::bad_alloc aside).
+const NameSuggester& SuggesterOf(const Analysis& a);
 
 // Whether the editor read Shift_JIS bytes of text as something else, and where the text
 // shows it first (at); repaired are the replacement characters that stand for bytes.

@@ -50,7 +50,6 @@ std::string Lower(std::string_view s) {
 void UndeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
   const Model& m = a.model;
   const DicScan& scan = a.check->scan;
-  NameSuggester sug;
   std::unordered_set<uint32_t> added;
   for (uint32_t r = 0; r < scan.refs.size(); ++r) {
     const Ref& ref = scan.refs[r];
@@ -59,8 +58,7 @@ void UndeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
     if (!Meets(range, asked)) continue;
     std::string name(NameOf(scan.names, ref.name));
     if (name.empty()) continue;
-    if (!sug.model) sug = MakeSuggester(m);
-    uint32_t near = NearestName(sug, name);
+    uint32_t near = NearestName(SuggesterOf(a), name);
     if (near != kNone) {
       std::string to = RefText(m, near);
       out.push_back(OneEdit("Change $" + name + " to " + to, true, ProblemKind::kUndeclaredTag,
@@ -208,8 +206,8 @@ void RedeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
     uint64_t words_begin = tag_line.end + tag_end;
     if (words_begin >= removed.end) return;  // no words to take
     TextRange after = LineRange(a, p.line, later_end);
-    std::string words(text.substr(words_begin, removed.end - words_begin));
-    if (later_end == 0) words.insert(0, "\n");
+    std::string words(later_end == 0 ? 1 : 0, '\n');  // a line end first on the last line
+    words += text.substr(words_begin, removed.end - words_begin);
     if (span_end == 0) words += '\n';
     QuickFix merge{"Move the words of the earlier " + name + " (line " + line +
                        ") into this one: the maxims then take them too",

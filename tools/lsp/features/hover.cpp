@@ -39,8 +39,7 @@ std::string UndeclaredText(const Analysis& a, uint32_t ref) {
   std::string_view name = NameOf(m.scan.names, m.scan.refs[ref].name);
   std::string md =
       "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
-  NameSuggester sug = MakeSuggester(m);
-  uint32_t near = NearestName(sug, name);
+  uint32_t near = NearestName(SuggesterOf(a), name);
   if (near != kNone) {
     md += " (the nearest name is `$" + std::string(NameOf(m.scan.names, near)) + "`)";
   }
