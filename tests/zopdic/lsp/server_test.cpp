@@ -151,23 +151,35 @@ TEST(ZopdicLsp, IncrementalEditsMakeTheTextAFullSyncWouldSend) {
   }
 }
 
-TEST(ZopdicLsp, ChangesInTheTypingPauseGetOneAnalysisOfTheLast) {
+// A threaded server in process, initialized, that keeps every message it sends.
+struct Recorded {
   std::vector<json> sent;
-  std::mutex mutex;
-  zopdic::LspOptions options;
-  options.pause_ms = 500;  // far longer than the five changes take
-  zopdic::LspServerPtr server = zopdic::MakeLspServer(
-      options,
-      [&](const std::string& framed) {
-        std::lock_guard<std::mutex> lock(mutex);
-        sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
-      },
-      nullptr);
-  auto send = [&](const json& m) { zopdic::HandleLspMessage(*server, m.dump()); };
-  send({{"jsonrpc", "2.0"},
-        {"id", 1},
-        {"method", "initialize"},
-        {"params", {{"capabilities", json::object()}}}});
+  std::mutex mutex;  // of sent
+  zopdic::LspServerPtr server;  // last, so that it stops before sent goes
+  explicit Recorded(int pause_ms) {
+    zopdic::LspOptions options;
+    options.pause_ms = pause_ms;
+    server = zopdic::MakeLspServer(
+        options,
+        [this](const std::string& framed) {
+          std::lock_guard<std::mutex> lock(mutex);
+          sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
+        },
+        nullptr);
+    Send({{"jsonrpc", "2.0"},
+          {"id", 1},
+          {"method", "initialize"},
+          {"params", {{"capabilities", json::object()}}}});
+  }
+  void Send(const json& m) { zopdic::HandleLspMessage(*server, m.dump()); }
+};
+
+TEST(ZopdicLsp, ChangesInTheTypingPauseGetOneAnalysisOfTheLast) {
+  Recorded r(500);  // a pause far longer than the five changes take
+  std::vector<json>& sent = r.sent;
+  std::mutex& mutex = r.mutex;
+  zopdic::LspServer* server = r.server.get();
+  auto send = [&](const json& m) { r.Send(m); };
   send({{"jsonrpc", "2.0"},
         {"method", "textDocument/didOpen"},
         {"params",
@@ -238,22 +250,11 @@ TEST(ZopdicLsp, AReopenedDocumentIsItsNewTextWhileTheClosedOnesAnalysisRuns) {
   }
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.label);
-    std::vector<json> sent;
-    std::mutex mutex;
-    zopdic::LspOptions options;
-    options.pause_ms = 0;
-    zopdic::LspServerPtr server = zopdic::MakeLspServer(
-        options,
-        [&](const std::string& framed) {
-          std::lock_guard<std::mutex> lock(mutex);
-          sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
-        },
-        nullptr);
-    auto send = [&](const json& m) { zopdic::HandleLspMessage(*server, m.dump()); };
-    send({{"jsonrpc", "2.0"},
-          {"id", 1},
-          {"method", "initialize"},
-          {"params", {{"capabilities", json::object()}}}});
+    Recorded r(0);
+    std::vector<json>& sent = r.sent;
+    std::mutex& mutex = r.mutex;
+    zopdic::LspServer* server = r.server.get();
+    auto send = [&](const json& m) { r.Send(m); };
     // After each close, what may be published: an empty list, or the diagnostics of a
     // text that came after the close.
     std::vector<size_t> closes;  // the place in sent of each close, and its step
