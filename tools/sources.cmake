@@ -31,7 +31,7 @@ set(ZOPDIC_LSP_SOURCES
     lsp/features/completion.cpp lsp/features/outline.cpp lsp/features/rename.cpp
     lsp/features/actions.cpp lsp/features/tokens.cpp lsp/features/calls.cpp
     lsp/features/hints.cpp
-    lsp/lens.cpp)
+    lsp/lens.cpp lsp/progress.cpp)
 list(TRANSFORM ZOPDIC_LSP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The lens's child processes, which their own test compiles too.
 set(ZOPDIC_CHILD_SOURCES lsp/child.cpp)

@@ -139,6 +139,13 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
         if (e.is_string() && e.get<std::string>() == "utf-8") s.encoding = PositionEncoding::kUtf8;
       }
     }
+    // The client shows $/progress on tokens that the server asks it to make.
+    if (caps.is_object() && caps.contains("window") && caps["window"].is_object() &&
+        caps["window"].contains("workDoneProgress") &&
+        caps["window"]["workDoneProgress"] == true) {
+      std::lock_guard<std::mutex> lock(s.progress.mutex);
+      s.progress.enabled = true;
+    }
   }
   // {"sampleMessage": false}: the client shows a sample's answer itself (VS Code's
   // notifications would run the maxims together on one line).
@@ -460,12 +467,21 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
                     {s.options.sample_seconds, s.options.sample_memory},
                     s.options.sample_seed};
   LspServer* server = &s;
+  // Reported on the client's workDoneToken, or on one asked for once the sample runs long;
+  // ended before the answer.
+  const json token = params.contains("workDoneToken") ? params["workDoneToken"] : json();
+  const uint64_t work = StartProgress(s, "sampling", token, id.dump());
   StartSample(
       *s.samples, setup, o.document->uri, id.dump(), o.analysis->check->conversion.bytes, start,
-      [server, id](const SampleAnswer& answer) {
-        Reply(*server, id, SampleResult(*server, answer));
+      [server, id, work](const SampleAnswer& answer) {
+        json result = SampleResult(*server, answer);
+        EndProgress(*server, work);
+        Reply(*server, id, std::move(result));
       },
-      [server, id](const std::string& why) { ReplyError(*server, id, kRequestCancelled, why); });
+      [server, id, work](const std::string& why) {
+        EndProgress(*server, work);
+        ReplyError(*server, id, kRequestCancelled, why);
+      });
   Answer later;
   later.later = true;
   return later;

@@ -33,7 +33,8 @@ Answer OutgoingCalls(LspServer& s, const nlohmann::json& id, const nlohmann::jso
 Answer InlayHints(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 Answer CodeLens(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 // Starts a sample of the document in a child process, answered when the child ends (a
-// newer sample of the same document cancels it, as $/cancelRequest does).
+// newer sample of the same document cancels it, as $/cancelRequest does). Its progress is
+// reported on the params' workDoneToken, or on a token asked for when it runs long.
 Answer ExecuteCommand(LspServer& s, const nlohmann::json& id, const nlohmann::json& params);
 
 }  // namespace zopdic

@@ -131,9 +131,11 @@ void WorkerLoop(LspServer& s) {
     if (!TakeJob(s, next, job)) continue;
     s.busy = true;
     lock.unlock();
+    const uint64_t work = StartProgress(s, "checking", json(), "");  // needed: not cancelled
     std::shared_ptr<Analysis> a = MakeJob(s, job);
     lock.lock();
     EndJob(s, job, std::move(a));
+    EndProgress(s, work);
   }
   s.busy = false;
   s.idle.notify_all();
@@ -205,6 +207,7 @@ constexpr Method kMethods[] = {
     {"textDocument/didChange", nullptr, DidChange},
     {"textDocument/didClose", nullptr, DidClose},
     {"$/cancelRequest", nullptr, CancelRequest},
+    {"window/workDoneProgress/cancel", nullptr, CancelProgress},
     {"textDocument/definition", Definition, nullptr},
     {"textDocument/references", References, nullptr},
     {"textDocument/documentHighlight", Highlight, nullptr},
@@ -242,7 +245,8 @@ void Answered(LspServer& s, bool request, const json& id, const std::string& met
   }
 }
 
-// Whether a message may be handled: a response to no request of the server's, an id that
+// Whether a message may be handled: a response (to a request of the server's, taken here;
+// to any other, a line in the log), an id that
 // is neither string nor integer, a message that is not JSON-RPC 2.0 or has no method are
 // answered (when they have an id) or logged here, and then dropped. An answer with the id
 // null, which JSON-RPC asks for where the id cannot be read, is an invalid message to
@@ -252,7 +256,10 @@ bool Admitted(LspServer& s, const json& message, bool request, const json& id,
               const std::string& method) {
   const std::string what = method.empty() ? "a message" : method;
   if (method.empty() && request && (message.contains("result") || message.contains("error"))) {
-    return false;  // a response, to a request that the server never makes
+    if (!TakeResponse(s, message)) {
+      Log(s, "zopdic lsp: a response to " + id.dump() + " was skipped: the server asked no such");
+    }
+    return false;
   }
   if (request && !(id.is_string() || id.is_number_integer())) {
     Log(s, "zopdic lsp: " + what + " was skipped: its id is neither a string nor an integer");
@@ -339,6 +346,7 @@ void LspServerDeleter::operator()(LspServer* s) const noexcept {
   }
   s->wake.notify_all();
   if (s->worker.joinable()) s->worker.join();
+  StopProgress(*s);
   delete s;
 }
 

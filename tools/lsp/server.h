@@ -23,6 +23,9 @@ struct LspOptions {
   size_t longest_message = size_t{256} << 20;  // bytes of a message's content
   size_t longest_header = size_t{64} << 10;    // bytes of a message's header
   unsigned sample_seconds = 5;                 // time a sample may take
+  // Work that runs longer is reported to a client that shows progress; shorter work would
+  // only flash a report by, and most analyses and samples end well within it.
+  int progress_ms = 500;
 #if defined(__SANITIZE_ADDRESS__)
   uint64_t sample_memory = 0;  // AddressSanitizer reserves terabytes: a bound stops every sample
 #else

@@ -18,6 +18,7 @@
 #include "lsp/framing.h"
 #include "lsp/lens.h"
 #include "lsp/message.h"
+#include "lsp/progress.h"
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 #include "text/positions.h"
@@ -89,6 +90,7 @@ struct LspServer {
   bool stopping = false;
   std::thread worker;
   SampleRunsPtr samples = MakeSampleRuns();  // the lens's samples in child processes
+  ProgressReports progress;  // of the samples and the worker's analyses
 };
 
 // What a request is answered: a result, or an error; or nothing yet (a sample, answered

@@ -40,16 +40,19 @@ struct Client {
   std::mutex mutex;
   std::condition_variable arrived;
   std::vector<json> sent;  // everything the server sent, in order
+  std::vector<std::string> log;
   zopdic::LspServerPtr server;
   int next_id = 1;
 
   explicit Client(const std::string& seed = "", unsigned seconds = 5,
-                  const json& initialization = json()) {
+                  const json& initialization = json(), const json& caps = json::object(),
+                  int progress_ms = 500) {
     zopdic::LspOptions options;
     options.pause_ms = 0;
     options.program = ZOPDIC_PATH;
     options.sample_seed = seed;
     options.sample_seconds = seconds;
+    options.progress_ms = progress_ms;
     server = zopdic::MakeLspServer(
         options,
         [this](const std::string& framed) {
@@ -57,17 +60,40 @@ struct Client {
           sent.push_back(json::parse(framed.substr(framed.find("\r\n\r\n") + 4)));
           arrived.notify_all();
         },
-        [](const std::string&) {});
-    json params{{"processId", nullptr}, {"capabilities", json::object()}};
+        [this](const std::string& line) {
+          std::lock_guard<std::mutex> lock(mutex);
+          log.push_back(line);
+        });
+    json params{{"processId", nullptr}, {"capabilities", caps}};
     if (!initialization.is_null()) params["initializationOptions"] = initialization;
     Await(Send("initialize", params));
     Notify("initialized", json::object());
   }
 
-  void Notify(const std::string& method, const json& params) {
-    std::string content = json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump();
+  void Feed(const json& message) {
+    std::string content = message.dump();
     zopdic::FeedLsp(*server, "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" +
                                  content);
+  }
+  void Notify(const std::string& method, const json& params) {
+    Feed(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+  // Waits for the first message sent that matches; null after two minutes.
+  template <typename Match>
+  json AwaitMessage(Match match) {
+    std::unique_lock<std::mutex> lock(mutex);
+    json found;
+    auto seen = [&] {
+      for (const json& m : sent) {
+        if (match(m)) {
+          found = m;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!arrived.wait_for(lock, std::chrono::seconds(120), seen)) ADD_FAILURE() << "no message";
+    return found;
   }
   // Sends a request; returns its id.
   int Send(const std::string& method, const json& params) {
@@ -285,6 +311,146 @@ TEST(ZopdicLspLens, AMaximLongerThanItsShareIsLeftOutAndWhyTheEngineGaveUpIsKept
   EXPECT_EQ(json::array(), r["result"]["maxims"]) << r.dump().substr(0, 200);
   EXPECT_EQ("at maxim 2, the library gave up: 展開の回数が規定値を越えました。 作成に失敗しました。",
             r["result"]["message"]);
+}
+
+bool IsCreate(const json& m) { return m.value("method", "") == "window/workDoneProgress/create"; }
+
+// What the server sent of the work on a sample's request: its requests for a token, the
+// $/progress on the token, and the answer, in order ("begin" with its title and whether
+// it can be cancelled).
+std::vector<std::string> ProgressOf(const std::vector<json>& sent, int id, const json& token) {
+  std::vector<std::string> seen;
+  for (const json& m : sent) {
+    if (IsCreate(m) && m["params"]["token"] == token) {
+      seen.push_back("create");
+    } else if (m.value("method", "") == "$/progress" && m["params"]["token"] == token) {
+      const json& v = m["params"]["value"];
+      std::string kind = v.value("kind", "");
+      if (kind == "begin") {
+        kind += std::string(" ") + v.value("title", "") +
+                (v.value("cancellable", false) ? " cancellable" : "");
+      }
+      seen.push_back(kind);
+    } else if (m.contains("id") && m["id"] == id && !m.contains("method")) {
+      seen.push_back(m.contains("result") ? "answer" : "error " + m["error"]["code"].dump());
+    }
+  }
+  return seen;
+}
+
+// A sample that runs past its moment is reported to a client that shows progress, on a
+// token the server asks for, or on the client's own workDoneToken; the token's cancel
+// cancels it as $/cancelRequest does. The sample of SlowerDictionary runs until it is
+// stopped at its limit of two seconds, or cancelled.
+TEST(ZopdicLspLens, ASampleThatRunsLongIsReportedAndCancelledOnItsToken) {
+  enum Create { kNone, kMade, kRefused };
+  struct Case {
+    const char* label;
+    bool capability;  // the client declares window.workDoneProgress
+    json token;       // the client's workDoneToken; null: none
+    Create create;    // how the client answers the server's request for a token
+    bool cancel;      // the client cancels the work once it began
+    std::vector<std::string> sent;
+  };
+  const Case kCases[] = {
+      {"a client that shows no progress", false, json(), kNone, false, {"answer"}},
+      {"the token is made", true, json(), kMade, false,
+       {"create", "begin sampling cancellable", "end", "answer"}},
+      {"the client cannot make the token", true, json(), kRefused, false, {"create", "answer"}},
+      {"the token's work is cancelled", true, json(), kMade, true,
+       {"create", "begin sampling cancellable", "end", "error -32800"}},
+      {"the client's own token, without the capability", false, "mine", kNone, false,
+       {"begin sampling cancellable", "end", "answer"}},
+      {"the client's own token, cancelled", true, 7, kNone, true,
+       {"begin sampling cancellable", "end", "error -32800"}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    json caps = json::object();
+    if (k.capability) caps["window"] = {{"workDoneProgress", true}};
+    Client c("", 2, json(), caps);
+    c.Open(SlowerDictionary());
+    json params{{"command", "zopdic.sample"}, {"arguments", {kUri}}};
+    if (!k.token.is_null()) params["workDoneToken"] = k.token;
+    const int id = c.Send("workspace/executeCommand", params);
+    json token = k.token;
+    json create;
+    if (k.create != kNone) {
+      create = c.AwaitMessage(IsCreate);
+      token = create["params"]["token"];
+      json response{{"jsonrpc", "2.0"}, {"id", create["id"]}};
+      if (k.create == kMade) {
+        response["result"] = nullptr;
+      } else {
+        response["error"] = {{"code", -32603}, {"message", "no progress here"}};
+      }
+      c.Feed(response);
+    }
+    if (k.cancel) {
+      c.AwaitMessage([&](const json& m) {
+        return m.value("method", "") == "$/progress" && m["params"]["token"] == token;
+      });
+      c.Notify("window/workDoneProgress/cancel", {{"token", token}});
+    }
+    c.Await(id);
+    std::lock_guard<std::mutex> lock(c.mutex);
+    EXPECT_EQ(k.sent, ProgressOf(c.sent, id, token));
+    int creates = 0, progress = 0;
+    for (const json& m : c.sent) {
+      creates += IsCreate(m) ? 1 : 0;
+      progress += m.value("method", "") == "$/progress" ? 1 : 0;
+      // The client's answer to the server's request is itself not answered.
+      if (!create.is_null()) {
+        EXPECT_TRUE(m.value("id", json()) != create["id"] || IsCreate(m)) << m.dump();
+      }
+    }
+    EXPECT_EQ(k.create != kNone ? 1 : 0, creates);
+    EXPECT_EQ(k.sent.size() - 1 - static_cast<size_t>(creates), static_cast<size_t>(progress));
+    EXPECT_EQ(std::vector<std::string>(), c.log);
+  }
+}
+
+// An analysis that runs past its moment (here at once) is reported too, and a cancel of
+// its token is let go: the diagnostics are needed and come all the same.
+TEST(ZopdicLspLens, AnAnalysisThatRunsLongIsReportedAndNotCancelled) {
+  Client c("", 5, json(), {{"window", {{"workDoneProgress", true}}}}, 0);
+  c.Open(zop_test::SlowToCheckDictionary());
+  json create = c.AwaitMessage(IsCreate);
+  const json token = create["params"]["token"];
+  c.Feed({{"jsonrpc", "2.0"}, {"id", create["id"]}, {"result", nullptr}});
+  auto progress = [&](const char* kind) {
+    return [&token, kind](const json& m) {
+      return m.value("method", "") == "$/progress" && m["params"]["token"] == token &&
+             m["params"]["value"].value("kind", "") == kind;
+    };
+  };
+  json begin = c.AwaitMessage(progress("begin"));
+  EXPECT_EQ("checking", begin["params"]["value"]["title"]);
+  EXPECT_EQ(false, begin["params"]["value"]["cancellable"]);
+  c.Notify("window/workDoneProgress/cancel", {{"token", token}});
+  c.AwaitMessage(progress("end"));
+  json diagnostics = c.AwaitMessage([](const json& m) {
+    return m.value("method", "") == "textDocument/publishDiagnostics";
+  });
+  EXPECT_FALSE(diagnostics["params"]["diagnostics"].empty());
+  std::lock_guard<std::mutex> lock(c.mutex);
+  EXPECT_EQ(std::vector<std::string>(), c.log);
+}
+
+// A response to a request that the server never made gets no answer, and at most a line
+// in the log.
+TEST(ZopdicLspLens, AResponseToNoRequestOfTheServersIsOnlyLogged) {
+  const json kIds[] = {"zopdic-progress-99", "zopdic-progress-x", 12, "other"};
+  Client c("", 5, json(), {{"window", {{"workDoneProgress", true}}}});
+  for (const json& id : kIds) {
+    SCOPED_TRACE(id.dump());
+    c.Feed({{"jsonrpc", "2.0"}, {"id", id}, {"result", nullptr}});
+    c.Feed({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32603}, {"message", "x"}}}});
+  }
+  c.Await(c.Send("shutdown", nullptr));
+  std::lock_guard<std::mutex> lock(c.mutex);
+  for (const json& m : c.sent) EXPECT_FALSE(m.contains("error")) << m.dump();
+  EXPECT_LE(c.log.size(), 8u);
 }
 
 // The lens reads the sample's events and shows their words as they are: what the events
