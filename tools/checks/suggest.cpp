@@ -112,7 +112,9 @@ size_t MostKeys(size_t c) {
 template <typename F>
 void Lookup(const NameSuggester& s, const std::vector<uint32_t>& keys, F f) {
   for (uint32_t key : keys) __builtin_prefetch(&s.starts[uint64_t{key} >> s.shift]);
-  for (uint32_t key : keys) __builtin_prefetch(&s.entries[s.starts[uint64_t{key} >> s.shift]]);
+  for (uint32_t key : keys) {  // by pointer: a group may stand at the end of the entries
+    __builtin_prefetch(s.entries.data() + s.starts[uint64_t{key} >> s.shift]);
+  }
   for (uint32_t key : keys) {
     const uint64_t group = uint64_t{key} >> s.shift;
     for (uint32_t e = s.starts[group]; e < s.starts[group + 1]; ++e) {
@@ -190,7 +192,7 @@ NameSuggester MakeSuggester(const Model& m) {
   std::vector<uint32_t> next(s.starts.begin(), s.starts.end() - 1);
   for (size_t i = 0; i < names.size(); ++i) {
     keys_of(names[i], next.data());
-    for (uint32_t key : keys) __builtin_prefetch(&s.entries[next[key >> s.shift]], 1);
+    for (uint32_t key : keys) __builtin_prefetch(s.entries.data() + next[key >> s.shift], 1);
     for (uint32_t key : keys) s.entries[next[key >> s.shift]++] = (uint64_t{key} << 32) | ids[i];
   }
   return s;

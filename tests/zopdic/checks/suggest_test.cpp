@@ -103,6 +103,22 @@ std::string Edited(std::mt19937& rng, std::string name, int edits, const std::st
   return name;
 }
 
+// A dictionary with no name to suggest (none, or only names longer than those compared)
+// has an empty index, which a lookup must read without stepping past it.
+TEST(ZopdicSuggest, NoNameToSuggestIsNoSuggestion) {
+  const std::string kDics[] = {
+      "#ZopDic 1.00\n",
+      "#ZopDic 1.00\n*" + std::string(70, 'a') + "\nx $Foo\n",
+  };
+  for (const std::string& dic : kDics) {
+    SCOPED_TRACE(dic);
+    zopdic::DicScan scan = zopdic::ScanDictionary(dic.data(), dic.size(), false);
+    zopdic::Model m = zopdic::BuildModel(scan);
+    zopdic::NameSuggester s = zopdic::MakeSuggester(m);
+    for (const char* asked : {"Foo", "a", "Main"}) EXPECT_EQ(zopdic::kNone, zopdic::NearestName(s, asked));
+  }
+}
+
 TEST(ZopdicSuggest, TheIndexAnswersAsComparingEveryNameDoes) {
   // Each family of name sets: its letters, how long a name is, and how many it has. Few
   // letters make many names as near as each other; the lengths cross from whole names to
