@@ -7,45 +7,10 @@
 namespace zopdic {
 namespace {
 
-// The longest name compared: a longer reference is no typing slip.
-constexpr size_t kLongestCompared = 64;
-
 // Names up to this long are keyed whole with up to two letters deleted; a longer one by
 // each of its halves with up to one deleted, which keeps its keys as few as its letters.
 constexpr size_t kWholeUpTo = 16;
 
-// The edit distance of a and b (with swaps of neighbours), or limit + 1 when it is more
-// than limit.
-uint32_t Distance(std::string_view a, std::string_view b, uint32_t limit) {
-  const size_t n = a.size(), m = b.size();
-  uint32_t rows[3][kLongestCompared + 1];
-  uint32_t* before = rows[0];
-  uint32_t* prev = rows[1];
-  uint32_t* cur = rows[2];
-  for (size_t j = 0; j <= m; ++j) prev[j] = static_cast<uint32_t>(j);
-  uint32_t prev_min = 0;
-  for (size_t i = 1; i <= n; ++i) {
-    cur[0] = static_cast<uint32_t>(i);
-    uint32_t row_min = cur[0];
-    for (size_t j = 1; j <= m; ++j) {
-      uint32_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      uint32_t d = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d = std::min(d, before[j - 2] + 1);
-      }
-      cur[j] = d;
-      row_min = std::min(row_min, d);
-    }
-    // A swap reaches back two rows, so two rows past the limit end the search.
-    if (row_min > limit && prev_min > limit) return limit + 1;
-    prev_min = row_min;
-    uint32_t* t = before;
-    before = prev;
-    prev = cur;
-    cur = t;
-  }
-  return std::min(prev[m], limit + 1);
-}
 
 // FNV-1a over the bytes of s, continuing from h.
 uint64_t Feed(uint64_t h, std::string_view s) {
@@ -156,6 +121,37 @@ std::vector<uint32_t> Candidates(const NameSuggester& s, std::string_view name, 
 
 }  // namespace
 
+uint32_t NameDistance(std::string_view a, std::string_view b, uint32_t limit) {
+  const size_t n = a.size(), m = b.size();
+  uint32_t rows[3][kLongestCompared + 1];
+  uint32_t* before = rows[0];
+  uint32_t* prev = rows[1];
+  uint32_t* cur = rows[2];
+  for (size_t j = 0; j <= m; ++j) prev[j] = static_cast<uint32_t>(j);
+  uint32_t prev_min = 0;
+  for (size_t i = 1; i <= n; ++i) {
+    cur[0] = static_cast<uint32_t>(i);
+    uint32_t row_min = cur[0];
+    for (size_t j = 1; j <= m; ++j) {
+      uint32_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      uint32_t d = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d = std::min(d, before[j - 2] + 1);
+      }
+      cur[j] = d;
+      row_min = std::min(row_min, d);
+    }
+    // A swap reaches back two rows, so two rows past the limit end the search.
+    if (row_min > limit && prev_min > limit) return limit + 1;
+    prev_min = row_min;
+    uint32_t* t = before;
+    before = prev;
+    prev = cur;
+    cur = t;
+  }
+  return std::min(prev[m], limit + 1);
+}
+
 NameSuggester MakeSuggester(const Model& m) {
   NameSuggester s;
   s.model = &m;
@@ -207,7 +203,7 @@ uint32_t NearestName(const NameSuggester& s, std::string_view name) {
   uint32_t best = kNone, best_distance = limit + 1;
   bool tied = false;
   for (uint32_t id : Candidates(s, name, limit)) {
-    uint32_t d = Distance(name, NameOf(m.scan.names, id), best_distance);
+    uint32_t d = NameDistance(name, NameOf(m.scan.names, id), best_distance);
     if (d < best_distance) {
       best = id;
       best_distance = d;

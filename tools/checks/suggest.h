@@ -2,6 +2,7 @@
 #ifndef ZOPDIC_SUGGEST_H
 #define ZOPDIC_SUGGEST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ struct NameSuggester {
   std::vector<uint32_t> starts;
   uint32_t shift = 32;  // a key's group is key >> shift
 };
+
+// The longest name compared: a longer reference is no typing slip.
+constexpr size_t kLongestCompared = 64;
+
+// The edit distance of a and b (a letter added, removed, changed, or two neighbours
+// swapped), or limit + 1 when it is more than limit. Both are at most kLongestCompared
+// long.
+uint32_t NameDistance(std::string_view a, std::string_view b, uint32_t limit);
 
 // Gathers the names of m, which must outlive the suggester. Never fails (std::bad_alloc
 // aside).

@@ -13,61 +13,29 @@
 
 namespace {
 
-constexpr size_t kLongest = 64;
-
-// What NearestName was before it had an index, kept as the answer to compare with: the
-// edit distance with a cut-off, and every effective name of a near length compared in turn.
-uint32_t OldDistance(std::string_view a, std::string_view b, uint32_t limit) {
-  const size_t n = a.size(), m = b.size();
-  uint32_t rows[3][kLongest + 1];
-  uint32_t* before = rows[0];
-  uint32_t* prev = rows[1];
-  uint32_t* cur = rows[2];
-  for (size_t j = 0; j <= m; ++j) prev[j] = static_cast<uint32_t>(j);
-  uint32_t prev_min = 0;
-  for (size_t i = 1; i <= n; ++i) {
-    cur[0] = static_cast<uint32_t>(i);
-    uint32_t row_min = cur[0];
-    for (size_t j = 1; j <= m; ++j) {
-      uint32_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      uint32_t d = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d = std::min(d, before[j - 2] + 1);
-      }
-      cur[j] = d;
-      row_min = std::min(row_min, d);
-    }
-    if (row_min > limit && prev_min > limit) return limit + 1;
-    prev_min = row_min;
-    uint32_t* t = before;
-    before = prev;
-    prev = cur;
-    cur = t;
-  }
-  return std::min(prev[m], limit + 1);
-}
-
+// What NearestName was before it had an index, kept as the answer to compare with: every
+// effective name of a near length compared in turn, by the same edit distance.
 uint32_t ReferenceNearest(const zopdic::Model& m, std::string_view name) {
   using zopdic::kNone;
-  std::vector<std::vector<uint32_t>> by_length(kLongest + 1);
+  std::vector<std::vector<uint32_t>> by_length(zopdic::kLongestCompared + 1);
   for (uint32_t t = 0; t < m.tag_count; ++t) {
     if (!m.effective[t]) continue;
     uint32_t id = m.scan.tags[t].name;
     size_t length = zopdic::NameOf(m.scan.names, id).size();
-    if (length == 0 || length > kLongest) continue;
+    if (length == 0 || length > zopdic::kLongestCompared) continue;
     by_length[length].push_back(id);
   }
-  if (name.empty() || name.size() > kLongest) return kNone;
+  if (name.empty() || name.size() > zopdic::kLongestCompared) return kNone;
   uint32_t own = zopdic::FindName(m.scan.names, name);
   if (own != kNone && own < m.resolved.size() && zopdic::Target(m, own) != kNone) return kNone;
   const uint32_t limit = name.size() <= 4 ? 1 : 2;
   uint32_t best = kNone, best_distance = limit + 1;
   bool tied = false;
   size_t low = name.size() > limit ? name.size() - limit : 1;
-  size_t high = std::min(kLongest, name.size() + limit);
+  size_t high = std::min(zopdic::kLongestCompared, name.size() + limit);
   for (size_t length = low; length <= high; ++length) {
     for (uint32_t id : by_length[length]) {
-      uint32_t d = OldDistance(name, zopdic::NameOf(m.scan.names, id), best_distance);
+      uint32_t d = zopdic::NameDistance(name, zopdic::NameOf(m.scan.names, id), best_distance);
       if (d < best_distance) {
         best = id;
         best_distance = d;
