@@ -1,6 +1,7 @@
 // main.cpp -- kakugen: prints one maxim from a dictionary; a user program of zop.
 // Usage: kakugen [dictionary]; the dictionary is kakugen.dic when none is named.
-// A terminal under a UTF-8 locale is shown the Shift_JIS text in UTF-8; pipes get bytes.
+// A terminal under a UTF-8 locale is shown the Shift_JIS text in UTF-8, a Windows console
+// in UTF-16; pipes get bytes.
 #include <cstdio>
 
 #ifndef _WIN32

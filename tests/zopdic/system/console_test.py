@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""zopdic.exe on a console: run through wine on a pseudo-terminal, which wine makes the
-program's console, its text must reach the terminal as the text it is, Japanese and all,
-whatever the console's code page (932 under a Japanese locale). The same runs with their
-output in pipes give the bytes that a file or a pipe gets, and show what the terminal
-should show.
+"""zopdic.exe and kakugen.exe on a console: run through wine on a pseudo-terminal, which
+wine makes the program's console, their text must reach the terminal as the text it is,
+Japanese and all, whatever the console's code page (932 under a Japanese locale, 437
+under C.UTF-8). The same runs with their output in pipes give the bytes that a file or a
+pipe gets, and show what the terminal should show.
 
-Usage: console_test.py WINE ZOPDIC_EXE DICTIONARY
+Usage: console_test.py WINE ZOPDIC_EXE DICTIONARY [KAKUGEN_EXE]
 Exits 0 when every case passes, 1 when one fails, 77 (skipped) when the locale is not a
 UTF-8 one (the terminal's text is then not UTF-8).
 """
@@ -38,14 +38,15 @@ class Run:
     terminal: str  # what the terminal showed, without the console's control sequences
 
 
-def run(argv: list[str], stdout_on_terminal: bool) -> Run:
+def run(argv: list[str], stdout_on_terminal: bool, env: dict[str, str] | None = None) -> Run:
     """Runs argv with its standard error (and output when asked) on a new pseudo-terminal,
-    wide enough that the console breaks no line of its own."""
+    wide enough that the console breaks no line of its own, with env over the
+    environment."""
     leader, follower = pty.openpty()
     fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
     out = follower if stdout_on_terminal else subprocess.PIPE
     child = subprocess.Popen(argv, stdin=follower, stdout=out, stderr=follower,
-                             start_new_session=True)
+                             start_new_session=True, env={**os.environ, **(env or {})})
     os.close(follower)
     from_pipe = b""
     shown = b""
@@ -78,21 +79,26 @@ def run(argv: list[str], stdout_on_terminal: bool) -> Run:
     return Run(status, from_pipe, text)
 
 
-def piped(argv: list[str]) -> Run:
+def piped(argv: list[str], err_out: list[bytes] | None = None) -> Run:
     """Runs argv with no terminal at all, its output into a file: what a file or a pipe
-    gets. (A file, since a helper process that wine starts may hold a pipe open.)"""
+    gets. (A file, since a helper process that wine starts may hold a pipe open.) Its
+    standard error is appended to err_out when one is given."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                               timeout=DEADLINE, check=False)
         out.seek(0)
+        if err_out is not None:
+            err.seek(0)
+            err_out.append(err.read())
         return Run(done.returncode, out.read(), "")
 
 
 def main() -> int:
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    wine, zopdic, dictionary = sys.argv[1:]
+    wine, zopdic, dictionary = sys.argv[1:4]
+    kakugen = sys.argv[4] if len(sys.argv) == 5 else None
     name = locale.setlocale(locale.LC_CTYPE, "")
     codeset = locale.nl_langinfo(locale.CODESET)
     if codeset.upper().replace("-", "") != "UTF8":
@@ -172,11 +178,48 @@ def main() -> int:
            f"lines of 'maxim 1', the first maxim and 'maxim 2': {places}\n"
            f"{both.terminal[:3000]!r}")
 
+    if kakugen:
+        kakugen_cases(wine, kakugen, folder.name, expect)
     folder.cleanup()
     if failures:
         print(f"{len(failures)} failed", file=sys.stderr)
         return 1
     return 0
+
+
+def kakugen_cases(wine: str, kakugen: str, folder: str, expect) -> None:
+    """kakugen.exe writes its maxim and the library's messages (Shift_JIS) to a console
+    as the text they are, under the Japanese console's code page and an English one's,
+    and their bytes to pipes and files, line feeds as CR LF."""
+    one = os.path.join(folder, "one.dic")
+    with open(one, "wb") as f:
+        f.write("#ZopDic 1.00\r\n*Main\r\n格言は「表」と\\\\で書く。\\n\r\n".encode("cp932"))
+    maxim = "格言は「表」と\\で書く。\n"
+    bad = os.path.join(folder, "bad.dic")
+    with open(bad, "wb") as f:
+        f.write(b"#ZopDic 1.00\r\n*\r\n")
+    message = "名前のないタグがあります。読み込みを中止します。"
+    failed = "bad.dic: 読み込みに失敗しました"
+
+    errors: list[bytes] = []
+    reference = piped([wine, kakugen, one])
+    expect("kakugen.exe's maxim piped is its Shift_JIS bytes, CR LF at the end",
+           reference.status == 0 and reference.out == maxim.replace("\n", "\r\n").encode("cp932"),
+           repr(reference.out))
+    refused = piped([wine, kakugen, bad], errors)
+    expect("the library's message and kakugen.exe's piped are Shift_JIS",
+           refused.status == 1 and message.encode("cp932") in errors[0]
+           and failed.encode("cp932") in errors[0], repr(errors[0]))
+
+    for code_page, env in (("932", None), ("437", {"LC_ALL": "C.UTF-8"})):
+        shown = run([wine, kakugen, one], True, env)
+        expect(f"kakugen.exe's maxim on a console of code page {code_page}",
+               shown.status == 0 and maxim in shown.terminal,
+               f"status {shown.status}, the terminal showed:\n{shown.terminal!r}")
+        shown = run([wine, kakugen, bad], False, env)
+        expect(f"the library's message and kakugen.exe's on a console of code page {code_page}",
+               shown.status == 1 and message in shown.terminal and failed in shown.terminal,
+               f"status {shown.status}, the terminal showed:\n{shown.terminal!r}")
 
 
 if __name__ == "__main__":
