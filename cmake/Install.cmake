@@ -36,20 +36,31 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/zop.pc.in ${CMAKE_CURRENT_BINARY_DIR}/z
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zop.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-# The examples of kakugen(1) name the sample dictionary where this build installs it.
-set(ZOP_SAMPLE_DIC ${CMAKE_INSTALL_FULL_DATADIR}/zop/kakugen.dic)
+# The examples of kakugen(1) name the sample dictionary where this build installs it
+# (the Windows folder sets its own place first, cmake/Windows.cmake).
+if(NOT DEFINED ZOP_SAMPLE_DIC_DIR)
+  set(ZOP_SAMPLE_DIC_DIR ${CMAKE_INSTALL_DATADIR}/zop)
+  set(ZOP_SAMPLE_DIC ${CMAKE_INSTALL_FULL_DATADIR}/zop/kakugen.dic)
+endif()
 configure_file(man/kakugen.1 ${CMAKE_CURRENT_BINARY_DIR}/man/kakugen.1 @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kakugen.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
-install(FILES man/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT runtime)
+if(NOT WIN32)  # the Windows folder has the pages as HTML (cmake/WindowsFolder.cmake)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kakugen.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  install(FILES man/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT runtime)
+endif()
 if(TARGET zopdic)
   install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  if(NOT WIN32)
+    install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  endif()
 endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
-install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
+install(FILES kakugen.dic DESTINATION ${ZOP_SAMPLE_DIC_DIR} COMPONENT runtime)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsFolder.cmake)
+endif()
 
 # The Vim runtime folder for dictionaries (editors/vim: file type detection, syntax, a
 # file type plugin): under Vim's system runtime directory and the same files under

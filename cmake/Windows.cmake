@@ -8,6 +8,16 @@ set(ZOP_PE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/pe_tables.cmake)
 target_sources(zop PRIVATE ${ZOP_DEF})
 set_target_properties(zop PROPERTIES PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a")
 
+# The folder that the zip holds is laid out as Windows programs are: the programs, zop.dll
+# and the sample dictionary side by side at the top, so that kakugen.exe run where it lies
+# reads kakugen.dic beside it; the header, the import libraries, the CMake package and
+# zop.pc below, in include\ and lib\; the rest of the documentation in doc\
+# (cmake/WindowsFolder.cmake).
+set(CMAKE_INSTALL_BINDIR .)
+set(CMAKE_INSTALL_DOCDIR doc)
+set(ZOP_SAMPLE_DIC_DIR .)
+set(ZOP_SAMPLE_DIC kakugen.dic)
+
 set(ZOP_RUNTIME_DIR ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZOP_RUNTIME_DIR})
 set_target_properties(zop kakugen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZOP_RUNTIME_DIR})

@@ -9,9 +9,10 @@ cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 # wine64-preloader keeps wine's address space free of the loader's own mappings; python3
-# runs zopdic.exe on a pseudo-terminal, its console.
+# runs zopdic.exe on a pseudo-terminal, its console; mandoc makes the manual pages' HTML
+# and pkg-config is the zip's consumer's.
 ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
-  python3
+  python3 mandoc pkg-config
 # node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile.
 command -v npm >/dev/null || ensure_packages nodejs npm
 npm_ci editors/vscode
@@ -41,20 +42,21 @@ started=$SECONDS
 cmake --workflow --preset windows
 echo "windows build and tests: $((SECONDS - started)) s"
 
-# The zip a Windows user downloads carries the library and both programs.
+# The zip a Windows user downloads: its folder, its guide, its resources and a consumer
+# built against it, under wine; made twice, it is the same bytes.
 (cd "$root" && rm -f zop-*-win64.zip && cpack -G ZIP >/dev/null)
-listing=$(cmake -E tar tf "$root"/zop-*-win64.zip)
-for file in bin/zop.dll bin/kakugen.exe bin/zopdic.exe; do
-  grep -q "/$file\$" <<<"$listing" || { echo "the Windows zip lacks $file" >&2; exit 1; }
-done
-echo "windows zip: zop.dll, kakugen.exe and zopdic.exe"
+first=$(sha256sum "$root"/zop-*-win64.zip)
+(cd "$root" && rm -f zop-*-win64.zip && cpack -G ZIP >/dev/null)
+[ "$(sha256sum "$root"/zop-*-win64.zip)" = "$first" ] ||
+  { echo "the Windows zip differs when made again" >&2; exit 1; }
+bash tests/windows_zip_test.sh "$(echo "$root"/zop-*-win64.zip)" "$PWD"
 
 # The VS Code extension for Windows carries the zip's zopdic.exe, stripped as there.
 version=$(node -p 'require("./editors/vscode/package.json").version')
 vsix=$root/zopdic-$version-win32-x64.vsix
 unpacked=$(mktemp -d)
 (cd "$unpacked" && cmake -E tar xf "$root"/zop-*-win64.zip)
-exe=$(echo "$unpacked"/zop-*/bin/zopdic.exe)
+exe=$(echo "$unpacked"/zop-*/zopdic.exe)
 node editors/vscode/pack.mjs "$vsix" "$exe" >/dev/null
 node editors/tests/vsix_check.mjs "$vsix" "$PWD/editors/vscode/node_modules" "$exe"
 rm -rf "$unpacked"
