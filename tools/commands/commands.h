@@ -23,6 +23,9 @@ int RunLspCommand(int argc, char** argv);      // lsp.cpp
 // (main_posix.cpp, main_win32.cpp) gives them in the system's way.
 int RunZopdic(int argc, char** argv);
 
+// Whether name is the name of one of the commands. Never fails.
+bool IsCommandName(const char* name);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_COMMANDS_COMMANDS_H

@@ -2,6 +2,7 @@
 // Its own messages are English UTF-8; exit status 0 success, 1 failure, 2 usage error.
 // A command is a file in this folder and a row in the table below.
 #include <string>
+#include <string_view>
 
 #include "commands/args.h"
 #include "commands/commands.h"
@@ -23,6 +24,14 @@ constexpr Command kCommands[] = {
     {"lsp", "lsp", "serve editors over the Language Server Protocol on stdin/stdout",
      zopdic::RunLspCommand},
 };
+
+// Where the help sends a reader for the whole manual: the manual page, or on Windows the
+// guide and the page's HTML that lie beside the program in its folder.
+#ifdef _WIN32
+constexpr char kManual[] = "README-Windows.txt,\nand doc\\zopdic.1.html, beside zopdic.exe";
+#else
+constexpr char kManual[] = "zopdic(1)";
+#endif
 
 // The column where the summaries of the commands begin in the help.
 constexpr size_t kSummaryColumn = 18;
@@ -47,7 +56,8 @@ std::string ProgramHelp() {
       "  -h, --help      show this help and exit\n"
       "      --version   show the version and exit\n"
       "\n"
-      "Run 'zopdic COMMAND --help' for the options of a command. See zopdic(1).\n";
+      "Run 'zopdic COMMAND --help' for the options of a command. See " +
+      std::string(kManual) + ".\n";
   return help;
 }
 
@@ -65,4 +75,11 @@ int zopdic::RunZopdic(int argc, char** argv) {
     return zopdic::Usage("", "unknown option '" + command + "'");
   }
   return zopdic::Usage("", "unknown command '" + command + "'");
+}
+
+bool zopdic::IsCommandName(const char* name) {
+  for (const Command& c : kCommands) {
+    if (std::string_view(name) == c.name) return true;
+  }
+  return false;
 }

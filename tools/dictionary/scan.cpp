@@ -549,7 +549,7 @@ DicScan ScanDictionary(const char* path, bool keep_texts) {
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     scan.load_result = 1;
-    scan.open_error = !file ? std::strerror(errno) : std::strerror(EISDIR);
+    scan.open_error = !file ? ErrorText(errno) : ErrorText(EISDIR);
     return scan;
   }
   auto scanner = std::make_unique<Scanner>(scan, keep_texts);

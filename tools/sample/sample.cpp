@@ -242,11 +242,11 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     }
     if (options.events) {
       AppendNotLoadedEvent(o.buffer, result, line,
-                           LoadFailureText(result, std::strerror(open_errno)));
+                           LoadFailureText(result, ErrorText(open_errno)));
       EndEvent(o);
       return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
     }
-    WriteText(err, LoadFailureLine("sample", path, result, line, std::strerror(open_errno)));
+    WriteText(err, LoadFailureLine("sample", path, result, line, ErrorText(open_errno)));
     return 1;
   }
   if (end == SampleEnd::kNoStartTag) {

@@ -21,7 +21,14 @@ PathStyle NativePathStyle();
 bool IsRegularFile(const char* path);
 
 // std::fopen of the file named path (UTF-8) with mode; null with errno set when it fails.
+// On Windows a name for reading that is a device's (con.dic, nul, aux...), a name with a
+// wildcard that matched no file, and a file that another program holds open each fail
+// with an errno of their own, which ErrorText words.
 std::FILE* OpenNamedFile(const char* path, const char* mode);
+
+// The text of an errno that a function of this file set: the C runtime's, or the words
+// of the Windows failures that OpenNamedFile tells apart. Never fails.
+const char* ErrorText(int error);
 
 // zop::LoadDic of the file named path (UTF-8): the library's own load where the library
 // opens every name the system gives, the file's bytes loaded from memory elsewhere.

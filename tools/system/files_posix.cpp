@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace zopdic {
 
 PathStyle NativePathStyle() { return PathStyle::kPosix; }
@@ -13,6 +15,8 @@ bool IsRegularFile(const char* path) {
 }
 
 std::FILE* OpenNamedFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+const char* ErrorText(int error) { return std::strerror(error); }
 
 int32_t LoadDicFile(zop::EngineState& state, const char* path) { return zop::LoadDic(state, path); }
 

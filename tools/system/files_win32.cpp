@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <cwctype>
 #include <memory>
 #include <string>
 
@@ -60,6 +62,55 @@ int ErrnoOf(unsigned long win32_error) {
   }
 }
 
+namespace {
+
+// The names that Windows keeps for devices in every folder, with any extension.
+constexpr const wchar_t* kDeviceNames[] = {L"CON",    L"PRN",     L"AUX",  L"NUL",  L"COM1",
+                                           L"COM2",   L"COM3",    L"COM4", L"COM5", L"COM6",
+                                           L"COM7",   L"COM8",    L"COM9", L"LPT1", L"LPT2",
+                                           L"LPT3",   L"LPT4",    L"LPT5", L"LPT6", L"LPT7",
+                                           L"LPT8",   L"LPT9",    L"CONIN$", L"CONOUT$"};
+
+// The last part of a path: what follows its last separator or its drive's colon.
+std::wstring LastPart(const std::wstring& path) {
+  const size_t at = path.find_last_of(L"\\/:");
+  return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
+// Whether the last part of path is a device's name: before its first dot, and without
+// the spaces that Windows drops at its end, one of kDeviceNames in any case.
+bool IsDeviceName(const std::wstring& path) {
+  std::wstring stem = LastPart(path);
+  stem = stem.substr(0, stem.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+  for (const wchar_t* name : kDeviceNames) {
+    if (stem == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsLiteralPath(const std::wstring& path) {
+  return path.size() >= 4 && (path[0] == L'\\' || path[0] == L'/') &&
+         (path[1] == L'\\' || path[1] == L'/') && (path[2] == L'?' || path[2] == L'.') &&
+         (path[3] == L'\\' || path[3] == L'/');
+}
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case kErrnoInUse:
+      return "in use by another program";
+    case kErrnoDeviceName:
+      return "a Windows device name, not a file";
+    case kErrnoNoMatch:
+      return "no file matches";
+    default:
+      return std::strerror(error);
+  }
+}
+
 PathStyle NativePathStyle() { return PathStyle::kWindows; }
 
 bool IsRegularFile(const char* path) {
@@ -69,13 +120,31 @@ bool IsRegularFile(const char* path) {
 
 std::FILE* OpenNamedFile(const char* path, const char* mode) {
   const std::wstring wide = Widen(path);
+  if (!IsLiteralPath(wide)) {
+    // A wildcard left in a name is a pattern that matched nothing (the program expands
+    // those that match); a device where a file is read would be read, or waited on.
+    if (LastPart(wide).find_first_of(L"*?") != std::wstring::npos) {
+      errno = kErrnoNoMatch;
+      return nullptr;
+    }
+    if (mode[0] == 'r' && IsDeviceName(wide)) {
+      errno = kErrnoDeviceName;
+      return nullptr;
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
   std::FILE* file = _wfopen(wide.c_str(), Widen(mode).c_str());
-  if (!file) {  // the C runtime refuses a folder as EACCES
+  if (!file) {  // the C runtime refuses a folder, and a file held open, as EACCES
     const int saved = errno;
+    const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                ? EISDIR
-                : saved;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      errno = kErrnoInUse;
+    } else {
+      errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                  ? EISDIR
+                  : saved;
+    }
   }
   return file;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "system/files.h"
 #include "system/output.h"
 #include "system/wide_win32.h"
 
@@ -13,11 +14,18 @@ namespace zopdic {
 namespace {
 
 bool Fail(std::string& error, int number) {
-  error = std::strerror(number);
+  error = ErrorText(number);
   return false;
 }
 
-bool FailWin32(std::string& error) { return Fail(error, ErrnoOf(GetLastError())); }
+// A file that another program holds open is told apart from one the user may not write.
+int OutputErrno(DWORD win32_error) {
+  return win32_error == ERROR_SHARING_VIOLATION || win32_error == ERROR_LOCK_VIOLATION
+             ? kErrnoInUse
+             : ErrnoOf(win32_error);
+}
+
+bool FailWin32(std::string& error) { return Fail(error, OutputErrno(GetLastError())); }
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -74,7 +82,7 @@ bool ReplaceRegularFile(const std::wstring& target, bool exists, std::string_vie
   }
   if (!ok) {
     DeleteFileW(temp.c_str());
-    return Fail(error, ErrnoOf(saved));
+    return Fail(error, OutputErrno(saved));
   }
   return true;
 }
@@ -88,7 +96,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    if (e != ERROR_FILE_NOT_FOUND) return Fail(error, ErrnoOf(e));
+    if (e != ERROR_FILE_NOT_FOUND) return Fail(error, OutputErrno(e));
     std::wstring target = AbsolutePath(wide);
     if (target.empty()) return FailWin32(error);
     return ReplaceRegularFile(target, false, bytes, error);
@@ -104,7 +112,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     bool ok = WriteAll(file, bytes);
     DWORD saved = GetLastError();
     CloseHandle(file);
-    return ok || Fail(error, ErrnoOf(saved));
+    return ok || Fail(error, OutputErrno(saved));
   }
   if (!known) return FailWin32(error);
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(error, EISDIR);

@@ -282,7 +282,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
                                                        std::fclose);
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    error = std::strerror(!file ? errno : EISDIR);
+    error = ErrorText(!file ? errno : EISDIR);
     return false;
   }
   bytes.clear();
@@ -290,7 +290,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   char block[1 << 16];
   for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
   if (std::ferror(file.get())) {
-    error = std::strerror(errno);
+    error = ErrorText(errno);
     return false;
   }
   return true;

@@ -119,3 +119,85 @@ TEST(ZopdicWindows, ConvertRefusesAReadOnlyFile) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kTiny = "#ZopDic 1.00\r\n*Main\r\nabc\r\n";
+
+// What Windows programs do with their command line: wildcards expanded unless quoted, a
+// pattern that matches nothing named, /? as --help, a dropped file checked, device names
+// refused where a dictionary is read and written where the output goes, \\?\ names as
+// they are. Each row is the command line after the program's name.
+TEST(ZopdicWindows, CommandLinesAsWindowsProgramsTakeThem) {
+  const fs::path dir = fs::u8path(zop_test::MakeTempDir());
+  Spit(dir / L"a.dic", kTiny);
+  Spit(dir / L"b.dic", kTiny);
+  fs::create_directory(dir / L"sub dir");
+  Spit(dir / L"sub dir" / L"c.dic", kTiny);
+  Spit(dir / L"mine.txt", kUtf8);
+  const std::wstring literal = L"\\\\?\\" + fs::absolute(dir / L"a.dic").wstring();
+  const std::u8string u8 = fs::path(literal).u8string();
+  const std::string literal_utf8(u8.begin(), u8.end());
+  const std::string device = ": error: cannot open the file (a Windows device name, not a file)";
+  struct Case {
+    const char* label;
+    std::vector<std::wstring> args;
+    DWORD status;
+    std::string out;  // what standard output begins with
+  };
+  const Case kCases[] = {
+      {"a pattern gives the files it matches, in order", {L"check", L"*.dic"}, 0,
+       "a.dic: no problems\nb.dic: no problems\n"},
+      {"a pattern with a quoted part is taken as typed", {L"check", L"\"sub dir\"\\?.dic"}, 1,
+       "sub dir\\?.dic: error: cannot open the file (no file matches)"},
+      {"an unquoted pattern in a folder", {L"check", L"sub*\\*.dic"}, 1,
+       "sub*\\*.dic: error: cannot open the file (no file matches)"},
+      {"a quoted pattern is the name as typed", {L"check", L"\"*.dic\""}, 1,
+       "*.dic: error: cannot open the file (no file matches)"},
+      {"a pattern that matches nothing is named", {L"check", L"a.dic", L"*.none"}, 1,
+       "a.dic: no problems\n*.none: error: cannot open the file (no file matches)"},
+      {"a \\\\?\\ name is no pattern", {L"check", literal}, 0, literal_utf8 + ": no problems\n"},
+      {"/? is the program's help", {L"/?"}, 0, "Usage: zopdic COMMAND"},
+      {"/? after a command is its help", {L"stats", L"/?"}, 0, "Usage: zopdic stats FILE"},
+      {"a file and no command is checked", {L"a.dic"}, 0, "a.dic: no problems\n"},
+      {"con.dic is a device", {L"check", L"con.dic"}, 1, "con.dic" + device},
+      {"aux.dic is a device", {L"check", L"AUX.dic"}, 1, "AUX.dic" + device},
+      {"nul is a device", {L"check", L"nul"}, 1, "nul" + device},
+      {"com1.txt is a device", {L"check", L"sub\\com1.txt"}, 1, "sub\\com1.txt" + device},
+      {"-o nul writes to the device", {L"convert", L"mine.txt", L"-o", L"nul"}, 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    WideRun r = Zopdic(dir, c.args);
+    EXPECT_EQ(c.status, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.out.rfind(c.out, 0)) << r.out;
+  }
+  const std::string refused = "cannot open the file (a Windows device name, not a file)\n";
+  EXPECT_EQ("zopdic: sample: nul: " + refused, Zopdic(dir, {L"sample", L"nul"}).err);
+  EXPECT_EQ("zopdic: stats: con.dic: " + refused, Zopdic(dir, {L"stats", L"con.dic"}).err);
+}
+
+// A file that another program holds open without sharing is in use, not forbidden: read
+// by check and sample, and replaced by convert -o.
+TEST(ZopdicWindows, AFileHeldOpenByAnotherProgramIsInUse) {
+  const fs::path dir = fs::u8path(zop_test::MakeTempDir());
+  Spit(dir / L"held.dic", kTiny);
+  Spit(dir / L"mine.txt", kUtf8);
+  HANDLE held = CreateFileW((dir / L"held.dic").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  WideRun r = Zopdic(dir, {L"check", L"held.dic"});
+  EXPECT_EQ(1u, r.exit_code);
+  EXPECT_EQ(0u, r.out.rfind("held.dic: error: cannot open the file (in use by another program)", 0))
+      << r.out;
+  r = Zopdic(dir, {L"sample", L"held.dic"});
+  EXPECT_EQ("zopdic: sample: held.dic: cannot open the file (in use by another program)\n", r.err);
+  r = Zopdic(dir, {L"convert", L"mine.txt", L"-o", L"held.dic"});
+  EXPECT_EQ(1u, r.exit_code);
+  EXPECT_EQ("zopdic: convert: held.dic: cannot write the file (in use by another program)\n",
+            r.err);
+  CloseHandle(held);
+  EXPECT_EQ(kTiny, Slurp(dir / L"held.dic"));
+}
+
+}  // namespace
