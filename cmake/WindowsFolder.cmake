@@ -93,3 +93,13 @@ set(CPACK_PRE_BUILD_SCRIPTS ${ZOP_FOLDER_BUILD}/fixed_times.cmake)
 # SOURCE_DATE_EPOCH names one: CPack reads this file first and hands it down.
 file(WRITE ${ZOP_FOLDER_BUILD}/cpack_time.cmake "set(ENV{SOURCE_DATE_EPOCH} ${ZOP_FILE_TIME})\n")
 set(CPACK_PROJECT_CONFIG_FILE ${ZOP_FOLDER_BUILD}/cpack_time.cmake)
+
+# The winget and Scoop manifests, filled from the zip after CPack has made it
+# (packaging/windows/manifests.cmake) into manifests\ beside it. Whoever publishes the
+# zip names where it is published; the manifests are validated by the Windows stage.
+set(ZOP_RELEASE_URL "https://example.org/zop/releases/v${PROJECT_VERSION}" CACHE STRING
+    "The URL of the folder where the Windows zip is published, for its manifests")
+set(ZOP_HOMEPAGE "https://example.org/zop" CACHE STRING "The project's homepage, for the manifests")
+set(CPACK_ZOP_RELEASE_URL ${ZOP_RELEASE_URL})
+set(CPACK_ZOP_HOMEPAGE ${ZOP_HOMEPAGE})
+set(CPACK_POST_BUILD_SCRIPTS ${ZOP_WINDOWS_DIR}/manifests.cmake)

@@ -13,7 +13,8 @@ source .ci/lib.sh
 # and pkg-config is the zip's consumer's.
 ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
   python3 mandoc pkg-config
-# node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile.
+# node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile;
+# the manifests' validator's are installed after the zip.
 command -v npm >/dev/null || ensure_packages nodejs npm
 npm_ci editors/vscode
 
@@ -50,6 +51,11 @@ first=$(sha256sum "$root"/zop-*-win64.zip)
 [ "$(sha256sum "$root"/zop-*-win64.zip)" = "$first" ] ||
   { echo "the Windows zip differs when made again" >&2; exit 1; }
 bash tests/windows_zip_test.sh "$(echo "$root"/zop-*-win64.zip)" "$PWD"
+
+# The winget and Scoop manifests that CPack filled from the zip, against their schemas
+# (ajv and js-yaml from the folder's lockfile).
+npm_ci packaging/windows
+node packaging/windows/validate.mjs "$root/manifests" "$(echo "$root"/zop-*-win64.zip)"
 
 # The VS Code extension for Windows carries the zip's zopdic.exe, stripped as there.
 version=$(node -p 'require("./editors/vscode/package.json").version')
