@@ -35,8 +35,15 @@ struct ChildEnd {
   std::string out, err;
 };
 
-// Writes bytes to a new temporary file. Returns its path, or empty with error set.
+// Writes bytes to a new temporary file, named zopdic-lsp-PID-... after this process.
+// Returns its path, or empty with error set. The first call of a process removes first
+// what servers that have ended left (RemoveLeftTemporaryFiles).
 std::string WriteTemporaryFile(const std::string& bytes, std::string& error);
+
+// Removes the temporary files of WriteTemporaryFile whose process has ended (a server
+// killed during a sample leaves its file): of this user, regular files only, never one
+// of a process that exists. Returns how many it removed; a file it cannot remove stays.
+int RemoveLeftTemporaryFiles();
 void RemoveFile(const std::string& path);
 
 // Starts argv[0] with the arguments argv, its standard input empty. Returns null with

@@ -4,10 +4,12 @@
 #include "lsp/child.h"
 #include "lsp/child_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace zopdic {
@@ -76,9 +79,50 @@ void ChildDeleter::operator()(Child* c) const noexcept {
   delete c;
 }
 
-std::string WriteTemporaryFile(const std::string& bytes, std::string& error) {
+namespace {
+
+constexpr char kTemporaryPrefix[] = "zopdic-lsp-";
+
+std::string TemporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zopdic-lsp-XXXXXX";
+  return dir && *dir ? dir : "/tmp";
+}
+
+}  // namespace
+
+int RemoveLeftTemporaryFiles() {
+  const std::string folder = TemporaryFolder();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  const size_t prefix = std::strlen(kTemporaryPrefix);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0) continue;
+    char* end = nullptr;
+    errno = 0;
+    const long long pid = std::strtoll(name + prefix, &end, 10);
+    if (errno != 0 || end == name + prefix || *end != '-' || pid <= 0 || pid == getpid() ||
+        static_cast<pid_t>(pid) != pid) {
+      continue;  // not a name of ours, or this process's own
+    }
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // it exists
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
+        unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  closedir(dir);
+  return removed;
+}
+
+std::string WriteTemporaryFile(const std::string& bytes, std::string& error) {
+  static std::once_flag swept;
+  std::call_once(swept, [] { RemoveLeftTemporaryFiles(); });
+  std::string path = TemporaryFolder() + "/" + kTemporaryPrefix + std::to_string(getpid()) +
+                     "-XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) {
     error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -158,7 +159,41 @@ void ChildDeleter::operator()(Child* c) const noexcept {
   delete c;
 }
 
+int RemoveLeftTemporaryFiles() {
+  wchar_t dir[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  if (n == 0 || n > MAX_PATH) return 0;
+  const std::wstring folder(dir, n);
+  const std::wstring prefix = L"zopdic-lsp-";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder + prefix + L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int removed = 0;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+      continue;
+    }
+    const wchar_t* number = found.cFileName + prefix.size();
+    wchar_t* end = nullptr;
+    const unsigned long pid = std::wcstoul(number, &end, 10);
+    if (end == number || *end != L'-' || pid == 0 || pid == GetCurrentProcessId()) continue;
+    // A process that exists, or one this user may not ask about, keeps its file.
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process) {
+      CloseHandle(process);
+      continue;
+    }
+    if (GetLastError() != ERROR_INVALID_PARAMETER) continue;
+    if (DeleteFileW((folder + found.cFileName).c_str())) ++removed;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return removed;
+}
+
 std::string WriteTemporaryFile(const std::string& bytes, std::string& error) {
+  static std::once_flag swept;
+  std::call_once(swept, [] { RemoveLeftTemporaryFiles(); });
   wchar_t dir[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, dir);
   if (n == 0 || n > MAX_PATH) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,38 @@ TEST(ZopdicChild, DeletingAChildEndsIt) {
     ASSERT_NE(nullptr, child);
   }
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
+}
+
+}  // namespace
+
+namespace {
+
+// A server killed during a sample leaves its temporary file: a later one removes it,
+// and never a file of a process that runs (this one's) or a name not of its making.
+TEST(TemporaryFiles, ThoseOfEndedServersAreRemovedByALaterOne) {
+  std::string error;
+  const std::string mine = zopdic::WriteTemporaryFile("mine", error);
+  ASSERT_FALSE(mine.empty()) << error;
+  const std::string folder = mine.substr(0, mine.find_last_of("/\\") + 1);
+  // No process has these numbers: above Linux's pid_max, and not a multiple of 4 on Windows.
+  const std::string left = folder + "zopdic-lsp-2147483645-left";
+  const std::string other = folder + "zopdic-lsp-notanumber-x";
+  for (const std::string& path : {left, other}) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f) << path;
+    std::fclose(f);
+  }
+  EXPECT_GE(zopdic::RemoveLeftTemporaryFiles(), 1);
+  auto exists = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+  };
+  EXPECT_FALSE(exists(left));
+  EXPECT_TRUE(exists(mine));
+  EXPECT_TRUE(exists(other));
+  zopdic::RemoveFile(mine);
+  zopdic::RemoveFile(other);
 }
 
 }  // namespace
