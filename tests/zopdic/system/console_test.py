@@ -148,10 +148,16 @@ def main() -> int:
         f.write("#ZopDic 1.00\r\n*Main\r\nabc\\n日本語\\nxyz\r\n".encode("cp932"))
     mixed_case = ("sample --raw on the console: ASCII lines about a Shift_JIS one, in order",
                   [wine, zopdic, "sample", mixed, "--raw"], True, 0, "abc\n日本語\nxyz\n")
+    utf8_file = os.path.join(folder.name, "mine.txt")
+    with open(utf8_file, "wb") as f:
+        f.write("#ZopDic 1.00\n*Main\n表\n".encode("utf-8"))
+    device_case = ("convert -o con writes the Shift_JIS to the console, as to a device",
+                   [wine, zopdic, "convert", utf8_file, "-o", "con"], True, 0,
+                   "#ZopDic 1.00\n*Main\n表\n")
     if japanese:
-        cases[1:1] = [raw_case, mixed_case]
+        cases[1:1] = [raw_case, mixed_case, device_case]
     else:
-        for case in (raw_case, mixed_case):
+        for case in (raw_case, mixed_case, device_case):
             print(f"skip  {case[0]}: the locale {name} is not a Japanese one")
     for label, argv, stdout_on_terminal, status, text in cases:
         shown = run(argv, stdout_on_terminal)
@@ -178,6 +184,7 @@ def main() -> int:
            f"lines of 'maxim 1', the first maxim and 'maxim 2': {places}\n"
            f"{both.terminal[:3000]!r}")
 
+    dropped_case(wine, zopdic, mixed, expect)
     if kakugen:
         kakugen_cases(wine, kakugen, folder.name, expect)
     folder.cleanup()
@@ -185,6 +192,40 @@ def main() -> int:
         print(f"{len(failures)} failed", file=sys.stderr)
         return 1
     return 0
+
+
+def dropped_case(wine: str, zopdic: str, dictionary: str, expect) -> None:
+    """A file given with no command, as Explorer gives a file dropped on zopdic.exe, is
+    checked; its console closes with the program, so the program waits for a key first,
+    and ends when one is pressed."""
+    leader, follower = pty.openpty()
+    child = subprocess.Popen([wine, zopdic, dictionary], stdin=follower, stdout=follower,
+                             stderr=follower, start_new_session=True)
+    os.close(follower)
+    shown = b""
+    prompt = b"Press a key to close this window."
+    ends = time.monotonic() + DEADLINE
+    while prompt not in shown and child.poll() is None and time.monotonic() < ends:
+        ready, _, _ = select.select([leader], [], [], 0.5)
+        if ready:
+            try:
+                shown += os.read(leader, 65536)
+            except OSError:
+                break
+    time.sleep(0.5)
+    waited = child.poll() is None
+    os.write(leader, b"x")
+    try:
+        status = child.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        status = child.wait()
+    os.close(leader)
+    text = CONTROL.sub(b"", shown).decode("utf-8", errors="replace")
+    expect("a dropped file is checked, and the console waits for a key before it closes",
+           waited and status == 0 and "mixed.dic: no problems" in text
+           and prompt.decode() in text,
+           f"waited {waited}, status {status}, the terminal showed:\n{text!r}")
 
 
 def kakugen_cases(wine: str, kakugen: str, folder: str, expect) -> None:

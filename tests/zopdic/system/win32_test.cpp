@@ -172,6 +172,7 @@ TEST(ZopdicWindows, CommandLinesAsWindowsProgramsTakeThem) {
     EXPECT_EQ(c.status, r.exit_code) << r.err;
     EXPECT_EQ(0u, r.out.rfind(c.out, 0)) << r.out;
   }
+  EXPECT_NE(std::string::npos, Zopdic(dir, {L"/?"}).out.find("See README-Windows.txt"));
   const std::string refused = "cannot open the file (a Windows device name, not a file)\n";
   EXPECT_EQ("zopdic: sample: nul: " + refused, Zopdic(dir, {L"sample", L"nul"}).err);
   EXPECT_EQ("zopdic: stats: con.dic: " + refused, Zopdic(dir, {L"stats", L"con.dic"}).err);
