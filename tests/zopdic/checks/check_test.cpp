@@ -183,12 +183,14 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
        {"ignored.dic:2: warning: word lines before the first tag line: the library ignores them (2 "
         "lines, up to line 4)",
         "ignored.dic: 1 warning"}},
-      {"nul.dic",
+      {"nul_bytes.dic",
        0,
-       {"nul.dic:3: warning: NUL byte: the library ignores the rest of the line after it (2 bytes)",
-        "nul.dic:4: warning: NUL byte: the library ignores the rest of the line after it (4 bytes)",
-        "nul.dic:4: warning: the tag Tag is not reached from Main by any chain of references",
-        "nul.dic: 3 warnings"}},
+       {"nul_bytes.dic:3: warning: NUL byte: the library ignores the rest of the line after it (2 "
+        "bytes)",
+        "nul_bytes.dic:4: warning: NUL byte: the library ignores the rest of the line after it (4 "
+        "bytes)",
+        "nul_bytes.dic:4: warning: the tag Tag is not reached from Main by any chain of references",
+        "nul_bytes.dic: 3 warnings"}},
       {"eof_byte.dic",
        0,
        {"eof_byte.dic:4: warning: the byte 0x1A ends the file for the library: the 11 bytes after "
@@ -197,10 +199,6 @@ TEST(ZopdicCheck, ReportsEachKindOfProblemWithItsPhysicalLine) {
   };
   for (const CheckCase& c : kCases) {
     SCOPED_TRACE(c.file);
-#ifdef _WIN32
-    // Windows opens the device NUL for a name that begins "nul.", as the library does too.
-    if (std::string(c.file) == "nul.dic") continue;
-#endif
     ChildResult r = Zopdic({"check", c.file});
     EXPECT_EQ(c.exit_code, r.exit_code);
     EXPECT_EQ(c.lines, Lines(r.out));
