@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles zop.dll, kakugen.exe, zopdic.exe and the tests with
 # mingw-w64 and runs the tests under wine (null display driver, Japanese locale for code
-# page 932). Makes the zip and the VS Code extension's package for Windows (win32-x64),
-# whose test in the build (editors.vscode_win32) activates it with the zopdic.exe built
-# here, and checks that both carry zopdic.exe.
+# page 932). Makes the zip twice (the same bytes), tests its unzipped folder and a consumer
+# against it under wine, validates the winget and Scoop manifests filled from it, and
+# makes the VS Code extension's package for Windows (win32-x64), whose test in the build
+# (editors.vscode_win32) activates it with the zopdic.exe built here, and checks that it
+# carries the zip's zopdic.exe.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
