@@ -120,9 +120,10 @@ def main():
         closed = s.status("VmRSS")
         peak = s.status("VmHWM")
         print("cycle %d: %d diagnostics; after open %.1f MiB, after keystrokes %.1f MiB, "
-              "after close %.1f MiB (%.1f over idle); peak so far %.1f MiB = %.1fx the document"
+              "after close %.1f MiB (%.1f over idle); peak so far %.1f MiB = %.1fx the document, "
+              "%.1fx over idle"
               % (c, found, mib(opened), mib(changed), mib(closed), mib(closed - idle),
-                 mib(peak), mib(peak) / doc_mib))
+                 mib(peak), mib(peak) / doc_mib, mib(peak - idle) / doc_mib))
     s.request("shutdown", None)
     s.notify("exit", None)
     s.proc.wait()

@@ -7,7 +7,7 @@ set(ZOPDIC_CORE_SOURCES
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
     checks/pipeline.cpp checks/names.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp
     checks/related.cpp checks/stats.cpp checks/open.cpp checks/encoding.cpp
-    sample/sample.cpp sample/trace.cpp sample/events.cpp
+    sample/sample.cpp sample/trace.cpp sample/events.cpp sample/usage.cpp
     system/output.cpp system/json.cpp)
 # The operating system's calls, one file of them a concern, for the target.
 if(WIN32)

@@ -32,6 +32,7 @@
 #include "system/json.h"
 #include "text/utf8.h"
 #include "sample/events.h"
+#include "sample/usage.h"
 #include "zop.h"
 
 namespace {
@@ -387,6 +388,35 @@ EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
   JsonProblems(g_json, opened.problems, OwnPlaces(opened.problems));
   g_json += '}';
   return 0;
+}
+
+// How often a sample's maxims used each word line and each tag, as zopdic sample --usage
+// counts them: the usage event as JSON (see sample/usage.h), or {} where the dictionary does
+// not load or start names no tag. Returns the load result, -1 when the text does not
+// convert, or -2 when start names no tag.
+EMSCRIPTEN_KEEPALIVE int zw_usage(const char* data, size_t size, int from_utf8, double count,
+                                  int has_seed, uint32_t seed, const char* start) {
+  Input in;
+  if (!ReadInput(data, size, from_utf8, in)) return -1;
+  zopdic::SampleOptions options;
+  options.count = count > 0 ? static_cast<uint64_t>(count) : 0;
+  options.has_seed = has_seed != 0;
+  options.seed = seed;
+  options.start = start;
+  options.in_memory = true;
+  options.dictionary = in.bytes;
+  zop::EngineState state;
+  zop::SetErrorMode(state, ZOP_ERRMODE_STDERR);
+  zopdic::SampleLoop loop;
+  zopdic::SampleUsage usage;
+  zopdic::SampleEnd end = zopdic::CountUsage(state, "", options, loop, usage);
+  g_json = "{}";
+  if (end == zopdic::SampleEnd::kMade) {
+    zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
+    g_json.clear();
+    zopdic::AppendUsageEvent(g_json, scan, usage, options.count);
+  }
+  return end == zopdic::SampleEnd::kNoStartTag ? -2 : loop.load_result;
 }
 
 }  // extern "C"

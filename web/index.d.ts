@@ -88,6 +88,25 @@ export interface SampleOptions {
   trace?: boolean;
 }
 
+/** How often the maxims of a sample used the dictionary's words: `zopdic sample --usage`. */
+export interface Usage {
+  /** The library's load result; the counts are empty unless it is 0. */
+  result: number;
+  /** The maxims asked for. */
+  maxims: number;
+  /** The maxims made, whose words were counted (not those past the pass limit). */
+  made: number;
+  /**
+   * Each word line that a maxim used, by the line its word begins on (1-based), with the
+   * times its word came into the maxims; a fixed tag's words as often as its text was
+   * given. A word line not listed was used by no maxim.
+   */
+  words: { line: number; count: number }[];
+  /** Each tag line that the library reads: how often its words came, and how many of them did. */
+  tags: { tag: string; line: number; count: number; used: number; words: number }[];
+  messages: string[];
+}
+
 /** The figures of `zopdic stats`, by the keys of `zopdic stats --json`. */
 export interface Stats {
   /** The library's load result for the dictionary. */
@@ -153,6 +172,12 @@ export interface Zop {
   makeBytes(): Uint8Array | null;
   /** What `zopdic sample` does; `result` is the load result. */
   sample(data: Data, options?: SampleOptions): { result: number; runs: SampleRun[]; messages: string[] };
+  /**
+   * How often `count` maxims (default 1000) used each word line and each tag, as `zopdic
+   * sample --usage` counts them, with the seed and start tag of `sample`.
+   * @throws RangeError where start names no tag.
+   */
+  usage(data: Data, options?: { count?: number; seed?: number; start?: string }): Usage;
   /** The problems of `zopdic check`; `name` stands for the file in their texts. */
   check(data: Data, options?: { name?: string }): Problem[];
   stats(data: Data): Stats;

@@ -262,6 +262,32 @@ class Zop {
     return { result: r.result, runs: r.runs, messages: this.messages };
   }
 
+  /** How often a sample's maxims used each word line and each tag (zopdic sample --usage). */
+  usage(data, { count = 1000, seed, start = '' } = {}) {
+    if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
+    const hasSeed = seed !== undefined && seed !== null;
+    if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
+      throw new RangeError('zop-engine: the seed must be an integer from 0 to 4294967295');
+    }
+    if (typeof start !== 'string' || (start !== '' && !this.#isTagName(start))) {
+      throw new RangeError(`zop-engine: a tag name holds only ASCII letters, digits and underscores, not '${start}'`);
+    }
+    const r = this.#call(data, (p, n, utf8) => {
+      const s = this.#cstring(start);
+      let rc;
+      try {
+        rc = this.#m._zw_usage(p, n, utf8, count, hasSeed ? 1 : 0, hasSeed ? seed >>> 0 : 0, s);
+      } finally {
+        this.#m._free(s);
+      }
+      if (rc === -1) throw new ConvertError(this.#json());
+      if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
+      const u = this.#json();
+      return { result: rc, maxims: count, made: u.made ?? 0, words: u.words ?? [], tags: u.tags ?? [] };
+    }, 'the dictionary');
+    return { ...r, messages: this.messages };
+  }
+
   // The runs of a sample without trace: the maxims' text in one piece, as UTF-16 (which
   // becomes a string faster than UTF-8 does), and the length of each.
   #runs() {

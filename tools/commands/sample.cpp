@@ -16,7 +16,7 @@ namespace {
 
 const char kSampleHelp[] =
     "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
-    "                          [--from-utf8] [--trace] [--events]\n"
+    "                          [--from-utf8] [--trace] [--events] [--usage]\n"
     "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
     "each followed by a line break unless it ends in one.\n"
     "\n"
@@ -43,6 +43,9 @@ const char kSampleHelp[] =
     "                     --trace the trace's events too (see zopdic(1)); standard\n"
     "                     error then holds only what the library writes itself; not\n"
     "                     with --raw\n"
+    "      --usage        --events with one event (\"usage\") in place of the maxims:\n"
+    "                     how often the maxims made used each word line, and each\n"
+    "                     tag's words (see zopdic(1))\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -58,6 +61,11 @@ int RunSampleCommand(int argc, char** argv) {
   bool from_utf8 = false;
   auto option = [&](const std::string& name, bool has, auto& value) {
     std::string v;
+    if (name == "--usage") {
+      int flag = Flag("sample", name, has, options.usage);
+      if (flag == 0) options.events = true;
+      return flag;
+    }
     if (name == "--raw" || name == "--trace" || name == "--events") {
       return Flag("sample", name, has,
                   name == "--raw" ? options.raw : name == "--trace" ? options.trace

@@ -238,6 +238,10 @@ void DidChange(LspServer& s, json& params) {
 
 void DidClose(LspServer& s, json& params) {
   std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  auto it = s.documents.find(uri);
+  if (it != s.documents.end() && it->second.usage) {  // the hover's sample is not needed
+    CancelSample(*s.usages, "usage " + std::to_string(it->second.usage->generation));
+  }
   s.documents.erase(uri);
   s.tasks.erase(uri);
   Notify(s, "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});

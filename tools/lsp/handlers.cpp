@@ -217,14 +217,92 @@ Answer Highlight(LspServer& s, const json&, const json& params) {
   return Result(out);
 }
 
+json HoverJson(const LspServer& s, const Analysis& a, const HoverInfo& info) {
+  if (!info.found) return nullptr;
+  return json{{"contents", {{"kind", "markdown"}, {"value", info.markdown}}},
+              {"range", RangeJson(Positioned(s, a), info.range)}};
+}
+
+// The figures of a sample's answer: the counts of its usage event, or why there are none.
+UsageFigures ReadUsage(const SampleAnswer& answer, uint64_t maxims, const std::string& seed) {
+  UsageFigures u;
+  u.maxims = maxims;
+  u.seed = seed;
+  const json event = json::parse(answer.usage, nullptr, false);
+  if (!event.is_object() || !event.contains("words") || !event["words"].is_array()) {
+    u.message = answer.message.empty() ? "the sample gave no counts" : answer.message;
+    return u;
+  }
+  u.made = true;
+  if (event.contains("made") && event["made"].is_number_unsigned()) {
+    u.counted = event["made"].get<uint64_t>();
+  }
+  for (const json& word : event["words"]) {
+    if (!word.is_object() || !word.contains("line") || !word["line"].is_number_unsigned() ||
+        !word.contains("count") || !word["count"].is_number_unsigned()) {
+      continue;
+    }
+    const uint64_t line = word["line"].get<uint64_t>();
+    if (line <= UINT32_MAX) u.words[static_cast<uint32_t>(line)] = word["count"].get<uint64_t>();
+  }
+  return u;
+}
+
+// Starts the sample of d's text whose figures the hovers show, once the child has given
+// them. The documents' lock is held.
+void StartUsage(LspServer& s, Document& d, const Analysis& a) {
+  auto run = std::make_shared<UsageRun>();
+  run->generation = a.generation;
+  d.usage = run;
+  const std::string seed = std::to_string(s.options.usage_seed);
+  const uint64_t maxims = s.options.usage_maxims;
+  if (!CanSampleFrom(a, "Main")) {
+    auto none = std::make_shared<UsageFigures>();
+    none->maxims = maxims;
+    none->message = "there is no tag Main, from which the library makes every maxim";
+    std::lock_guard<std::mutex> lock(run->mutex);
+    run->figures = std::move(none);
+    return;
+  }
+  SampleSetup setup{s.options.program, {s.options.sample_seconds, s.options.sample_memory}, seed};
+  setup.count = maxims;
+  setup.usage = true;
+  setup.kept = size_t{64} << 20;
+  StartSample(
+      *s.usages, setup, d.uri, "usage " + std::to_string(a.generation),
+      a.check->conversion.bytes, "Main",
+      [run, maxims, seed](const SampleAnswer& answer) {
+        auto figures = std::make_shared<const UsageFigures>(ReadUsage(answer, maxims, seed));
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->figures = std::move(figures);
+      },
+      [](const std::string&) {});  // replaced by the sample of a newer text
+}
+
+// A hover never waits for its sample: the first over a tag line or word line of a text
+// starts it, and says so; those after it show the figures once the sample has ended.
 Answer Hover(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  HoverInfo info = HoverAt(a, OffsetAt(s, a, params));
-  if (!info.found) return Result(nullptr);
-  return Result(json{{"contents", {{"kind", "markdown"}, {"value", info.markdown}}},
-                     {"range", RangeJson(Positioned(s, a), info.range)}});
+  const uint64_t offset = OffsetAt(s, a, params);
+  HoverInfo info = HoverAt(a, offset);
+  if (!info.counted || s.options.usage_maxims == 0) return Result(HoverJson(s, a, info));
+  Document& d = *o.document;
+  if (!d.usage || d.usage->generation != a.generation) StartUsage(s, d, a);
+  std::shared_ptr<const UsageFigures> figures;
+  {
+    std::lock_guard<std::mutex> lock(d.usage->mutex);
+    figures = d.usage->figures;
+  }
+  if (!figures) {
+    auto running = std::make_shared<UsageFigures>();
+    running->running = true;
+    running->maxims = s.options.usage_maxims;
+    running->seed = std::to_string(s.options.usage_seed);
+    figures = std::move(running);
+  }
+  return Result(HoverJson(s, a, HoverAt(a, offset, figures.get())));
 }
 
 Answer Completion(LspServer& s, const json&, const json& params) {

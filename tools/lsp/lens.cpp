@@ -95,12 +95,15 @@ SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits) {
   for (size_t at = 0; at < end.out.size();) {
     size_t lf = end.out.find('\n', at);
     if (lf == std::string::npos) break;  // a line cut off by the kept bytes
-    const json event = ReadEvent(std::string_view(end.out).substr(at, lf - at));
+    const std::string_view line = std::string_view(end.out).substr(at, lf - at);
+    const json event = ReadEvent(line);
     at = lf + 1;
     if (event.is_discarded()) continue;
     any_event = true;
     const std::string kind = event["kind"].get<std::string>();
-    if (kind == "output") {
+    if (kind == "usage") {
+      a.usage.assign(line);
+    } else if (kind == "output") {
       // The maxims in order, up to the first that was not kept.
       if (Number(event, "maxim") != next) taking = false;
       auto text = event.find("text");
@@ -174,6 +177,7 @@ struct Run {
   SampleDone done;
   SampleCancelled cancelled;
   ChildLimits limits;
+  size_t kept = kKept;
   std::thread thread;
   bool finished = false;  // the thread does nothing more under the mutex
 };
@@ -189,7 +193,7 @@ namespace {
 
 void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
   EventBudget budget;
-  ChildEnd end = WaitForChild(*run->child, kKept, nullptr,
+  ChildEnd end = WaitForChild(*run->child, run->kept, nullptr,
                               [&budget](std::string_view line) { return budget.Keep(line); });
   RemoveFile(run->path);
   bool answer = false;
@@ -283,6 +287,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
   run->document = document;
   run->request = request;
   run->limits = setup.limits;
+  run->kept = setup.kept;
   run->path = WriteTemporaryFile(bytes, failed.message);
   if (run->path.empty()) {
     done(failed);
@@ -301,10 +306,11 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
     seed = std::to_string(fresh);
   }
   run->seed = seed;
-  run->child = StartChild(
-      {setup.program, "sample", run->path, "-n", "3", "--seed", seed, "--start", start, "--events"},
-      setup.limits,
-      failed.message);
+  std::vector<std::string> argv{setup.program, "sample", run->path, "-n",
+                                std::to_string(setup.count), "--seed", seed, "--start", start,
+                                "--events"};
+  if (setup.usage) argv.push_back("--usage");
+  run->child = StartChild(argv, setup.limits, failed.message);
   if (!run->child) {
     RemoveFile(run->path);
     done(failed);

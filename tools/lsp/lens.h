@@ -20,6 +20,7 @@ struct SampleAnswer {
   std::vector<std::string> maxims;  // the maxims made, also those before the engine gave up
   std::string message;              // why not every maxim was made, or what the library said
   std::string seed;                 // the seed the sample ran with; empty when none ran
+  std::string usage;                // with SampleSetup::usage, the line of its usage event
 };
 
 // Reads the output of `zopdic sample PATH -n 3 --events`: from its events the maxims, the
@@ -31,6 +32,9 @@ struct SampleSetup {
   std::string program;  // the zopdic program
   ChildLimits limits;
   std::string seed;     // the seed of every sample; empty: a new random one each time
+  uint64_t count = 3;   // maxims of each sample
+  bool usage = false;   // `zopdic sample --usage`: the counts of the words, not the maxims
+  size_t kept = 1 << 16;  // bytes kept of each of the child's streams
 };
 
 struct SampleRuns;

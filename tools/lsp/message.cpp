@@ -170,12 +170,118 @@ size_t UnheldNumberAt(std::string_view in) {
   return std::string_view::npos;
 }
 
+// Strings of at least this many bytes are taken out of a message before the JSON library
+// reads it, and put back as values once it has: its lexer keeps a string twice while it
+// reads it, in buffers that double as they grow, and then copies it into the value, which
+// for an editor's text of a megabyte came to five times its size at once.
+constexpr size_t kLongString = size_t{16} << 10;
+
+// A string value taken out of a message, decoded.
+struct TakenString {
+  size_t string = 0;  // its place among the strings of the content, from 0
+  std::string value;
+};
+
+void AppendUtf8Unit(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Decodes the JSON string whose opening quote is in[begin] into out, as the library would.
+// Returns the offset after its closing quote, or npos where it holds what the library
+// refuses (a control character, an unknown escape, half a surrogate pair) or has no end,
+// which the library's own reading then reports. in is mended: its bytes are UTF-8.
+size_t DecodeJsonString(std::string_view in, size_t begin, std::string& out) {
+  size_t i = begin + 1;
+  while (i < in.size()) {
+    const size_t plain = in.find_first_of("\\\"", i);
+    if (plain == std::string_view::npos) return std::string_view::npos;
+    for (size_t k = i; k < plain; ++k) {
+      if (static_cast<unsigned char>(in[k]) < 0x20) return std::string_view::npos;
+    }
+    out.append(in.substr(i, plain - i));
+    i = plain;
+    if (in[i] == '"') return i + 1;
+    if (i + 1 >= in.size()) return std::string_view::npos;
+    const char e = in[i + 1];
+    static constexpr char kEscaped[] = "\"\\/bfnrt";
+    static constexpr char kDecoded[] = "\"\\/\b\f\n\r\t";
+    const char* simple = e != '\0' ? std::strchr(kEscaped, e) : nullptr;
+    if (simple) {
+      out += kDecoded[simple - kEscaped];
+      i += 2;
+      continue;
+    }
+    const int32_t unit = EscapedUnit(in, i);
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return std::string_view::npos;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int32_t low = EscapedUnit(in, i + 6);
+      if (low < 0xDC00 || low > 0xDFFF) return std::string_view::npos;
+      AppendUtf8Unit(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                              (static_cast<uint32_t>(low) - 0xDC00));
+      i += 12;
+      continue;
+    }
+    AppendUtf8Unit(out, static_cast<uint32_t>(unit));
+    i += 6;
+  }
+  return std::string_view::npos;
+}
+
+// The content with each long string value (not a key) in its place made empty, and the
+// values taken, decoded; out is left empty when none is taken. Content that the library
+// will refuse keeps its strings, so that its reading says where.
+void TakeLongStrings(std::string_view in, std::string& out, std::vector<TakenString>& taken) {
+  size_t strings = 0;
+  size_t copied = 0;
+  for (size_t i = 0; i < in.size();) {
+    if (in[i] != '"') {
+      ++i;
+      continue;
+    }
+    const size_t begin = i;
+    const size_t string = strings++;
+    for (++i; i < in.size() && in[i] != '"'; i += in[i] == '\\' ? 2 : 1) {
+    }
+    const size_t end = std::min(in.size(), i + 1);  // after the closing quote
+    i = end;
+    if (end - begin < kLongString) continue;
+    size_t after = in.find_first_not_of(" \t\r\n", end);
+    if (after != std::string_view::npos && in[after] == ':') continue;  // a key
+    std::string value;
+    value.reserve(end - begin);
+    if (DecodeJsonString(in, begin, value) != end) continue;
+    if (out.empty()) out.reserve(in.size() / 16 + 64);
+    out.append(in.substr(copied, begin - copied));
+    out += "\"\"";
+    copied = end;
+    taken.push_back(TakenString{string, std::move(value)});
+  }
+  if (!taken.empty()) out.append(in.substr(copied));
+}
+
 // Parses text, marking each U+FFFD of marks in a member "text" with its byte. Any error of
 // the library's reading is an unread message: in a syntax error, or a number that the
 // library cannot hold (or a lack of memory).
-json ParseMarked(std::string_view text, const std::vector<Mark>& marks, Unread& unread) {
+// The strings of taken, when given, are put back in their places first.
+json ParseMarked(std::string_view text, const std::vector<Mark>& marks, Unread& unread,
+                 std::vector<TakenString>* taken = nullptr) {
   size_t strings = 0;
   size_t next = 0;  // the first mark not yet placed
+  size_t next_taken = 0;
   std::string key;
   json::parser_callback_t mark = [&](int, json::parse_event_t event, json& parsed) {
     if (event == json::parse_event_t::key) {
@@ -188,6 +294,12 @@ json ParseMarked(std::string_view text, const std::vector<Mark>& marks, Unread& 
     if (!string) return true;
     const size_t at = strings++;
     bool text_value = event == json::parse_event_t::value && key == "text";
+    if (taken && next_taken < taken->size() && (*taken)[next_taken].string == at) {
+      if (event == json::parse_event_t::value) {
+        parsed.get_ref<std::string&>() = std::move((*taken)[next_taken].value);
+      }
+      ++next_taken;
+    }
     for (; next < marks.size() && marks[next].string == at; ++next) {
       if (!text_value) continue;
       std::string& value = parsed.get_ref<std::string&>();
@@ -201,7 +313,7 @@ json ParseMarked(std::string_view text, const std::vector<Mark>& marks, Unread& 
     return true;
   };
   try {
-    if (marks.empty()) return json::parse(text.begin(), text.end());
+    if (marks.empty() && !taken) return json::parse(text.begin(), text.end());
     return json::parse(text.begin(), text.end(), mark);
   } catch (const json::parse_error& e) {
     unread.syntax = true;
@@ -233,7 +345,24 @@ json ParseMessage(std::string_view content, Unread& unread) {
     unread.why = "the message nests arrays and objects deeper than " + std::to_string(kDeepest);
     message = json::value_t::discarded;
   } else {
-    message = ParseMarked(mended.empty() ? content : std::string_view(mended), marks, unread);
+    std::string_view text = mended.empty() ? content : std::string_view(mended);
+    std::string shorter;
+    std::vector<TakenString> taken;
+    TakeLongStrings(text, shorter, taken);
+    if (!taken.empty()) {
+      std::string().swap(mended);  // the strings taken hold what it had
+      message = ParseMarked(shorter, marks, unread, &taken);
+    }
+    if (taken.empty() || message.is_discarded()) {
+      if (!taken.empty()) {  // read again whole, for the place of the fault
+        mended.clear();
+        marks.clear();
+        Mend(content, mended, marks, too_deep);
+        text = mended.empty() ? content : std::string_view(mended);
+        unread = Unread{};
+      }
+      message = ParseMarked(text, marks, unread);
+    }
   }
   if (message.is_discarded()) {
     unread.at = std::min(unread.at, content.size());

@@ -340,6 +340,7 @@ void Dispatch(LspServer& s, json& message) {
 void LspServerDeleter::operator()(LspServer* s) const noexcept {
   if (!s) return;
   s->samples.reset();  // their answers are sent through the server
+  s->usages.reset();
   {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->stopping = true;

@@ -33,6 +33,10 @@ struct LspOptions {
 #endif
   std::string sample_seed;  // the seed of every sample (for tests); empty: a random one each
   std::string version;      // the program's version, for initialize's serverInfo; empty: none
+  // The sample whose counts a hover over a tag line or word line shows: so many maxims from
+  // Main with a fixed seed, the same figures for the same text; made once for each text.
+  uint64_t usage_maxims = 1000;
+  uint32_t usage_seed = 1;
 };
 
 // Where the server's output goes: each message whole, header and content; and the log.

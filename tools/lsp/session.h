@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lsp/analysis.h"
+#include "lsp/features/hover.h"
 #include "lsp/framing.h"
 #include "lsp/lens.h"
 #include "lsp/message.h"
@@ -33,6 +34,15 @@ struct Note {  // a diagnostic found at open, in the opening text's offsets
   std::string message;
 };
 
+// The sample of a text's word counts for the hover, made once for its generation in a
+// child process. Its mutex guards figures, which the sample's thread sets without the
+// documents' lock.
+struct UsageRun {
+  uint64_t generation = 0;
+  std::mutex mutex;
+  std::shared_ptr<const UsageFigures> figures;  // null while the child runs
+};
+
 struct Document {
   std::string uri;
   int64_t version = 0;
@@ -46,6 +56,7 @@ struct Document {
   std::vector<RepairedByte> repaired;
   // Why a change could not be applied; empty while the text is the editor's.
   std::string out_of_step;
+  std::shared_ptr<UsageRun> usage;  // the hover's sample, of the generation it names
 };
 
 struct Task {
@@ -90,6 +101,7 @@ struct LspServer {
   bool stopping = false;
   std::thread worker;
   SampleRunsPtr samples = MakeSampleRuns();  // the lens's samples in child processes
+  SampleRunsPtr usages = MakeSampleRuns();   // the hover's samples of word counts
   ProgressReports progress;  // of the samples and the worker's analyses
 };
 

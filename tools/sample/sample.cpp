@@ -15,6 +15,7 @@
 #include "platform.h"
 #include "testing.h"
 #include "sample/trace.h"
+#include "sample/usage.h"
 #include "zop.h"
 
 namespace zopdic {
@@ -117,6 +118,7 @@ bool WriteMaxim(void* context, uint64_t number, const char* text, size_t length)
   Writer& w = *static_cast<Writer*>(context);
   Output& o = *w.out;
   if (w.options->events) {
+    if (w.options->usage) return true;  // counted, not shown
     AppendOutputEvent(o.buffer, number, text, length);
     return EndEvent(o) && (!w.traced || Flush(o));
   }
@@ -203,6 +205,12 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   EngineGuard guard(run);
   Trace trace;
   EventSink sink{&o, options.trace};
+  DicScan usage_scan;  // the word lines of the usage event
+  if (options.events && options.usage) {
+    usage_scan = options.in_memory ? ScanDictionary(options.dictionary.data(),
+                                                    options.dictionary.size(), false)
+                                   : ScanDictionary(path, false);
+  }
   if (options.events) {  // the library's messages come through the trace's records
     DicScan scan;
     if (options.trace) {
@@ -224,7 +232,10 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   loop.trace = run.trace;
   loop.take = WriteMaxim;
   loop.context = &writer;
-  SampleEnd end = SampleMaxims(state, path, options, loop);
+  SampleUsage usage;
+  const bool counted = options.events && options.usage;
+  SampleEnd end = counted ? CountUsage(state, path, options, loop, usage)
+                          : SampleMaxims(state, path, options, loop);
   if (end == SampleEnd::kNotLoaded) {
     const int32_t result = loop.load_result;
     int open_errno = loop.load_errno;
@@ -258,6 +269,10 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
     WriteText(err, "zopdic: sample: " + std::string(path) + ": " + NoTagText(options.start) +
                        "\n");
     return 1;
+  }
+  if (counted) {
+    AppendUsageEvent(o.buffer, usage_scan, usage, options.count);
+    EndEvent(o);
   }
   if (options.events && loop.failed > 0) {
     AppendPastLimitEvent(o.buffer, loop.failed, options.count,

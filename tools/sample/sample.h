@@ -26,6 +26,9 @@ struct SampleOptions {
   // and how the sample ended, and with trace the trace's events; nothing on err but
   // what the library writes there itself. Not with raw.
   bool events = false;
+  // With events: one "usage" event (see usage.h) in place of the maxims' "output" events:
+  // how often the maxims used each word line and each tag.
+  bool usage = false;
 };
 
 // Loads the dictionary at path (or options.dictionary, when options.in_memory) into
@@ -78,7 +81,9 @@ SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOp
 // options.dictionary is loaded in place of the file. With a trace, out holds the same
 // bytes, and each maxim is written as soon as its trace is. With options.events, out
 // holds one event a line in place of the maxims, and every message above (but for a
-// write that failed) is an event on out in place of a line on err.
+// write that failed) is an event on out in place of a line on err; with options.usage
+// too, the usage event of the maxims made comes before the event of how the sample fell
+// short.
 int RunSample(const char* path, const SampleOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace zopdic

@@ -169,6 +169,16 @@ json Range(int line, int c1, int c2) {
           {"end", {{"line", line}, {"character", c2}}}};
 }
 
+// An opening made by OpenWith, its text lengthened by a comment past what the server
+// reads apart from the JSON library (16 KiB), with every escape of JSON in it.
+std::string Lengthened(const std::string& framed) {
+  std::string content = framed.substr(framed.find("\r\n\r\n") + 4);
+  std::string pad = R"(\n# \t\"\\\/\u00e9\ud83d\ude00 )";
+  while (pad.size() < (20 << 10)) pad += "long comment ";
+  content.insert(content.size() - 4, pad);
+  return Framed(content);
+}
+
 TEST(ZopdicLspInput, HalfSurrogatesAndBytesThatAreNoUtf8AreKeptInStep) {
   const std::string head = R"(#ZopDic 1.00\n*Main\n)";
   const std::string no_form = "U+FFFD (\xEF\xBF\xBD) has no Shift_JIS form";
@@ -216,11 +226,12 @@ TEST(ZopdicLspInput, HalfSurrogatesAndBytesThatAreNoUtf8AreKeptInStep) {
         {"the byte 0x80 cannot begin a UTF-8 character", 7, 8},
         {no_form, 8, 9}}},
   };
-  for (const Case& k : kCases) {
+  for (const Case& k : kCases) for (bool long_text : {false, true}) {
     SCOPED_TRACE(k.label);
+    SCOPED_TRACE(long_text ? "opened with a long text" : "opened with a short text");
     Server s;
     s.Feed(Framed(kInitialize));
-    for (const std::string& m : k.messages) s.Feed(m);
+    for (const std::string& m : k.messages) s.Feed(long_text && &m == &k.messages[0] ? Lengthened(m) : m);
     EXPECT_TRUE(s.log.empty()) << ::testing::PrintToString(s.log);
     std::vector<json> found;  // in the order of their places
     for (const json& d : s.Diagnostics()) {
@@ -423,5 +434,41 @@ TEST(ZopdicLspInput, AMessageTheJsonLibraryCannotHoldIsRefusedAlone) {
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const json& m) {
       return m.value("id", json()) == 9 && m.contains("result");
     })) << program.output().substr(0, 400);
+  }
+}
+
+// A long text, which the server decodes itself, reads as the JSON library reads a short one:
+// a tag's words shown in its hover and the problems of its lines are the same.
+TEST(ZopdicLspInput, ALongTextReadsAsTheJsonLibraryReadsAShortOne) {
+  const char* const kWords[] = {
+      R"(tab\tquote\"back\\slash\/)",
+      R"(\u00e9\u3042\uffe5 and a pair \ud83d\ude00)",
+      R"(\b\f control, \r alone)",
+      "raw UTF-8 \xE3\x81\x82 and a byte \x80 that is none",
+      R"(a lone \udbff half)",
+  };
+  std::string filler = R"(\n*Filler\n)";
+  while (filler.size() < (20 << 10)) filler += R"(a word of the filler\n)";
+  for (const char* word : kWords) {
+    SCOPED_TRACE(word);
+    const std::string text = R"(#ZopDic 1.00\n*Main\n)" + std::string(word) + R"(\n$Gone)";
+    Server short_one, long_one;
+    short_one.Feed(Framed(kInitialize));
+    long_one.Feed(Framed(kInitialize));
+    short_one.Feed(OpenWith(text));
+    long_one.Feed(OpenWith(text + filler));
+    json at_main{{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 1}, {"character", 2}}}};
+    EXPECT_EQ(short_one.Request(2, "textDocument/hover", at_main)["result"]["contents"],
+              long_one.Request(2, "textDocument/hover", at_main)["result"]["contents"]);
+    json expected = json::array();
+    for (const json& d : short_one.Diagnostics()) {
+      if (d.value("code", "") != "unreached-tag") expected.push_back(d);
+    }
+    json found = json::array();  // the filler's tag is the one more that Main never reaches
+    for (const json& d : long_one.Diagnostics()) {
+      if (d.value("code", "") != "unreached-tag") found.push_back(d);
+    }
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ(short_one.log, long_one.log);
   }
 }

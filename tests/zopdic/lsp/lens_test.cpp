@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lsp/lens.h"
@@ -507,3 +508,85 @@ TEST(ZopdicLspLens, ReadsTheSamplesEventsAndNotItsTextForPeople) {
 }
 
 }  // namespace
+
+namespace {
+
+// The markdown of a hover at line and character of the document, or "null".
+std::string HoverText(Client& c, int line, int character, const std::string& uri = kUri) {
+  json h = c.Await(c.Send("textDocument/hover", {{"textDocument", {{"uri", uri}}},
+                                                 {"position", {{"line", line}, {"character", character}}}}));
+  if (!h.contains("result")) return "error " + h.dump();
+  if (h["result"].is_null()) return "null";
+  return h["result"]["contents"]["value"].get<std::string>();
+}
+
+// The hover once the sample of its text has ended: the first over a tag or word line
+// starts the sample and says so.
+std::string CountedHover(Client& c, int line, int character, const std::string& uri = kUri) {
+  std::string text = HoverText(c, line, character, uri);
+  while (text.find("hover again") != std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    text = HoverText(c, line, character, uri);
+  }
+  return text;
+}
+
+}  // namespace
+
+// A hover over a word line tells how often the maxims of a seeded sample used it, over a
+// tag line how many of its words they used; the sample runs once for each text.
+TEST(ZopdicLspLens, HoverTellsHowOftenASampleUsedAWord) {
+  Client c;
+  c.Open("#ZopDic 1.00\n*Main\n$Who and $Who $Verb.\\n\n+Who\nAlice\n-Verb\nlaughs\nsings \\\n"
+         "loudly\n# a comment\n*Sage\nunused\n");
+  const std::string first = HoverText(c, 1, 2);
+  EXPECT_NE(std::string::npos,
+            first.find("its words are being counted over a sample of 1000 maxims (seed 1): "
+                       "hover again"))
+      << first;
+  struct Case {
+    const char* label;
+    int line, character;
+    const char* shown;  // in the hover, or "null" for none
+  };
+  const Case cases[] = {
+      {"the tag line of Main", 1, 2,
+       "1 of its 1 word used in a sample of 1000 maxims (seed 1), 1000 times in all"},
+      {"Main's word", 2, 4, "used 1000 times in a sample of 1000 maxims (seed 1)"},
+      {"a fixed tag's word, its text given twice a maxim", 4, 1,
+       "word on line 5 of the fixed tag `Who`\n\nused 2000 times in a sample of 1000 maxims"},
+      {"the tag line of a tag with two words", 5, 1,
+       "2 of its 2 words used in a sample of 1000 maxims (seed 1), 1000 times in all"},
+      {"the second line of a word continued", 8, 3, "word on line 8 of the repeatable tag `Verb`"},
+      {"an unreached tag's word", 11, 0,
+       "word on line 12 of the plain tag `Sage`\n\n**never used** in a sample of 1000 maxims "
+       "(seed 1)"},
+      {"the tag line of an unreached tag", 10, 2,
+       "**none of its words used** in a sample of 1000 maxims (seed 1)"},
+      {"a comment", 9, 3, "null"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::string shown = CountedHover(c, k.line, k.character);
+    if (std::string(k.shown) == "null") {
+      EXPECT_EQ("null", shown);
+    } else {
+      EXPECT_NE(std::string::npos, shown.find(k.shown)) << shown;
+    }
+  }
+  // A reference shows its tag, with no figures.
+  EXPECT_EQ(std::string::npos, HoverText(c, 2, 1).find("sample")) << HoverText(c, 2, 1);
+  // A new text has a sample of its own.
+  c.Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+            {"contentChanges", {{{"text", "#ZopDic 1.00\n*Main\nonce\n*Sage\nunused\n"}}}}});
+  EXPECT_NE(std::string::npos, HoverText(c, 2, 0).find("hover again"));
+  EXPECT_NE(std::string::npos, CountedHover(c, 2, 0).find("used 1000 times in a sample"));
+  // Without Main there is no sample, and the hover says why.
+  c.Open("#ZopDic 1.00\n*Sage\nunused\n", "file:///t/nomain.dic");
+  EXPECT_NE(std::string::npos,
+            HoverText(c, 2, 0, "file:///t/nomain.dic")
+                .find("no sample of its use: there is no tag Main, from which the library makes "
+                      "every maxim"))
+      << HoverText(c, 2, 0, "file:///t/nomain.dic");
+}

@@ -2,6 +2,7 @@
 // the same seed, their count, their conversion, the tag to start from, and its failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,3 +156,73 @@ TEST(ZopdicSample, NamesThatRunTogetherAreWhatTheEngineMakes) {
 }
 
 }  // namespace
+
+// zopdic sample --usage: how often the maxims used each word line, where the figures do not
+// depend on the seed: a fixed tag's words as often as its text was given, never for its
+// preparation alone; nothing of a maxim that ran past the pass limit; nothing of a tag that
+// a later one hides.
+TEST(ZopdicSample, UsageCountsTheWordsOfTheMaximsMade) {
+  struct Case {
+    const char* label;
+    const char* dictionary;
+    const char* start;
+    const char* usage;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"a fixed tag given twice, with a plain tag in its preparation",
+       "#ZopDic 1.00\n*Main\n$A and $A\n+A\nx $B\n*B\ny\n", "",
+       "{\"kind\":\"usage\",\"maxims\":20,\"made\":20,\"words\":[{\"line\":3,\"count\":20},"
+       "{\"line\":5,\"count\":40},{\"line\":7,\"count\":40}],\"tags\":[{\"tag\":\"Main\","
+       "\"line\":2,\"count\":20,\"used\":1,\"words\":1},{\"tag\":\"A\",\"line\":4,\"count\":40,"
+       "\"used\":1,\"words\":1},{\"tag\":\"B\",\"line\":6,\"count\":40,\"used\":1,\"words\":1}]}",
+       0},
+      {"a fixed tag prepared for every maxim but never given",
+       "#ZopDic 1.00\n*Main\nm\n+Lone\nx $B\n*B\ny\n", "",
+       "{\"kind\":\"usage\",\"maxims\":20,\"made\":20,\"words\":[{\"line\":3,\"count\":20}],"
+       "\"tags\":[{\"tag\":\"Main\",\"line\":2,\"count\":20,\"used\":1,\"words\":1},{\"tag\":"
+       "\"Lone\",\"line\":4,\"count\":0,\"used\":0,\"words\":1},{\"tag\":\"B\",\"line\":6,"
+       "\"count\":0,\"used\":0,\"words\":1}]}",
+       0},
+      {"the earlier of two tags of one name, and a start tag",
+       "#ZopDic 1.00\n*Main\n$T\n*T\nold\n*T\nnew\n", "T",
+       "{\"kind\":\"usage\",\"maxims\":20,\"made\":20,\"words\":[{\"line\":7,\"count\":20}],"
+       "\"tags\":[{\"tag\":\"Main\",\"line\":2,\"count\":0,\"used\":0,\"words\":1},{\"tag\":"
+       "\"T\",\"line\":4,\"count\":0,\"used\":0,\"words\":1},{\"tag\":\"T\",\"line\":6,"
+       "\"count\":20,\"used\":1,\"words\":1}]}",
+       0},
+      {"maxims past the pass limit",
+       "#ZopDic 1.00\n*Main\n$Main\n", "",
+       "{\"kind\":\"usage\",\"maxims\":20,\"made\":0,\"words\":[],\"tags\":[{\"tag\":\"Main\","
+       "\"line\":2,\"count\":0,\"used\":0,\"words\":1}]}",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = zop_test::WriteTempFile(c.dictionary);
+    std::vector<std::string> args{"sample", path, "--usage", "-n", "20", "--seed", "5"};
+    if (*c.start) args.insert(args.end(), {"--start", c.start});
+    ChildResult r = Zopdic(args);
+    std::remove(path.c_str());
+    EXPECT_EQ(c.exit_code, r.exit_code);
+    std::vector<std::string> lines = Lines(r.out);
+    std::vector<std::string> usage;
+    for (const std::string& line : lines) {
+      if (line.find("\"kind\":\"usage\"") != std::string::npos) usage.push_back(line);
+      EXPECT_EQ(std::string::npos, line.find("\"kind\":\"output\"")) << line;
+    }
+    ASSERT_EQ(1u, usage.size()) << r.out;
+    EXPECT_EQ(c.usage, usage[0]);
+  }
+  // The counts of a plain tag's words add up to the times it was given, whatever the seed.
+  for (const char* seed : {"0", "1", "99"}) {
+    SCOPED_TRACE(seed);
+    const std::string path =
+        zop_test::WriteTempFile("#ZopDic 1.00\n*Main\n$W $W $W\n*W\na\nb\nc\nd\ne\n");
+    ChildResult r = Zopdic({"sample", path, "--usage", "-n", "100", "--seed", seed});
+    std::remove(path.c_str());
+    EXPECT_EQ(0, r.exit_code);
+    EXPECT_NE(std::string::npos, r.out.find("{\"tag\":\"W\",\"line\":4,\"count\":300,\"used\":5"))
+        << r.out;
+  }
+}
