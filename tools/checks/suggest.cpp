@@ -75,7 +75,7 @@ size_t MostKeys(size_t c) {
 // The groups of all keys are fetched from memory before any is read, since in a large
 // dictionary nearly every one is a cache miss.
 template <typename F>
-void Lookup(const NameSuggester& s, const std::vector<uint32_t>& keys, F f) {
+void Lookup(const NameKeys& s, const std::vector<uint32_t>& keys, F f) {
   for (uint32_t key : keys) __builtin_prefetch(&s.starts[uint64_t{key} >> s.shift]);
   for (uint32_t key : keys) {  // by pointer: a group may stand at the end of the entries
     __builtin_prefetch(s.entries.data() + s.starts[uint64_t{key} >> s.shift]);
@@ -96,7 +96,7 @@ void Lookup(const NameSuggester& s, const std::vector<uint32_t>& keys, F f) {
 // one half within one edit of the part of name it is aligned with, a part whose length
 // differs from the half's by at most one: the edits split between the halves, and a swap
 // across the cut costs one edit on each side.
-std::vector<uint32_t> Candidates(const NameSuggester& s, std::string_view name, uint32_t limit) {
+std::vector<uint32_t> Candidates(const NameKeys& s, std::string_view name, uint32_t limit) {
   std::vector<uint32_t> keys;
   auto add = [&](uint32_t key) { keys.push_back(key); };
   const size_t n = name.size();
@@ -152,21 +152,28 @@ uint32_t NameDistance(std::string_view a, std::string_view b, uint32_t limit) {
   return std::min(prev[m], limit + 1);
 }
 
-NameSuggester MakeSuggester(const Model& m) {
-  NameSuggester s;
-  s.model = &m;
-  std::vector<std::string_view> names;  // of the effective tags, each of 1 to 64 letters
-  std::vector<uint32_t> ids;
-  size_t most = 0;
+namespace {
+
+// The names of the effective tags of m that a suggestion may give (1 to 64 letters), with
+// their ids, those of at most longest letters.
+void GatherNames(const Model& m, size_t longest, std::vector<std::string_view>& names,
+                 std::vector<uint32_t>& ids) {
   for (uint32_t t = 0; t < m.tag_count; ++t) {
     if (!m.effective[t]) continue;
     uint32_t name = m.scan.tags[t].name;
     std::string_view text = NameOf(m.scan.names, name);
-    if (text.empty() || text.size() > kLongestCompared) continue;
+    if (text.empty() || text.size() > longest) continue;
     names.push_back(text);
     ids.push_back(name);
-    most += MostKeys(text.size());
   }
+}
+
+// Files each of names (with its id) under every key that keys_of(name, f) gives f, at most
+// most keys in all.
+template <typename K>
+NameKeys MakeKeys(const std::vector<std::string_view>& names, const std::vector<uint32_t>& ids,
+                  size_t most, K keys_of_name) {
+  NameKeys s;
   // About two entries a group at most, groups chosen by the top bits of the key.
   uint32_t bits = 1;
   while (bits < 31 && (size_t{1} << bits) < most / 2) ++bits;
@@ -176,7 +183,7 @@ NameSuggester MakeSuggester(const Model& m) {
   std::vector<uint32_t> keys;
   auto keys_of = [&](std::string_view text, uint32_t* groups) {
     keys.clear();
-    KeysOfName(text, [&](uint32_t key) { keys.push_back(key); });
+    keys_of_name(text, [&](uint32_t key) { keys.push_back(key); });
     for (uint32_t key : keys) __builtin_prefetch(&groups[key >> s.shift], 1);
   };
   for (std::string_view text : names) {
@@ -194,15 +201,62 @@ NameSuggester MakeSuggester(const Model& m) {
   return s;
 }
 
+// The keys of names within two edits: every name under KeysOfName.
+const NameKeys& FarKeys(const NameSuggester& s) {
+  std::call_once(s.far->made, [&s] {
+    std::vector<std::string_view> names;
+    std::vector<uint32_t> ids;
+    GatherNames(*s.model, kLongestCompared, names, ids);
+    size_t most = 0;
+    for (std::string_view text : names) most += MostKeys(text.size());
+    s.far->keys = MakeKeys(names, ids, most, [](std::string_view text, auto f) { KeysOfName(text, f); });
+  });
+  return s.far->keys;
+}
+
+}  // namespace
+
+NameSuggester MakeSuggester(const Model& m) {
+  NameSuggester s;
+  s.model = &m;
+  s.far = std::make_unique<FarNameKeys>();
+  std::vector<std::string_view> names;
+  std::vector<uint32_t> ids;
+  GatherNames(m, kLongestCompared, names, ids);
+  size_t most = 0;
+  for (std::string_view text : names) most += 1 + text.size();
+  s.near = MakeKeys(names, ids, most, [](std::string_view text, auto f) {
+    Deletions(Seed(0, 0), text, 1, f);
+  });
+  return s;
+}
+
 uint32_t NearestName(const NameSuggester& s, std::string_view name) {
   if (name.empty() || name.size() > kLongestCompared) return kNone;
   const Model& m = *s.model;
   uint32_t own = FindName(m.scan.names, name);
   if (own != kNone && own < m.resolved.size() && Target(m, own) != kNone) return kNone;
   const uint32_t limit = name.size() <= 4 ? 1 : 2;
+  // Most slips are one edit, and a name one edit away settles the answer alone: the only
+  // one is meant, two or more leave none clearly meant. Such a name shares a remain after at
+  // most one deletion from each with name, which the near keys hold, so these few keys are
+  // looked up before the many of two deletions.
+  {
+    std::vector<uint32_t> keys;
+    Deletions(Seed(0, 0), name, 1, [&](uint32_t key) { keys.push_back(key); });
+    uint32_t near = kNone;
+    bool settled = false;
+    Lookup(s.near, keys, [&](uint32_t id) {
+      if (settled || id == near || NameDistance(name, NameOf(m.scan.names, id), 1) != 1) return;
+      if (near != kNone) settled = true;  // a second name one edit away
+      near = id;
+    });
+    if (settled) return kNone;
+    if (near != kNone || limit == 1) return near;
+  }
   uint32_t best = kNone, best_distance = limit + 1;
   bool tied = false;
-  for (uint32_t id : Candidates(s, name, limit)) {
+  for (uint32_t id : Candidates(FarKeys(s), name, limit)) {
     uint32_t d = NameDistance(name, NameOf(m.scan.names, id), best_distance);
     if (d < best_distance) {
       best = id;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -11,16 +13,30 @@
 
 namespace zopdic {
 
-// The names that lookups find, indexed by what is left of them after a few deletions, for
-// asking many times: a name within two edits of another shares such a key with it, so a
-// question compares only the few names that share one of its keys.
-struct NameSuggester {
-  const Model* model = nullptr;
-  // Each entry is (key << 32) | name id, grouped by the key's top bits: the entries of
-  // group g are entries[starts[g], starts[g + 1]).
+// Name ids filed under 32-bit keys: each entry is (key << 32) | name id, grouped by the
+// key's top bits, so that the entries of group g are entries[starts[g], starts[g + 1]).
+struct NameKeys {
   std::vector<uint64_t> entries;
   std::vector<uint32_t> starts;
   uint32_t shift = 32;  // a key's group is key >> shift
+};
+
+// The keys of names within two edits, made by the first question that needs them.
+struct FarNameKeys {
+  std::once_flag made;
+  NameKeys keys;
+};
+
+// The names that lookups find, indexed by what is left of them after a few deletions, for
+// asking many times: a name within two edits of another shares such a key with it, so a
+// question compares only the few names that share one of its keys. Most misspellings are
+// one edit, which the few keys of one deletion settle; the many keys of two deletions are
+// made only when a question is not settled by them. Questions may be asked from several
+// threads at once.
+struct NameSuggester {
+  const Model* model = nullptr;
+  NameKeys near;  // every name under its remains after at most one deletion
+  std::unique_ptr<FarNameKeys> far;
 };
 
 // The longest name compared: a longer reference is no typing slip.
