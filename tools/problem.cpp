@@ -32,6 +32,7 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kYenSign: return "yen-sign";
     case ProblemKind::kReadApart: return "read-apart";
     case ProblemKind::kChangesBack: return "changes-back";
+    case ProblemKind::kStrayByte: return "stray-byte";
     case ProblemKind::kCarriageReturnInLine: return "carriage-return-in-line";
     case ProblemKind::kMixedLineEnds: return "mixed-line-ends";
     case ProblemKind::kNoMain: return "no-main";

@@ -38,6 +38,7 @@ enum class ProblemKind : uint8_t {
   kYenSign,              // the yen sign, which becomes a backslash
   kReadApart,            // a character whose second byte the library reads apart
   kChangesBack,          // a character that converts back to other bytes
+  kStrayByte,            // a byte that is no character, which the library reads as it is
   // What an editor changes of a file that it opens and saves.
   kCarriageReturnInLine, // a CR alone, which an editor takes for a line end
   kMixedLineEnds,        // CR LF and LF line ends in one file, which a save makes one

@@ -56,6 +56,11 @@ std::string DescribeSnags(std::string_view path, std::string_view source, Direct
 void AddSnagProblems(std::string_view source, Direction direction,
                      const std::vector<Snagged>& snags, std::vector<Problem>& problems);
 
+// The warning of a byte that the library reads as it is though it is no character of code
+// page 932: a byte of text/stray.h, or else a lead byte without its second byte; its line,
+// column and place are for the caller to set.
+Problem StrayByteProblem(uint8_t byte);
+
 enum class FileStatus : uint8_t { kRead, kCannotOpen, kDoesNotConvert };
 
 // A dictionary file read whole and, when it is written in UTF-8, converted in memory as

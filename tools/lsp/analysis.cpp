@@ -63,7 +63,8 @@ Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& 
 // converted as check --from-utf8 converts a file, and check's problems of the result.
 std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
                                   LineIndex lines, const std::vector<RepairedByte>& repaired,
-                                  uint64_t generation, const std::function<bool()>& stale) {
+                                  bool shift_jis_bytes, uint64_t generation,
+                                  const std::function<bool()>& stale) {
   auto check = std::make_unique<TextCheck>();
   const std::string& source = *text;
   if (!CheckText(uri, source, *check, stale)) return nullptr;
@@ -80,10 +81,11 @@ std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const 
     auto r = std::lower_bound(repaired.begin(), repaired.end(), snag.offset,
                               [](const RepairedByte& x, uint64_t at) { return x.offset < at; });
     if (r != repaired.end() && r->offset == snag.offset) {
-      const Problem told = RepairedByteProblem(r->byte);
+      const Problem told = RepairedByteProblem(r->byte, shift_jis_bytes);
       problems[i].format = told.format;
       problems[i].args = told.args;
       problems[i].kind = told.kind;
+      problems[i].severity = told.severity;
     }
   }
   a->misread = LooksMisdecoded(source, repaired, a->misread_at);
@@ -97,7 +99,8 @@ const NameSuggester& SuggesterOf(const Analysis& a) {
 
 std::shared_ptr<Analysis> AnalyseText(const std::string& text) {
   auto shared = std::make_shared<const std::string>(text);
-  return Analyse("file:///a.dic", shared, IndexLines(*shared), {}, 1, [] { return false; });
+  return Analyse("file:///a.dic", shared, IndexLines(*shared), {}, false, 1,
+                 [] { return false; });
 }
 
 }  // namespace zopdic

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "checks/encoding.h"
+#include "text/cp932.h"
+#include "text/stray.h"
 #include "text/utf8.h"
 
 namespace zopdic {
@@ -275,7 +277,10 @@ void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint6
   bytes.insert(at, added.begin(), added.end());
 }
 
-Problem RepairedByteProblem(uint8_t byte) {
+Problem RepairedByteProblem(uint8_t byte, bool shift_jis) {
+  if (shift_jis && (FindStrayByte(byte) != nullptr || IsCp932LeadByte(byte))) {
+    return StrayByteProblem(byte);
+  }
   char c = static_cast<char>(byte);
   std::vector<Snagged> snags(1);
   snags[0].length = 1;

@@ -41,9 +41,14 @@ std::vector<RepairedByte> TakeRepairedBytes(std::string& text);
 void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint64_t end,
                          uint64_t piece_size, const std::vector<RepairedByte>& in_piece);
 
-// What check says of the byte in a file read as UTF-8 ("the byte 0x80 cannot begin a
-// UTF-8 character"), with its kind; line and place are left to the caller.
-Problem RepairedByteProblem(uint8_t byte);
+// What is said of a byte that a client sent as it is, no UTF-8. With shift_jis, from a
+// client that reads a Shift_JIS file and sends the bytes that are no character as they are
+// (Neovim with the plugin): 0x80, 0xA0 and 0xFD-0xFF as check says them of the file, and
+// a lead byte as one without its second byte, with what each tool writes back of it.
+// Otherwise, and for any other byte, as check says it of a file read as UTF-8 ("the byte
+// 0x80 cannot begin a UTF-8 character"). With its kind and severity; line and place are
+// left to the caller.
+Problem RepairedByteProblem(uint8_t byte, bool shift_jis);
 
 // The string or integer at path (member names from the top) in content that is not JSON,
 // read as far as it goes; the discarded value when there is none there.

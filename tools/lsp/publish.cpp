@@ -43,6 +43,7 @@ bool IsEncodingProblem(ProblemKind kind) {
     case ProblemKind::kYenSign:
     case ProblemKind::kReadApart:
     case ProblemKind::kChangesBack:
+    case ProblemKind::kStrayByte:
     case ProblemKind::kBrokenCharacter:
       return true;
     default:

@@ -552,8 +552,10 @@ TEST(Convert, SubstitutesAGetaMarkForEachPlaceThatDoesNotConvert) {
       {"after a byte order mark, beside a yen sign", Direction::kToSjis,
        "\xEF\xBB\xBF\xC2\xA5\xF0\x9F\x98\x80\xE8\xA1\xA8", "\x5C\x81\xAC\x95\x5C",
        {{3, 2}, {5, 4}}},
-      {"Shift_JIS that is not Shift_JIS", Direction::kToUtf8, "a\x80\x85\x40\x83",
-       "a\xE3\x80\x93\xE3\x80\x93\xE3\x80\x93", {{1, 1}, {2, 2}, {4, 1}}},
+      {"Shift_JIS that is not Shift_JIS, after a byte that Windows reads as U+0080, which is no "
+       "error and no substitute",
+       Direction::kToUtf8, "a\x80\x85\x40\x83", "a\xC2\x80\xE3\x80\x93\xE3\x80\x93",
+       {{1, 1}, {2, 2}, {4, 1}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -589,7 +591,7 @@ TEST(Convert, EveryCharacterBecomesOneCharacter) {
   for (const std::string& line : lines) {
     SCOPED_TRACE(testing::PrintToString(line));
     auto lead = static_cast<unsigned char>(line[0]);
-    bool is_lead = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0;
+    bool is_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
     ASSERT_EQ(is_lead ? 2u : 1u, line.size());
   }
   zopdic::Conversion utf8 = zopdic::Convert(sjis.bytes, Direction::kToUtf8);
@@ -677,15 +679,24 @@ TEST(ZopdicConvert, ReportsEveryPlaceThatDoesNotConvertAndWritesNothing) {
       {"Shift_JIS that is not Shift_JIS",
        {"--to-utf8"},
        "\x82\xA0\x80\x85\x40\x83 \x83\n\xA0\xFD\x81",
-       {"in:1:2: error: the byte 0x80 is not a Shift_JIS character",
+       {"in:1:2: warning: the byte 0x80 is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so do VS Code and Notepad, which "
+        "show it as U+0080; tools on glibc's iconv refuse it, and zopdic convert writes it as "
+        "U+0080, as Windows' code page 932 does",
         "in:1:3: error: the bytes 0x85 0x40 are not a Shift_JIS character",
         "in:1:4: error: broken double-byte character: the lead byte 0x83 is followed by 0x20, "
         "which cannot end a double-byte character",
         "in:1:6: error: broken double-byte character: the line ends after the lead byte 0x83",
-        "in:2:1: error: the byte 0xA0 is not a Shift_JIS character",
-        "in:2:2: error: the byte 0xFD is not a Shift_JIS character",
+        "in:2:1: warning: the byte 0xA0 is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so does Notepad, which shows it "
+        "as U+F8F0; VS Code writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and "
+        "zopdic convert writes it as U+F8F0, as Windows' code page 932 does",
+        "in:2:2: warning: the byte 0xFD is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so does Notepad, which shows it "
+        "as U+F8F1; VS Code writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and "
+        "zopdic convert writes it as U+F8F1, as Windows' code page 932 does",
         "in:2:3: error: broken double-byte character: the file ends after the lead byte 0x81",
-        "zopdic: convert: in: 7 errors; nothing was written"}},
+        "zopdic: convert: in: 4 errors; nothing was written"}},
       {"a yen sign converts with a warning, and an error still stops the writing",
        {},
        "\xC2\xA5" "100 \xF0\x9F\x98\x80",
