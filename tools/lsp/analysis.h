@@ -37,7 +37,7 @@ struct TextRange {
 };
 
 // Whether the editor read the file in another encoding than Shift_JIS.
-enum class Misread : uint8_t { kNo, kMaybe, kSure };
+enum class Misread : uint8_t { kNo, kSure };
 
 // One reading of a document, from which every feature answers. The check views its own
 // members and never moves, so it is held by pointer; the model refers to its scan.
