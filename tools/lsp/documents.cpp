@@ -67,13 +67,19 @@ std::string SavedAsShiftJis(const Document& d, Client client, Conversion& c) {
     return std::move(c.bytes);
   }
   // Each repaired byte's U+FFFD stands as U+F8F0, of as many bytes, which converts to the
-  // one byte 0xA0; that byte is then the repaired one.
+  // one byte 0xA0; that byte is then the repaired one. Half a surrogate pair stays U+FFFD.
+  auto is_byte = [](const RepairedByte& r) {
+    return r.byte != kLoneHighSurrogate && r.byte != kLoneLowSurrogate;
+  };
   std::string stand_in = text;
-  for (const RepairedByte& r : d.repaired) stand_in.replace(r.offset, 3, "\xEF\xA3\xB0");
+  for (const RepairedByte& r : d.repaired) {
+    if (is_byte(r)) stand_in.replace(r.offset, 3, "\xEF\xA3\xB0");
+  }
   c = Convert(stand_in, Direction::kToSjis);
   std::string saved = std::move(c.bytes);
   ByteMap map = MapBytes(stand_in, saved, c.snags, false);
   for (const RepairedByte& r : d.repaired) {
+    if (!is_byte(r)) continue;
     uint64_t at = ByteOffsetOf(map, r.offset);
     if (at < saved.size()) saved[at] = static_cast<char>(r.byte);
   }
