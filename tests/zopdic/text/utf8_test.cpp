@@ -725,6 +725,46 @@ TEST(ZopdicConvert, ReportsEveryPlaceThatDoesNotConvertAndWritesNothing) {
   }
 }
 
+// Each character that Shift_JIS holds only as another one is warned of at its line and
+// column, with its bytes and what they read back as, and the file is still written;
+// ¦ and · have no form at all.
+TEST(ZopdicConvert, WarnsOfEachCharacterThatReadsBackAsAnother) {
+  struct Case {
+    const char* label;
+    std::string character;  // UTF-8
+    std::string told;       // the warning after "in:3:3: warning: ", or the error
+  };
+  const std::string back = ": converted back to UTF-8 (by zopdic convert --to-utf8, in Notepad "
+                           "or in an editor), the text shows another character here";
+  const Case kCases[] = {
+      {"wave dash", "〜", "U+301C (〜) becomes 0x81 0x60 in Shift_JIS, which reads back as U+FF5E (～)" + back},
+      {"minus sign", "−", "U+2212 (−) becomes 0x81 0x7C in Shift_JIS, which reads back as U+FF0D (－)" + back},
+      {"double vertical line", "‖", "U+2016 (‖) becomes 0x81 0x61 in Shift_JIS, which reads back as U+2225 (∥)" + back},
+      {"not sign", "¬", "U+00AC (¬) becomes 0x81 0xCA in Shift_JIS, which reads back as U+FFE2 (￢)" + back},
+      {"cent sign", "¢", "U+00A2 (¢) becomes 0x81 0x91 in Shift_JIS, which reads back as U+FFE0 (￠)" + back},
+      {"pound sign", "£", "U+00A3 (£) becomes 0x81 0x92 in Shift_JIS, which reads back as U+FFE1 (￡)" + back},
+      {"em dash", "—", "U+2014 (—) becomes 0x81 0x5C in Shift_JIS, which reads back as U+2015 (―)" + back},
+      {"overline", "‾", "U+203E (‾) becomes 0x7E in Shift_JIS, which reads back as U+007E (~)" + back},
+      {"broken bar", "¦", ""},
+      {"middle dot", "·", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string dir = zop_test::MakeTempDir();
+    Spit(dir + "/in", "#ZopDic 1.00\n*Main\nx " + c.character + " \xE8\xA1\xA8\n");
+    ChildResult r = Zopdic(dir, {"convert", "in", "-o", "out.dic"});
+    if (c.told.empty()) {
+      EXPECT_EQ(1, r.exit_code);
+      EXPECT_NE(std::string::npos, r.err.find("in:3:3: error: ")) << r.err;
+      continue;
+    }
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("in:3:3: warning: " + c.told + "\n", r.err);
+    ChildResult round = Zopdic(dir, {"convert", "--to-utf8", "out.dic"});
+    EXPECT_EQ(std::string::npos, round.out.find(c.character)) << "it came back as itself";
+  }
+}
+
 TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
   std::string dir = zop_test::MakeTempDir();
   const std::string kUtf8 = "#ZopDic 1.00\n*Main\n\xC2\xA5\xE8\xA1\xA8\n";  // ¥表
