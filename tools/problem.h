@@ -31,6 +31,7 @@ enum class ProblemKind : uint8_t {
   // What the encoding shows.
   kUtf8File,             // a UTF-8 file that the library would read as Shift_JIS
   kUtf8ReadAsShiftJis,   // the broken characters of such a file, summed up
+  kUtf16File,            // a UTF-16 file, by its byte order mark
   kNoShiftJisForm,       // a character that Shift_JIS cannot hold
   kUtf8CutShort,         // bytes that begin a UTF-8 character and end too soon
   kNotUtf8,              // a byte that cannot begin a UTF-8 character

@@ -163,6 +163,16 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       {K::kUtf8ReadAsShiftJis, Face::kCheck, h + "*Main\n猫です\n犬です\n鳥です\n",
        "broken double-byte characters on 3 lines, from this one to line 5: UTF-8 text read "
        "as Shift_JIS"},
+      {K::kUtf16File, Face::kCheck, std::string("\xFF\xFE#\0\n\0", 6),
+       "the file is UTF-16 (little-endian, with its byte order mark), as Notepad saves \"UTF-16 "
+       "LE\" (once \"Unicode\"), but the library reads Shift_JIS (code page 932); convert it with "
+       "'zopdic convert FILE.dic -o FILE.sjis.dic', or save it as \"ANSI\" (Shift_JIS on a "
+       "Japanese Windows), or as \"UTF-8\" to check it with 'zopdic check --from-utf8'"},
+      {K::kUtf16File, Face::kCheck, std::string("\xFE\xFF\0#\0\n", 6),
+       "the file is UTF-16 (big-endian, with its byte order mark), as Notepad saves \"UTF-16 "
+       "BE\", but the library reads Shift_JIS (code page 932); convert it with 'zopdic convert "
+       "FILE.dic -o FILE.sjis.dic', or save it as \"ANSI\" (Shift_JIS on a Japanese Windows), "
+       "or as \"UTF-8\" to check it with 'zopdic check --from-utf8'"},
       {K::kNoShiftJisForm, Face::kCheckFromUtf8, h + "*Main\n😀\n",
        "U+1F600 (😀) has no Shift_JIS form"},
       {K::kUtf8CutShort, Face::kCheckFromUtf8, h + "*Main\nx\xE7\x8C\n",

@@ -366,6 +366,27 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   return true;
 }
 
+bool NoteUtf16File(const std::string& path, std::string_view bytes,
+                   std::vector<Problem>& problems) {
+  const Utf16Order order = Utf16OrderOf(bytes);
+  if (order == Utf16Order::kNoMark) return false;
+  problems.clear();
+  AddProblem(problems, 1, Severity::kError, ProblemKind::kUtf16File,
+             order == Utf16Order::kLittleEndian
+                 ? "the file is UTF-16 (little-endian, with its byte order mark), as Notepad saves "
+                   "\"UTF-16 LE\" (once \"Unicode\"), but the library reads Shift_JIS (code page "
+                   "932); convert it with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" "
+                   "(Shift_JIS on a Japanese Windows), or as \"UTF-8\" to check it with 'zopdic "
+                   "check --from-utf8'"
+                 : "the file is UTF-16 (big-endian, with its byte order mark), as Notepad saves "
+                   "\"UTF-16 BE\", but the library reads Shift_JIS (code page 932); convert it "
+                   "with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" (Shift_JIS on a "
+                   "Japanese Windows), or as \"UTF-8\" to check it with 'zopdic check "
+                   "--from-utf8'",
+             {ShellWord(path), ShellWord(ConvertedName(path))});
+  return true;
+}
+
 std::string DescribeSnags(std::string_view path, std::string_view source, Direction direction,
                           const std::vector<Snagged>& snags) {
   std::string out;
@@ -404,6 +425,9 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
     return f;
   }
   if (!from_utf8) return f;
+  if (Utf16Order order = Utf16OrderOf(f.source); order != Utf16Order::kNoMark) {
+    f.source = Utf16ToUtf8(f.source, order);
+  }
   f.conversion = Convert(f.source, Direction::kToSjis, unconverted);
   if (f.conversion.converter_missing) {
     f.status = FileStatus::kDoesNotConvert;

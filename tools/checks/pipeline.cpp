@@ -121,6 +121,8 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
                        [](const Problem& a, const Problem& b) { return a.line < b.line; });
     }
   }
+  // A UTF-16 file is said to be one, in place of what its bytes read as Shift_JIS show.
+  if (!from_utf8 && NoteUtf16File(path, source, problems)) return problems;
   // A file without the header that is largely bytes of no text (a quarter of them, where
   // text has hardly any) is no dictionary at all: one error says so in place of a
   // problem for every stretch of its bytes.

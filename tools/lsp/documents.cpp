@@ -99,6 +99,24 @@ void CompareWithFile(Document& d, Client client) {
   std::string file, error;
   if (!ReadWholeFile(path, file, error)) return;
   const std::string& text = *d.text;
+  // A UTF-16 file, which an editor reads by its byte order mark: what the library reads
+  // of it is no dictionary, whatever the editor shows.
+  if (Utf16Order order = Utf16OrderOf(file); order != Utf16Order::kNoMark) {
+    d.notes.push_back(Note{0, 0, 1,
+                           order == Utf16Order::kLittleEndian
+                               ? "the file on disk is UTF-16 (little-endian, with its byte order "
+                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
+                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
+                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
+                                 "with zopdic convert"
+                               : "the file on disk is UTF-16 (big-endian, with its byte order "
+                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
+                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
+                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
+                                 "with zopdic convert",
+                           "utf16-file"});
+    return;
+  }
   const bool utf8 = ReadAsUtf8(file).valid;
   Conversion c;
   const std::string sjis = utf8 ? std::string() : SavedAsShiftJis(d, client, c);

@@ -108,7 +108,7 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
   if (misdecoded) AppendWrongEncoding(out, s, d, a);
   for (const Note& n : d.notes) {
     DiagnosticExtras extras;
-    extras.code = "saving-changes-file";
+    extras.code = n.code;
     AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
   }
   // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.

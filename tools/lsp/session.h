@@ -39,6 +39,7 @@ struct Note {  // a diagnostic found at open, in the opening text's offsets
   uint64_t begin = 0, end = 0;
   int severity = 2;
   std::string message;
+  const char* code = "saving-changes-file";
 };
 
 struct Document {

@@ -509,6 +509,14 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
   json m = Find(c.Diagnostics("file://" + mixed),
                 "saving from the editor will change the file: the file mixes CR LF and LF");
   EXPECT_EQ(LspRange(2, 1, 2, 2), m["range"]);
+  // A UTF-16 file, which the editor read by its mark: the file on disk is no dictionary.
+  std::string utf16 = zop_test::WriteTempFile(std::string("\xFF\xFE#\0Z\0\n\0", 8));
+  c.Open("#Z\n", "file://" + utf16);
+  json u = Find(c.Diagnostics("file://" + utf16),
+                "the file on disk is UTF-16 (little-endian, with its byte order mark), but the "
+                "library reads Shift_JIS: save it as Shift_JIS");
+  EXPECT_EQ("utf16-file", u["code"]);
+  EXPECT_EQ(1, u["severity"]);
   // The same text as the file: nothing to say.
   c.Open("#ZopDic 1.00\n*Main\n表\rx\n", "file://" + path);
   for (const json& x : c.Diagnostics("file://" + path)) {

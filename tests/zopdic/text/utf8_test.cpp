@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -765,6 +766,57 @@ TEST(ZopdicConvert, WarnsOfEachCharacterThatReadsBackAsAnother) {
   }
 }
 
+// Notepad's UTF-16 files, by their byte order marks: check says what the file is and how
+// to make it a dictionary, convert converts it as it converts UTF-8 (with the same
+// warnings, at the same lines and columns), and --to-utf8 gives its UTF-8.
+TEST(ZopdicConvert, ReadsUtf16ByItsByteOrderMark) {
+  const std::string utf8 =
+      "#ZopDic 1.00\r\n# Notepad の「UTF-16」で保存した辞書\r\n*Main\r\n$Who は〜と言った。\r\n"
+      "*Who\r\n猫\r\n犬\r\n";
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* order;
+  };
+  const Case kCases[] = {
+      {"UTF-16 LE", "utf16le.txt",
+       "little-endian, with its byte order mark), as Notepad saves \"UTF-16 LE\" (once \"Unicode\")"},
+      {"UTF-16 BE", "utf16be.txt", "big-endian, with its byte order mark), as Notepad saves \"UTF-16 BE\""},
+  };
+  const std::string dir = zop_test::MakeTempDir();
+  Spit(dir + "/utf8.txt", utf8);
+  ChildResult from_utf8 = Zopdic(dir, {"convert", "utf8.txt"});
+  ASSERT_EQ(0, from_utf8.exit_code);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ChildResult check = Zopdic(kData, {"check", c.file});
+    EXPECT_EQ(1, check.exit_code);
+    EXPECT_EQ(std::string(c.file) + ":1: error: the file is UTF-16 (" + c.order +
+                  ", but the library reads Shift_JIS (code page 932); convert it with 'zopdic "
+                  "convert " + c.file + " -o " + std::string(c.file).replace(strlen(c.file) - 3, 3, "dic") +
+                  "', or save it as \"ANSI\" (Shift_JIS on a Japanese Windows), or as \"UTF-8\" "
+                  "to check it with 'zopdic check --from-utf8'\n" + c.file + ": 1 error, 0 warnings\n",
+              check.out);
+    ChildResult converted = Zopdic(kData, {"convert", c.file});
+    EXPECT_EQ(0, converted.exit_code) << converted.err;
+    EXPECT_EQ(from_utf8.out, converted.out);
+    std::string warning = from_utf8.err;
+    warning.replace(0, 8, c.file);  // "utf8.txt"
+    EXPECT_EQ(warning, converted.err);
+    ChildResult checked = Zopdic(kData, {"check", "--from-utf8", c.file});
+    EXPECT_EQ(0, checked.exit_code) << checked.out;
+    ChildResult to_utf8 = Zopdic(kData, {"convert", "--to-utf8", c.file});
+    EXPECT_EQ(0, to_utf8.exit_code) << to_utf8.err;
+    EXPECT_EQ(utf8, to_utf8.out);
+  }
+  // Without its mark, UTF-16 is read as such when asked, little-endian as Windows writes it.
+  std::string le = Slurp(kData + "/utf16le.txt").substr(2);
+  Spit(dir + "/nomark.txt", le);
+  ChildResult asked = Zopdic(dir, {"convert", "--from-utf16", "nomark.txt"});
+  EXPECT_EQ(0, asked.exit_code) << asked.err;
+  EXPECT_EQ(from_utf8.out, asked.out);
+}
+
 TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
   std::string dir = zop_test::MakeTempDir();
   const std::string kUtf8 = "#ZopDic 1.00\n*Main\n\xC2\xA5\xE8\xA1\xA8\n";  // ¥表
@@ -1064,7 +1116,7 @@ TEST(ZopdicFromUtf8, OptionsAndHelp) {
   }
   ChildResult r = Zopdic(kData, {"convert", "--help"});
   EXPECT_EQ(0, r.exit_code);
-  EXPECT_EQ(0u, r.out.rfind("Usage: zopdic convert FILE [-o OUT] [--to-utf8]\n", 0));
+  EXPECT_EQ(0u, r.out.rfind("Usage: zopdic convert FILE [-o OUT] [--to-utf8] [--from-utf16]\n", 0));
   r = Zopdic(kData, {"--help"});
   EXPECT_NE(std::string::npos, r.out.find("  convert FILE "));
 }
