@@ -45,7 +45,9 @@ Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& 
       replacements = 0;
     }
     if (!latin1 && latin > 0) {
-      if ((latin >= 2 && c1) || latin >= 3) misread = sign(latin_start, latin >= 4 ? 2 : 1) || misread;
+      if ((latin >= 2 && c1) || latin >= 3) {
+        misread = sign(latin_start, latin >= 4 ? 2 : 1) || misread;
+      }
       latin = 0;
       c1 = false;
     }

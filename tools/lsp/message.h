@@ -27,8 +27,9 @@ struct Unread {
 // by an escape \uDC00-\uDFFF, and such a low one alone, become \uFFFD; each byte that is
 // not part of a valid UTF-8 sequence becomes one U+FFFD. In a string that is the value of
 // a member "text", a U+FFFD made from a byte is marked with that byte, and one made from
-// half a pair with kLoneHighSurrogate or kLoneLowSurrogate, for TakeRepairedBytes. Never throws: returns the discarded value, and says why in unread,
-// when content is not JSON even so, holds a number beyond a double's range, nests arrays
+// half a pair with kLoneHighSurrogate or kLoneLowSurrogate, for TakeRepairedBytes. Never
+// throws: returns the discarded value, and says why in unread, when content is not JSON
+// even so, holds a number beyond a double's range, nests arrays
 // and objects deeper than the server reads, or does not fit in memory.
 nlohmann::json ParseMessage(std::string_view content, Unread& unread);
 

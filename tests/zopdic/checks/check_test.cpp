@@ -256,7 +256,8 @@ TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
        kStray80},
       {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83", true, ""},
       {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1", true, ""},
-      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end", false, ""},
+      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end",
+       false, ""},
       {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\"", true, ""},
   };
   for (const Case& c : kCases) {
@@ -271,7 +272,8 @@ TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
                   (c.word_hint ? "; as a word it is written with a backslash first, \"\\" +
                                      c.quoted.substr(1) + " (the maxim shows " + c.quoted + ")"
                                : "") +
-                  "\n" + path + (c.stray.empty() ? ": 1 error, 0 warnings\n" : ": 1 error, 1 warning\n"),
+                  "\n" + path +
+                  (c.stray.empty() ? ": 1 error, 0 warnings\n" : ": 1 error, 1 warning\n"),
               r.out);
   }
 }

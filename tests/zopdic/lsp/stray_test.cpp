@@ -101,7 +101,8 @@ TEST(StrayBytes, EachFaceTellsWhatEachToolMakesOfThem) {
     zop_test::ChildResult check = zop_test::RunProgram(dir, ZOPDIC_PATH, {"check", path});
     EXPECT_EQ(0, check.exit_code) << check.out;
     if (!row.windows.empty()) {
-      EXPECT_NE(std::string::npos, check.out.find(path + ":3:2: warning: " + row.told)) << check.out;
+      EXPECT_NE(std::string::npos, check.out.find(path + ":3:2: warning: " + row.told))
+          << check.out;
     }
 
     // convert --to-utf8 writes what Windows reads, and converting that back gives the file.
