@@ -25,6 +25,7 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kBinaryData: return "binary-data";
     case ProblemKind::kUtf8File: return "utf8-file";
     case ProblemKind::kUtf8ReadAsShiftJis: return "utf8-read-as-shift-jis";
+    case ProblemKind::kUtf16File: return "utf16-file";
     case ProblemKind::kNoShiftJisForm: return "no-shift-jis-form";
     case ProblemKind::kUtf8CutShort: return "utf8-cut-short";
     case ProblemKind::kNotUtf8: return "not-utf8";
@@ -32,6 +33,7 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kYenSign: return "yen-sign";
     case ProblemKind::kReadApart: return "read-apart";
     case ProblemKind::kChangesBack: return "changes-back";
+    case ProblemKind::kStrayByte: return "stray-byte";
     case ProblemKind::kCarriageReturnInLine: return "carriage-return-in-line";
     case ProblemKind::kMixedLineEnds: return "mixed-line-ends";
     case ProblemKind::kNoMain: return "no-main";

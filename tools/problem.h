@@ -31,6 +31,7 @@ enum class ProblemKind : uint8_t {
   // What the encoding shows.
   kUtf8File,             // a UTF-8 file that the library would read as Shift_JIS
   kUtf8ReadAsShiftJis,   // the broken characters of such a file, summed up
+  kUtf16File,            // a UTF-16 file, by its byte order mark
   kNoShiftJisForm,       // a character that Shift_JIS cannot hold
   kUtf8CutShort,         // bytes that begin a UTF-8 character and end too soon
   kNotUtf8,              // a byte that cannot begin a UTF-8 character
@@ -38,6 +39,7 @@ enum class ProblemKind : uint8_t {
   kYenSign,              // the yen sign, which becomes a backslash
   kReadApart,            // a character whose second byte the library reads apart
   kChangesBack,          // a character that converts back to other bytes
+  kStrayByte,            // a byte that is no character, which the library reads as it is
   // What an editor changes of a file that it opens and saves.
   kCarriageReturnInLine, // a CR alone, which an editor takes for a line end
   kMixedLineEnds,        // CR LF and LF line ends in one file, which a save makes one

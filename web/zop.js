@@ -33,11 +33,49 @@ const textDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 const utf16 = new TextDecoder('utf-16le', { ignoreBOM: true });
 const none = Object.freeze([]);  // the messages of a call that caused none
 
+// Each half of a surrogate pair alone in text, which TextEncoder makes U+FFFD: its line and
+// column as zopdic counts them (line feeds from 1, characters from 1), and which half.
+function loneSurrogates(text) {
+  const found = [];
+  if (typeof text !== 'string' || (text.isWellFormed && text.isWellFormed())) return found;
+  let line = 1, column = 1;
+  for (let i = 0; i < text.length; i++, column++) {
+    const u = text.charCodeAt(i);
+    if (u === 10) {
+      line++;
+      column = 0;
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.length &&
+        text.charCodeAt(i + 1) >= 0xDC00 && text.charCodeAt(i + 1) <= 0xDFFF) {
+      i++;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      found.push({ line, column, high: u <= 0xDBFF });
+    }
+  }
+  return found;
+}
+
+// The problems of text, with the U+FFFD that stands for half a surrogate pair told as
+// what it was in the string.
+function toldAsPassed(problems, text) {
+  const halves = loneSurrogates(text);
+  if (!halves.length || !Array.isArray(problems)) return problems;
+  for (const p of problems) {
+    const half = p.code === 'no-shift-jis-form' && halves.find((h) => h.line === p.line && h.column === p.column);
+    if (!half) continue;
+    p.code = 'not-utf8';
+    p.message = half.high
+      ? 'half a character stands here in the string passed: a high surrogate (\\uD800-\\uDBFF) without the low one after it, read as U+FFFD; the character is lost'
+      : 'half a character stands here in the string passed: a low surrogate (\\uDC00-\\uDFFF) without the high one before it, read as U+FFFD; the character is lost';
+  }
+  return problems;
+}
+
 class Zop {
   #m;
   #memory;
   #err = [];  // the chunks written to standard error during the call
   #ended = null;  // the Error that ended the instance
+  #passed = null;  // the data of the call under way, for toldAsPassed
   /** The messages of the last call. */
   messages = none;
 
@@ -157,6 +195,7 @@ class Zop {
   // they are UTF-8 text); collects the call's messages.
   #call(data, fn, what = 'data') {
     this.#live();
+    this.#passed = data;
     let bytes = data, utf8 = 0;
     if (typeof data === 'string') {
       bytes = encoder.encode(data);
@@ -195,7 +234,7 @@ class Zop {
   load(data) {
     const result = this.#call(data, (p, n, utf8) => {
       const r = this.#m._zw_load(p, n, utf8);
-      if (r < 0) throw new ConvertError(this.#json());
+      if (r < 0) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
       return r;
     }, 'the dictionary');
     return { result, messages: this.messages };
@@ -255,7 +294,7 @@ class Zop {
       } finally {
         this.#m._free(s);
       }
-      if (rc === -1) throw new ConvertError(this.#json());
+      if (rc === -1) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
       if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
       return trace ? this.#json() : { result: rc, runs: this.#runs() };
     }, 'the dictionary');
@@ -315,7 +354,7 @@ class Zop {
       const s = this.#cstring(String(name));
       try {
         this.#m._zw_check(p, n, utf8, s);
-        return this.#json();
+        return toldAsPassed(this.#json(), this.#passed);
       } finally {
         this.#m._free(s);
       }
@@ -325,7 +364,7 @@ class Zop {
   /** The figures of zopdic stats. */
   stats(data) {
     return this.#call(data, (p, n, utf8) => {
-      if (this.#m._zw_stats(p, n, utf8) < 0) throw new ConvertError(this.#json());
+      if (this.#m._zw_stats(p, n, utf8) < 0) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
       return this.#json();
     }, 'the dictionary');
   }
@@ -335,7 +374,7 @@ class Zop {
     const bytes = typeof data === 'string' ? encoder.encode(data) : data;
     return this.#call(bytes, (p, n) => {
       const rc = this.#m._zw_convert(p, n, toUtf8 ? 1 : 0);
-      const warnings = this.#json();
+      const warnings = toldAsPassed(this.#json(), data);
       if (rc < 0) throw new ConvertError(warnings);
       const output = this.#bytes();
       return { output: toUtf8 ? decoder.decode(output) : output, warnings };

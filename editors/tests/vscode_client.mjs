@@ -10,6 +10,11 @@
 //            no setting: the program is the bin/zopdic.exe the package carries.
 //   chosen   Windows; the same folder; the setting is ZOPDIC (another zopdic.exe),
 //            which the user's choice makes the program.
+//   names    this system; the bundle as for setting, with the setting: files opened by
+//            name as VS Code opens them (the stand-in follows VS Code's order of a
+//            user's association, a registered name, then firstLine, and its re-apply
+//            of files.encoding on a change of language) must end in the language and
+//            encoding their bytes show, and the server must read each dictionary rightly.
 //   missing  this system; the bundle as for setting; no zopdic on PATH and no setting:
 //            one notification says what to install or set, and no program starts; then
 //            the setting names a file that is no program, and then ZOPDIC, each taken
@@ -33,6 +38,7 @@ const cases = {
   bundled: { win32: true, setting: false, program: (root) => path.join(root, 'bin', 'zopdic.exe') },
   chosen: { win32: true, setting: true, program: () => zopdic },
   missing: { win32: false, setting: false, program: () => zopdic },
+  names: { win32: false, setting: true, program: () => zopdic },
 };
 const run = cases[kind];
 assert.ok(run, `no case ${kind}: ${Object.keys(cases).join(', ')}`);
@@ -79,6 +85,55 @@ childProcess.spawn = (command, argv, options) => {
 };
 // The extension and its client as on Windows: both read the system from process.platform.
 if (run.win32) Object.defineProperty(process, 'platform', { value: 'win32' });
+
+// Files by name: each ends in the language and encoding that VS Code shows, as its
+// bytes have it, and the server reads its dictionary text, with no advice to reopen it.
+if (kind === 'names') {
+  const sources = createRequire(path.join(here, '..', 'vscode', 'package.json'));
+  standin.iconv = sources('iconv-lite');
+  standin.useExtension(JSON.parse(fs.readFileSync(path.join(here, '..', 'vscode', 'package.json'))));
+  standin.settings['zopdic.server.path'] = zopdic;
+  const dictionary = '#ZopDic 1.00\n*Main\n猫と$Gone\n';
+  const sjis = standin.iconv.encode(dictionary, 'shiftjis');
+  const files = [
+    // name, bytes, language and encoding it ends with, a dictionary
+    ['mine.txt', Buffer.from(dictionary), 'zopdic-utf8', 'utf8', true],
+    ['old.txt', sjis, 'zopdic', 'shiftjis', true],
+    ['kakugen.dic', sjis, 'zopdic', 'shiftjis', true],
+    ['notes.txt', Buffer.from('メモ\n'), 'plaintext', 'utf8', false],
+    ['mine.dic', Buffer.from(dictionary), 'zopdic-utf8', 'utf8', true],
+  ];
+  // A user's association makes *.dic dictionaries, which the extension's default reads
+  // as Shift_JIS: the UTF-8 mine.dic comes back as UTF-8.
+  standin.settings['files.associations'] = { '*.dic': 'zopdic' };
+  for (const [name, bytes] of files) {
+    fs.writeFileSync(path.join(workdir, name), bytes);
+    standin.openFile(path.join(workdir, name));
+  }
+  const extension = require('./extension.js');
+  await extension.activate({ subscriptions: [], extensionPath: root, extensionUri: vscode.Uri.file(root) });
+  const heard = (d) => standin.collections.some((c) => c.get(d.uri).some((x) => x.message.includes('$Gone')));
+  const guard = setTimeout(() => {
+    console.error(`names: no diagnostics within a minute\n${JSON.stringify(standin.messages)}`);
+    process.exit(1);
+  }, 60000);
+  for (const [name, , language, encoding, isDictionary] of files) {
+    const d = standin.documentOf(path.join(workdir, name));
+    assert.deepEqual([name, d.languageId, d.encoding], [name, language, encoding]);
+    if (!isDictionary) continue;
+    assert.equal(d.text, dictionary, `${name} reads as other characters`);
+    await new Promise((resolve) => {
+      const look = () => (heard(d) ? resolve() : setTimeout(look, 20));
+      look();
+    });
+    const all = standin.collections.flatMap((c) => c.get(d.uri));
+    assert.ok(!all.some((x) => /did not read this file/.test(x.message)), `${name}: ${JSON.stringify(all)}`);
+  }
+  await extension.deactivate();
+  clearTimeout(guard);
+  console.log(`names: ${files.map(([n, , l, e]) => `${n} ${l} ${e}`).join(', ')}`);
+  process.exit(0);
+}
 
 const text = '#ZopDic 1.00\n*Main\n$Thnig\n*Thing\nx\n';
 const file = path.join(workdir, 'typo.dic');

@@ -227,7 +227,119 @@ const window = namespace('window', {
   withProgress: (options, task) => task({ report() {} }, new CancellationTokenSource().token),
 });
 
+// Files opened by name as VS Code opens them, for an extension whose package.json is
+// given to standin.useExtension.
+//
+// The language, by the order of VS Code's languagesAssociations.ts
+// (src/vs/editor/common/services/languagesAssociations.ts, getAssociations): a user's
+// files.associations first, then a language's registered filenames and extensions (the
+// built-in Plain Text has `.txt`), and only where neither names one, a firstLine that
+// matches the text as read; else Plain Text.
+//
+// The encoding, chosen before the text is read (textFileEditorModel.ts resolves the
+// file with the encoding of its resource, src/vs/workbench/services/textfile/): the
+// language's files.encoding where the file's name gives a language (a configurationDefaults
+// of `[language]`), else files.encoding, UTF-8; the bytes decoded as VS Code decodes them,
+// by iconv-lite. A language found by firstLine changes nothing, since the model is made
+// with it.
+//
+// A later change of language (languages.setTextDocumentLanguage) closes the document and
+// opens it again in the extension host, and re-applies the new language's files.encoding
+// when the document is clean and its encoding was not chosen by hand
+// (TextFileEditorModel's onMaybeShouldChangeEncoding, for microsoft/vscode#127936).
+standin.contributions = { languages: [], encodings: {} };
+standin.useExtension = (packageJson) => {
+  const contributes = packageJson.contributes || {};
+  standin.contributions.languages = [
+    { id: 'plaintext', extensions: ['.txt'] }, ...(contributes.languages || [])];
+  for (const [key, value] of Object.entries(contributes.configurationDefaults || {})) {
+    const m = /^\[(.*)\]$/.exec(key);
+    if (m && value['files.encoding']) standin.contributions.encodings[m[1]] = value['files.encoding'];
+  }
+};
+
+// A glob of files.associations as VS Code matches it on a file's name: `*` and `?`.
+function globMatches(glob, name) {
+  const re = new RegExp(`^${glob.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.')}$`);
+  return re.test(name);
+}
+
+// The language that a file's name gives, or undefined.
+function languageByName(fsPath) {
+  const name = require('node:path').basename(fsPath);
+  const associations = standin.settings['files.associations'] || {};
+  for (const [glob, id] of Object.entries(associations)) if (globMatches(glob, name)) return id;
+  const lower = name.toLowerCase();
+  for (const l of standin.contributions.languages) {
+    if ((l.filenames || []).includes(name)) return l.id;
+  }
+  for (const l of standin.contributions.languages) {
+    if ((l.extensions || []).some((e) => lower.endsWith(e.toLowerCase()))) return l.id;
+  }
+  return undefined;
+}
+
+function encodingOf(languageId) {
+  return standin.contributions.encodings[languageId] || standin.settings['files.encoding'] || 'utf8';
+}
+
+function decode(bytes, encoding) {
+  return standin.iconv.decode(Buffer.from(bytes), encoding === 'shiftjis' ? 'shiftjis' : 'utf8');
+}
+
+function makeDocument(fsPath, languageId, encoding, version) {
+  const bytes = require('node:fs').readFileSync(fsPath);
+  return {
+    uri: Uri.file(fsPath),
+    fileName: fsPath,
+    languageId,
+    encoding,  // the stand-in's own: what VS Code reads and saves the file as
+    version,
+    isUntitled: false,
+    isClosed: false,
+    isDirty: false,
+    eol: 1,
+    text: decode(bytes, encoding),
+    getText() { return this.text; },
+    lineAt(line) { return { text: this.text.split(/\r?\n/)[line] ?? '' }; },
+    get lineCount() { return this.text.split('\n').length; },
+  };
+}
+
+// Opens the file at fsPath as VS Code does when the user opens it.
+standin.openFile = (fsPath) => {
+  const named = languageByName(fsPath);
+  const encoding = named ? encodingOf(named) : encodingOf(undefined);
+  const document = makeDocument(fsPath, named || 'plaintext', encoding, 1);
+  if (!named) {
+    const firstLine = document.lineAt(0).text;
+    const l = standin.contributions.languages.find((x) => x.firstLine && new RegExp(x.firstLine).test(firstLine));
+    if (l) document.languageId = l.id;
+  }
+  standin.documents.push(document);
+  workspaceEvents.onDidOpenTextDocument.fire(document);
+  return document;
+};
+
+// The document now open for the file at fsPath.
+standin.documentOf = (fsPath) => standin.documents.find((d) => d.fileName === fsPath);
+
+function setTextDocumentLanguage(document, languageId) {
+  const at = standin.documents.indexOf(document);
+  if (at < 0) return Promise.reject(new Error('the document is not open'));
+  const wanted = encodingOf(languageId);
+  const encoding = !document.isDirty && wanted !== document.encoding ? wanted : document.encoding;
+  const next = makeDocument(document.fileName, languageId, encoding, document.version + 1);
+  document.isClosed = true;
+  standin.documents.splice(at, 1);
+  workspaceEvents.onDidCloseTextDocument.fire(document);
+  standin.documents.push(next);
+  workspaceEvents.onDidOpenTextDocument.fire(next);
+  return Promise.resolve(next);
+}
+
 const languages = namespace('languages', {
+  setTextDocumentLanguage,
   match,
   createDiagnosticCollection(name) {
     const c = new DiagnosticCollection(name);

@@ -63,7 +63,7 @@ case $mode in
   client)
     copy
     (cd "$out/extension" && node build.mjs)
-    for case in setting path missing; do
+    for case in setting path missing names; do
       node "$tests/vscode_client.mjs" $case "$out/extension/dist/extension.js" "$4" "$out/$case"
     done
     exit 0

@@ -226,9 +226,9 @@ it("saves the sample as the bytes it came from, in Shift_JIS and in UTF-8", asyn
 
 it("names at open each place of a file that the editor cannot hold as it is, and asks before saving", async () => {
   const file = join(scratch, "odd.dic");
-  // Line 3 holds a CR inside the line, line 4 a byte that is no character.
+  // Line 3 holds a CR inside the line, line 4 a lead byte without its second byte.
   await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\na\rb\r\n"),
-                                        Buffer.from([0x82, 0xa0, 0xff]), Buffer.from("\r\n")]));
+                                        Buffer.from([0x82, 0xa0, 0x81]), Buffer.from("\r\n")]));
   const page = await open();
   const input = await page.$("[data-testid=open-file]");
   await andUpdate(page, () => input.uploadFile(file));
@@ -236,7 +236,7 @@ it("names at open each place of a file that the editor cannot hold as it is, and
   const opened = await places();
   assert.equal(opened.length, 2, opened.join("\n"));
   assert.match(opened[0], /^line 3:2.*CR/);
-  assert.match(opened[1], /^line 4:2.*0xFF/);
+  assert.match(opened[1], /^line 4:2.*0x81/);
   await page.click("[data-testid=save-sjis]");
   const asked = await page.$eval("[data-testid=notice]", (e) => e.textContent);
   assert.match(asked, /Saving as Shift_JIS changes odd\.dic/);
@@ -483,7 +483,7 @@ it("names the editor, hints at what to do, and says when the text is no longer t
 it("samples a Shift_JIS file's own bytes where some are no character, until the text is changed", async () => {
   const file = join(scratch, "byte.dic");
   await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\nab\r\n"),
-                                        Buffer.from([0x82, 0xa0, 0xff]), Buffer.from("x\r\n")]));
+                                        Buffer.from([0x82, 0xa0, 0x85, 0x40]), Buffer.from("x\r\n")]));
   const page = await open();
   await setField(page, "count", 6);
   await setField(page, "seed", 3);
@@ -491,7 +491,7 @@ it("samples a Shift_JIS file's own bytes where some are no character, until the 
   const problems = () => texts(page, "diagnostic");
   const opened = await problems();
   assert.equal(opened.length, 1, opened.join("\n"));
-  assert.match(opened[0], /^line 4:2.*the byte 0xFF is not a Shift_JIS character/);
+  assert.match(opened[0], /^line 4:2.*the bytes 0x85 0x40 are not a Shift_JIS character/);
   assert.equal(asPrinted(await texts(page, "maxim")), nativeOf(file, 3, 6));
   await typeAtEnd(page, "y");
   const changed = await problems();

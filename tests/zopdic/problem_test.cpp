@@ -163,6 +163,16 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       {K::kUtf8ReadAsShiftJis, Face::kCheck, h + "*Main\n猫です\n犬です\n鳥です\n",
        "broken double-byte characters on 3 lines, from this one to line 5: UTF-8 text read "
        "as Shift_JIS"},
+      {K::kUtf16File, Face::kCheck, std::string("\xFF\xFE#\0\n\0", 6),
+       "the file is UTF-16 (little-endian, with its byte order mark), as Notepad saves \"UTF-16 "
+       "LE\" (once \"Unicode\"), but the library reads Shift_JIS (code page 932); convert it with "
+       "'zopdic convert FILE.dic -o FILE.sjis.dic', or save it as \"ANSI\" (Shift_JIS on a "
+       "Japanese Windows), or as \"UTF-8\" to check it with 'zopdic check --from-utf8'"},
+      {K::kUtf16File, Face::kCheck, std::string("\xFE\xFF\0#\0\n", 6),
+       "the file is UTF-16 (big-endian, with its byte order mark), as Notepad saves \"UTF-16 "
+       "BE\", but the library reads Shift_JIS (code page 932); convert it with 'zopdic convert "
+       "FILE.dic -o FILE.sjis.dic', or save it as \"ANSI\" (Shift_JIS on a Japanese Windows), "
+       "or as \"UTF-8\" to check it with 'zopdic check --from-utf8'"},
       {K::kNoShiftJisForm, Face::kCheckFromUtf8, h + "*Main\n😀\n",
        "U+1F600 (😀) has no Shift_JIS form"},
       {K::kUtf8CutShort, Face::kCheckFromUtf8, h + "*Main\nx\xE7\x8C\n",
@@ -171,8 +181,8 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "the byte 0xE7 begins a UTF-8 character that is cut short"},
       {K::kNotUtf8, Face::kCheckFromUtf8, h + "*Main\nx\xFF\n",
        "the byte 0xFF cannot begin a UTF-8 character"},
-      {K::kNotShiftJis, Face::kOpen, h + "*Main\na\x80" "b\n",
-       "the byte 0x80 is not a Shift_JIS character"},
+      {K::kNotShiftJis, Face::kOpen, h + "*Main\na\x85\x40" "b\n",
+       "the bytes 0x85 0x40 are not a Shift_JIS character"},
       {K::kYenSign, Face::kCheckFromUtf8, h + "*Main\nx¥y\n",
        "U+00A5 (¥) becomes the byte 0x5C, which the library reads as a backslash; write ￥ "
        "(U+FFE5) for a yen sign"},
@@ -182,6 +192,20 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       {K::kChangesBack, Face::kOpen, h + "*Main\n\xED\x40\n",
        "U+7E8A (纊), written 0xED 0x40, converts back to 0xFA 0x5C, its other form in code "
        "page 932: converted to UTF-8 and back, the file changes here"},
+      {K::kChangesBack, Face::kCheckFromUtf8, h + "*Main\n\xE3\x80\x9C\n",
+       "U+301C (\xE3\x80\x9C) becomes 0x81 0x60 in Shift_JIS, which reads back as U+FF5E "
+       "(\xEF\xBD\x9E): converted back to UTF-8 (by zopdic convert --to-utf8, in Notepad or in "
+       "an editor), the text shows another character here"},
+      {K::kStrayByte, Face::kCheck, h + "*Main\na\x80" "b\n",
+       "the byte 0x80 is no character of Shift_JIS, and the library reads it as it is: Vim and "
+       "Neovim with the plugin keep it, and so do VS Code and Notepad, which show it as U+0080; "
+       "tools on glibc's iconv refuse it, and zopdic convert writes it as U+0080, as Windows' "
+       "code page 932 does"},
+      {K::kStrayByte, Face::kCheck, h + "*Main\na\xFE" "b\n",
+       "the byte 0xFE is no character of Shift_JIS, and the library reads it as it is: Vim and "
+       "Neovim with the plugin keep it, and so does Notepad, which shows it as U+F8F2; VS Code "
+       "writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and zopdic convert "
+       "writes it as U+F8F2, as Windows' code page 932 does"},
       {K::kCarriageReturnInLine, Face::kOpen, h + "*Main\nx\ry\n",
        "the file holds a carriage return inside a line here: the library keeps the CR in "
        "the word, an editor takes it for a line end, and a save writes a line end in its "

@@ -8,6 +8,7 @@
 
 #include "text.h"
 #include "text/cp932.h"
+#include "text/stray.h"
 
 namespace zopdic {
 namespace {
@@ -117,6 +118,18 @@ Worded ReadApartText(const Snagged& s) {
           args};
 }
 
+// A byte of text/stray.h, its warning; a lead byte without its second one when no row
+// has the byte.
+Worded StrayByteText(uint8_t byte, uint32_t windows) {
+  std::string b, c;
+  AppendHexByte(b, byte);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(windows));
+  const StrayByte* row = FindStrayByte(byte);
+  if (row == nullptr) return {LoneLeadByte().format, {b}};
+  return {row->format, {b, code}};
+}
+
 Worded SnagText(std::string_view source, Direction direction, const Snagged& s) {
   std::string_view bytes = source.substr(s.offset, s.length);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -131,9 +144,17 @@ Worded SnagText(std::string_view source, Direction direction, const Snagged& s) 
     case Snag::kReadApart:
       return ReadApartText(s);
     case Snag::kChangesBack:
+      if (direction == Direction::kToSjis) {
+        return {"%1$s becomes %2$s in Shift_JIS, which reads back as %3$s: converted back to "
+                "UTF-8 (by zopdic convert --to-utf8, in Notepad or in an editor), the text shows "
+                "another character here",
+                {NameCharacter(s.code_point), PairBytes(s.sjis), NameCharacter(s.becomes)}};
+      }
       return {"%1$s, written %2$s, converts back to %3$s, its other form in code page 932: "
               "converted to UTF-8 and back, the file changes here",
               {NameCharacter(s.code_point), HexBytes(bytes), PairBytes(s.sjis)}};
+    case Snag::kStrayByte:
+      return StrayByteText(s.sjis[0], s.code_point);
     case Snag::kInvalid:
       break;
   }
@@ -180,6 +201,8 @@ ProblemKind SnagKind(std::string_view source, Direction direction, const Snagged
       return ProblemKind::kReadApart;
     case Snag::kChangesBack:
       return ProblemKind::kChangesBack;
+    case Snag::kStrayByte:
+      return ProblemKind::kStrayByte;
     case Snag::kInvalid:
       break;
   }
@@ -261,6 +284,12 @@ std::string ConvertedName(const std::string& path) {
 
 }  // namespace
 
+Problem StrayByteProblem(uint8_t byte) {
+  const StrayByte* row = FindStrayByte(byte);
+  Worded w = StrayByteText(byte, row != nullptr ? row->windows : 0);
+  return Problem{0, Severity::kWarning, ProblemKind::kStrayByte, w.format, std::move(w.args)};
+}
+
 bool IsUtf8Dictionary(const Utf8Reading& reading, bool shows_broken, bool japanese_words) {
   if (!reading.valid) return false;
   return reading.bom || japanese_words ||
@@ -337,6 +366,27 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   return true;
 }
 
+bool NoteUtf16File(const std::string& path, std::string_view bytes,
+                   std::vector<Problem>& problems) {
+  const Utf16Order order = Utf16OrderOf(bytes);
+  if (order == Utf16Order::kNoMark) return false;
+  problems.clear();
+  AddProblem(problems, 1, Severity::kError, ProblemKind::kUtf16File,
+             order == Utf16Order::kLittleEndian
+                 ? "the file is UTF-16 (little-endian, with its byte order mark), as Notepad saves "
+                   "\"UTF-16 LE\" (once \"Unicode\"), but the library reads Shift_JIS (code page "
+                   "932); convert it with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" "
+                   "(Shift_JIS on a Japanese Windows), or as \"UTF-8\" to check it with 'zopdic "
+                   "check --from-utf8'"
+                 : "the file is UTF-16 (big-endian, with its byte order mark), as Notepad saves "
+                   "\"UTF-16 BE\", but the library reads Shift_JIS (code page 932); convert it "
+                   "with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" (Shift_JIS on a "
+                   "Japanese Windows), or as \"UTF-8\" to check it with 'zopdic check "
+                   "--from-utf8'",
+             {ShellWord(path), ShellWord(ConvertedName(path))});
+  return true;
+}
+
 std::string DescribeSnags(std::string_view path, std::string_view source, Direction direction,
                           const std::vector<Snagged>& snags) {
   std::string out;
@@ -375,6 +425,9 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
     return f;
   }
   if (!from_utf8) return f;
+  if (Utf16Order order = Utf16OrderOf(f.source); order != Utf16Order::kNoMark) {
+    f.source = Utf16ToUtf8(f.source, order);
+  }
   f.conversion = Convert(f.source, Direction::kToSjis, unconverted);
   if (f.conversion.converter_missing) {
     f.status = FileStatus::kDoesNotConvert;

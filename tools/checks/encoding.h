@@ -44,6 +44,12 @@ bool MostlyJapaneseWords(std::string_view bytes);
 bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
                         std::vector<Problem>& problems);
 
+// For check, with the bytes of the file at path: when they begin with the byte order mark
+// of UTF-16 (Utf16OrderOf), replaces problems by the one error that says the file is
+// UTF-16 and how to make it a dictionary. Returns whether it did.
+bool NoteUtf16File(const std::string& path, std::string_view bytes,
+                   std::vector<Problem>& problems);
+
 // One line for each snag, in order: "PATH:LINE:COLUMN: error: TEXT" or "... warning: ...".
 // LINE counts line feeds from 1, as check does; COLUMN counts the characters of the
 // source line before the place, from 1, as an editor shows them: a character of any
@@ -56,6 +62,11 @@ std::string DescribeSnags(std::string_view path, std::string_view source, Direct
 void AddSnagProblems(std::string_view source, Direction direction,
                      const std::vector<Snagged>& snags, std::vector<Problem>& problems);
 
+// The warning of a byte that the library reads as it is though it is no character of code
+// page 932: a byte of text/stray.h, or else a lead byte without its second byte; its line,
+// column and place are for the caller to set.
+Problem StrayByteProblem(uint8_t byte);
+
 enum class FileStatus : uint8_t { kRead, kCannotOpen, kDoesNotConvert };
 
 // A dictionary file read whole and, when it is written in UTF-8, converted in memory as
@@ -63,14 +74,15 @@ enum class FileStatus : uint8_t { kRead, kCannotOpen, kDoesNotConvert };
 struct DictionaryFile {
   FileStatus status = FileStatus::kRead;
   std::string open_error;  // for kCannotOpen
-  std::string source;      // the file's bytes
+  std::string source;      // the file's bytes; with from_utf8, a UTF-16 file's as UTF-8
   bool from_utf8 = false;
   Conversion conversion;  // with from_utf8: conversion.bytes is the Shift_JIS text
   std::string report;     // for kDoesNotConvert: the lines of DescribeSnags, or the reason
                           // when iconv cannot convert at all
 };
 
-// Reads the file at path, and converts it from UTF-8 to Shift_JIS when from_utf8. Never
+// Reads the file at path, and converts it from UTF-8 to Shift_JIS when from_utf8 (from
+// UTF-16 when it begins with the byte order mark of UTF-16, as convert converts it). Never
 // fails: what went wrong is in the status. With Unconverted::kSkipped a file in which some
 // character or byte does not convert is kDoesNotConvert, as convert refuses it; with
 // kSubstituted it is kRead, and its Shift_JIS text holds a substitute in each such place

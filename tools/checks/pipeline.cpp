@@ -45,6 +45,18 @@ uint64_t NonTextBytes(std::string_view text, bool utf8) {
   return count;
 }
 
+// What a Shift_JIS file's own bytes have to say, in order: the characters that the library
+// reads apart and the bytes that are no character but stand alone in it.
+std::vector<Snagged> ShiftJisPlaces(std::string_view source) {
+  std::vector<Snagged> places = ReadApartPlaces(source);
+  std::vector<Snagged> strays = StrayBytePlaces(source);
+  if (strays.empty()) return places;
+  places.insert(places.end(), strays.begin(), strays.end());
+  std::stable_sort(places.begin(), places.end(),
+                   [](const Snagged& a, const Snagged& b) { return a.offset < b.offset; });
+  return places;
+}
+
 }  // namespace
 
 void CheckDictionary(const DicScan& scan, std::vector<Problem>& problems) {
@@ -97,10 +109,11 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
   if (scan.lines > 0) CheckDictionary(scan, problems);  // an empty file has only its header error
   std::stable_sort(problems.begin(), problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
-  // A Shift_JIS file's characters that the library reads apart, unless it is UTF-8.
+  // A Shift_JIS file's characters that the library reads apart and its bytes that are no
+  // character, unless it is UTF-8.
   if (!from_utf8 && !NoteUtf8Dictionary(path, source, problems)) {
     std::vector<Problem> apart;
-    AddSnagProblems(source, Direction::kToUtf8, ReadApartPlaces(source), apart);
+    AddSnagProblems(source, Direction::kToUtf8, ShiftJisPlaces(source), apart);
     if (!apart.empty()) {
       problems.insert(problems.begin(), std::make_move_iterator(apart.begin()),
                       std::make_move_iterator(apart.end()));
@@ -108,6 +121,8 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
                        [](const Problem& a, const Problem& b) { return a.line < b.line; });
     }
   }
+  // A UTF-16 file is said to be one, in place of what its bytes read as Shift_JIS show.
+  if (!from_utf8 && NoteUtf16File(path, source, problems)) return problems;
   // A file without the header that is largely bytes of no text (a quarter of them, where
   // text has hardly any) is no dictionary at all: one error says so in place of a
   // problem for every stretch of its bytes.
@@ -142,8 +157,8 @@ std::vector<Place> PlaceProblems(std::string_view source, bool from_utf8,
                                  const Conversion& conversion,
                                  const std::vector<Problem>& problems) {
   std::vector<Place> places(problems.size());
-  if (!from_utf8) {  // what has a column is a character that the library reads apart
-    std::vector<Snagged> apart = ReadApartPlaces(source);
+  if (!from_utf8) {  // what has a column is a place of ShiftJisPlaces
+    std::vector<Snagged> apart = ShiftJisPlaces(source);
     std::vector<size_t> snag_of = SnagsOfProblems(problems, apart);
     for (size_t i = 0; i < problems.size(); ++i) {
       const Problem& p = problems[i];

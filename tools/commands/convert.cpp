@@ -14,7 +14,7 @@ namespace zopdic {
 namespace {
 
 const char kConvertHelp[] =
-    "Usage: zopdic convert FILE [-o OUT] [--to-utf8]\n"
+    "Usage: zopdic convert FILE [-o OUT] [--to-utf8] [--from-utf16]\n"
     "Convert the dictionary FILE from UTF-8 to Shift_JIS (code page 932), the encoding\n"
     "the library reads, or with --to-utf8 from Shift_JIS to UTF-8, and write it to OUT\n"
     "or to standard output. Line ends stay as they are; a byte order mark at the start\n"
@@ -23,11 +23,13 @@ const char kConvertHelp[] =
     "  FILE:LINE:COLUMN: error: TEXT\n"
     "with COLUMN counting characters as an editor does, and then nothing is written:\n"
     "OUT is replaced only by a whole conversion. A yen sign (U+00A5) converts to the\n"
-    "byte 0x5C, which the library reads as a backslash; it gets a warning.\n"
+    "byte 0x5C, which the library reads as a backslash; it gets a warning. A file that\n"
+    "begins with the byte order mark of UTF-16 is read as UTF-16.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  write to the file OUT (it may be FILE itself)\n"
     "      --to-utf8     from Shift_JIS to UTF-8\n"
+    "      --from-utf16  from UTF-16 (little-endian without a byte order mark)\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -37,7 +39,24 @@ const char kConvertHelp[] =
 struct ConvertOptions {
   std::string output;    // the file to write; standard output when empty
   bool to_utf8 = false;  // from Shift_JIS to UTF-8 instead
+  bool from_utf16 = false;  // from UTF-16, little-endian unless a byte order mark says
 };
+
+// Writes bytes to the output file, or to out. Returns the exit status.
+int Write(const ConvertOptions& options, const std::string& bytes, std::FILE* out,
+          std::FILE* err) {
+  std::string error;
+  if (!options.output.empty()) {
+    if (!WriteOutputFile(options.output, bytes, error)) {
+      PrintText(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
+                error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (int e = WriteOut(out, bytes)) return OutputLost(err, "convert", e);
+  return 0;
+}
 
 // Converts the file at path and writes the result, or, when some character or byte does
 // not convert, reports every one of them to err and writes nothing. Returns the exit
@@ -50,6 +69,12 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
               error.c_str());
     return 1;
   }
+  // UTF-16 is read as the UTF-8 of its characters, which are then converted as UTF-8 is
+  // (to UTF-8, that is the output).
+  Utf16Order order = Utf16OrderOf(source);
+  if (order == Utf16Order::kNoMark && options.from_utf16) order = Utf16Order::kLittleEndian;
+  if (order != Utf16Order::kNoMark) source = Utf16ToUtf8(source, order);
+  if (order != Utf16Order::kNoMark && options.to_utf8) return Write(options, source, out, err);
   Direction direction = options.to_utf8 ? Direction::kToUtf8 : Direction::kToSjis;
   Conversion c = Convert(source, direction);
   if (c.converter_missing) {
@@ -63,16 +88,7 @@ int RunConvert(const std::string& path, const ConvertOptions& options, std::FILE
               Counted(c.errors, "error", "errors").c_str());
     return 1;
   }
-  if (!options.output.empty()) {
-    if (!WriteOutputFile(options.output, c.bytes, error)) {
-      PrintText(err, "zopdic: convert: %s: cannot write the file (%s)\n", options.output.c_str(),
-                error.c_str());
-      return 1;
-    }
-    return 0;
-  }
-  if (int e = WriteOut(out, c.bytes)) return OutputLost(err, "convert", e);
-  return 0;
+  return Write(options, c.bytes, out, err);
 }
 
 }  // namespace
@@ -83,6 +99,9 @@ int RunConvertCommand(int argc, char** argv) {
   int r = ParseArgs(argc, argv, args, [&](const std::string& name, bool has, auto& value) {
     if (name == "--to-utf8") {
       return Flag("convert", name, has, options.to_utf8);
+    }
+    if (name == "--from-utf16") {
+      return Flag("convert", name, has, options.from_utf16);
     }
     if (name != "-o" && name != "--output") return NoOptions("convert", name, has, value);
     if (!value(options.output)) return Usage("convert", "option '" + name + "' needs a value");

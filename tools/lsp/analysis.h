@@ -37,7 +37,7 @@ struct TextRange {
 };
 
 // Whether the editor read the file in another encoding than Shift_JIS.
-enum class Misread : uint8_t { kNo, kMaybe, kSure };
+enum class Misread : uint8_t { kNo, kSure };
 
 // One reading of a document, from which every feature answers. The check views its own
 // members and never moves, so it is held by pointer; the model refers to its scan.
@@ -73,9 +73,12 @@ Misread LooksMisdecoded(std::string_view text, const std::vector<RepairedByte>& 
 // The analysis of a text, or null when stale() says the document changed meanwhile: the
 // text converted as check --from-utf8 converts a file, and check's problems of the result.
 // uri names the document in the problems; the analysis keeps lines, the text's line index.
+// A repaired byte is told as the byte it is: with shift_jis_bytes, as a Shift_JIS file's
+// byte that is no character (RepairedByteProblem).
 std::shared_ptr<Analysis> Analyse(const std::string& uri, std::shared_ptr<const std::string> text,
                                   LineIndex lines, const std::vector<RepairedByte>& repaired,
-                                  uint64_t generation, const std::function<bool()>& stale);
+                                  bool shift_jis_bytes, uint64_t generation,
+                                  const std::function<bool()>& stale);
 
 // The analysis of a text made at once (for the features' own tests).
 std::shared_ptr<Analysis> AnalyseText(const std::string& text);

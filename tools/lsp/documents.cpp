@@ -51,11 +51,46 @@ void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
   starts.insert(at, fresh.begin(), fresh.end());
 }
 
+// The bytes that the client writes of text in Shift_JIS, and the snags of the conversion
+// that map them to the text. A byte that is no character (text/stray.h) is written as
+// the client writes it: VS Code (iconv-lite) reads 0x80 as U+0080 and writes it back,
+// Neovim with the plugin sends each such byte as it is (a repaired byte here) and writes
+// it back; for another client such a byte is not known to come back.
+std::string SavedAsShiftJis(const Document& d, Client client, Conversion& c) {
+  const std::string& text = *d.text;
+  if (client == Client::kUnknown) {
+    c = Convert(text, Direction::kToSjis, Unconverted::kSkipped, Strays::kRefused);
+    return std::move(c.bytes);
+  }
+  if (client != Client::kNeovim || d.repaired.empty()) {
+    c = Convert(text, Direction::kToSjis);
+    return std::move(c.bytes);
+  }
+  // Each repaired byte's U+FFFD stands as U+F8F0, of as many bytes, which converts to the
+  // one byte 0xA0; that byte is then the repaired one. Half a surrogate pair stays U+FFFD.
+  auto is_byte = [](const RepairedByte& r) {
+    return r.byte != kLoneHighSurrogate && r.byte != kLoneLowSurrogate;
+  };
+  std::string stand_in = text;
+  for (const RepairedByte& r : d.repaired) {
+    if (is_byte(r)) stand_in.replace(r.offset, 3, "\xEF\xA3\xB0");
+  }
+  c = Convert(stand_in, Direction::kToSjis);
+  std::string saved = std::move(c.bytes);
+  ByteMap map = MapBytes(stand_in, saved, c.snags, false);
+  for (const RepairedByte& r : d.repaired) {
+    if (!is_byte(r)) continue;
+    uint64_t at = ByteOffsetOf(map, r.offset);
+    if (at < saved.size()) saved[at] = static_cast<char>(r.byte);
+  }
+  return saved;
+}
+
 // Notes, for a document opened from a file, each place where saving the editor's text in
 // the file's encoding would not give the file's bytes back. The copies it makes (the
 // file, the text converted, the map between them) are let go as soon as each is done
 // with, and given back to the system at the end.
-void CompareWithFile(Document& d) {
+void CompareWithFile(Document& d, Client client) {
   std::string path = PathOfFileUri(d.uri, NativePathStyle());
   if (path.empty() || !IsRegularFile(path.c_str())) return;  // no device, no FIFO
   struct GiveBack {  // once the copies below are let go
@@ -64,10 +99,28 @@ void CompareWithFile(Document& d) {
   std::string file, error;
   if (!ReadWholeFile(path, file, error)) return;
   const std::string& text = *d.text;
+  // A UTF-16 file, which an editor reads by its byte order mark: what the library reads
+  // of it is no dictionary, whatever the editor shows.
+  if (Utf16Order order = Utf16OrderOf(file); order != Utf16Order::kNoMark) {
+    d.notes.push_back(Note{0, 0, 1,
+                           order == Utf16Order::kLittleEndian
+                               ? "the file on disk is UTF-16 (little-endian, with its byte order "
+                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
+                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
+                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
+                                 "with zopdic convert"
+                               : "the file on disk is UTF-16 (big-endian, with its byte order "
+                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
+                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
+                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
+                                 "with zopdic convert",
+                           "utf16-file"});
+    return;
+  }
   const bool utf8 = ReadAsUtf8(file).valid;
   Conversion c;
-  if (!utf8) c = Convert(text, Direction::kToSjis);
-  const std::string& saved = utf8 ? text : c.bytes;
+  const std::string sjis = utf8 ? std::string() : SavedAsShiftJis(d, client, c);
+  const std::string& saved = utf8 ? text : sjis;
   if (saved == file) return;
   // The first and the last place that differ, and each line between that differs.
   size_t head = 0;
@@ -130,7 +183,8 @@ std::shared_ptr<const Analysis> Current(Document& d) {
   if (!d.out_of_step.empty()) return nullptr;
   if (d.analysis && d.analysis->generation == d.generation) return d.analysis;
   d.analysis.reset();  // an old analysis is not kept beside the new one
-  d.analysis = Analyse(d.uri, d.text, d.lines, d.repaired, d.generation, [] { return false; });
+  d.analysis = Analyse(d.uri, d.text, d.lines, d.repaired, d.shift_jis_bytes, d.generation,
+                       [] { return false; });
   return d.analysis;
 }
 
@@ -186,12 +240,13 @@ void DidOpen(LspServer& s, json& params) {
   }
   d.text = std::make_shared<std::string>(std::move(td.at("text").get_ref<std::string&>()));
   d.repaired = TakeRepairedBytes(*d.text);
+  d.shift_jis_bytes = s.client == Client::kNeovim;
   d.out_of_step.clear();
   d.lines = IndexLines(*d.text);
   d.generation = ++s.generations;
   d.analysis.reset();
   d.notes.clear();
-  CompareWithFile(d);
+  CompareWithFile(d, s.client);
   Schedule(s, d, true);
 }
 

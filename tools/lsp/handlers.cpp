@@ -156,6 +156,14 @@ Answer Initialize(LspServer& s, const json&, const json& params) {
       s.sample_message = false;
     }
   }
+  // The editor, for what it writes back of a file's bytes that are no character.
+  if (params.is_object() && params.contains("clientInfo") && params["clientInfo"].is_object() &&
+      params["clientInfo"].contains("name") && params["clientInfo"]["name"].is_string()) {
+    const std::string& name = params["clientInfo"]["name"].get_ref<const std::string&>();
+    s.client = name == "Visual Studio Code" ? Client::kVsCode
+               : name == "Neovim"           ? Client::kNeovim
+                                            : Client::kUnknown;
+  }
   // {"inlayHints": false}: no inlay hints.
   if (params.is_object() && params.contains("initializationOptions") &&
       params["initializationOptions"].is_object()) {

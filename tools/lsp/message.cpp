@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "checks/encoding.h"
+#include "text/cp932.h"
+#include "text/stray.h"
 #include "text/utf8.h"
 
 namespace zopdic {
@@ -70,8 +72,8 @@ void Replace(Mender& m, size_t at, size_t length, std::string_view with) {
 }
 
 // Steps i past the escape at in[i] and counts the bytes of its value; a surrogate
-// without its other half becomes \ufffd.
-void MendEscape(Mender& m, size_t& i, uint64_t& value) {
+// without its other half becomes \ufffd, marked as the half it was in the string's marks.
+void MendEscape(Mender& m, size_t& i, uint64_t& value, size_t string, std::vector<Mark>& marks) {
   std::string_view in = m.in;
   int32_t unit = EscapedUnit(in, i);
   if (unit < 0) {  // a short escape, or one that the parser will refuse
@@ -83,11 +85,13 @@ void MendEscape(Mender& m, size_t& i, uint64_t& value) {
       i += 12;
       value += 4;
     } else {
+      marks.push_back(Mark{string, value, kLoneHighSurrogate});
       Replace(m, i, 6, "\\ufffd");
       i += 6;
       value += 3;
     }
   } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    marks.push_back(Mark{string, value, kLoneLowSurrogate});
     Replace(m, i, 6, "\\ufffd");
     i += 6;
     value += 3;
@@ -122,7 +126,7 @@ void Mend(std::string_view in, std::string& out, std::vector<Mark>& marks, size_
     while (i < in.size() && in[i] != '"') {
       unsigned char c = static_cast<unsigned char>(in[i]);
       if (c == '\\') {
-        MendEscape(m, i, value);
+        MendEscape(m, i, value, string, marks);
         continue;
       }
       if (c < 0x80) {
@@ -404,7 +408,21 @@ void SpliceRepairedBytes(std::vector<RepairedByte>& bytes, uint64_t begin, uint6
   bytes.insert(at, added.begin(), added.end());
 }
 
-Problem RepairedByteProblem(uint8_t byte) {
+Problem RepairedByteProblem(uint8_t byte, bool shift_jis) {
+  if (byte == kLoneHighSurrogate || byte == kLoneLowSurrogate) {
+    return Problem{0, Severity::kError, ProblemKind::kNotUtf8,
+                   byte == kLoneHighSurrogate
+                       ? "half a character stands here in what the editor sent: a high surrogate "
+                         "(\\uD800-\\uDBFF) without the low one after it, kept as U+FFFD; the "
+                         "character is lost, type it again"
+                       : "half a character stands here in what the editor sent: a low surrogate "
+                         "(\\uDC00-\\uDFFF) without the high one before it, kept as U+FFFD; the "
+                         "character is lost, type it again",
+                   {}};
+  }
+  if (shift_jis && (FindStrayByte(byte) != nullptr || IsCp932LeadByte(byte))) {
+    return StrayByteProblem(byte);
+  }
   char c = static_cast<char>(byte);
   std::vector<Snagged> snags(1);
   snags[0].length = 1;

@@ -43,6 +43,7 @@ bool IsEncodingProblem(ProblemKind kind) {
     case ProblemKind::kYenSign:
     case ProblemKind::kReadApart:
     case ProblemKind::kChangesBack:
+    case ProblemKind::kStrayByte:
     case ProblemKind::kBrokenCharacter:
       return true;
     default:
@@ -51,15 +52,14 @@ bool IsEncodingProblem(ProblemKind kind) {
 }
 
 // The one error of a text that the editor decoded in another encoding than the file's:
-// how to reopen it, and how many problems of the encoding it stands for when that is sure.
+// how to reopen it, and how many problems of the encoding it stands for.
 void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d,
                          const Analysis& a) {
-  const bool misdecoded = a.misread == Misread::kSure;
   const uint64_t at = a.misread_at;
   std::string_view text = *a.text;
   uint64_t hidden = 0;
   for (const Problem& p : a.check->problems) {
-    hidden += misdecoded && IsEncodingProblem(p.kind) ? 1 : 0;
+    hidden += IsEncodingProblem(p.kind) ? 1 : 0;
   }
   std::string message = "the editor did not read this file as Shift_JIS (line " +
                         std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
@@ -105,10 +105,10 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
   // A text that the editor decoded in another encoding gets one error that says how to
   // reopen it, in place of a problem at each of its characters when that is sure.
   const bool misdecoded = a.misread == Misread::kSure;
-  if (a.misread != Misread::kNo) AppendWrongEncoding(out, s, d, a);
+  if (misdecoded) AppendWrongEncoding(out, s, d, a);
   for (const Note& n : d.notes) {
     DiagnosticExtras extras;
-    extras.code = "saving-changes-file";
+    extras.code = n.code;
     AppendDiagnostic(out, s, d, a, n.begin, n.end, n.severity, n.message, extras);
   }
   // Past kShownInEditor problems of a kind and severity, one diagnostic counts the rest.

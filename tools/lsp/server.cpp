@@ -71,6 +71,7 @@ bool TakeJob(LspServer& s, std::map<std::string, Task>::iterator next, Job& job)
   job.text = doc.text;
   job.lines = doc.lines;
   job.repaired = doc.repaired;
+  job.shift_jis_bytes = doc.shift_jis_bytes;
   doc.analysis.reset();  // older than the text: not kept beside the new one
   return true;
 }
@@ -92,7 +93,8 @@ std::shared_ptr<Analysis> MakeJob(LspServer& s, Job& job) {
     auto it = s.documents.find(uri);
     return it == s.documents.end() || it->second.generation != generation || s.stopping;
   };
-  return Analyse(uri, std::move(job.text), std::move(job.lines), job.repaired, generation, stale);
+  return Analyse(uri, std::move(job.text), std::move(job.lines), job.repaired,
+                 job.shift_jis_bytes, generation, stale);
 }
 
 // Keeps and publishes analysis a of job when its document is still the text it was made

@@ -28,10 +28,19 @@ namespace zopdic {
 
 using Clock = std::chrono::steady_clock;
 
+// The editor that the server serves, by the name in initialize's clientInfo: what it
+// writes back of a Shift_JIS file's bytes that are no character (text/stray.h).
+enum class Client : uint8_t {
+  kUnknown,  // any other: such a byte may change on saving
+  kVsCode,   // "Visual Studio Code", whose Shift_JIS is iconv-lite's
+  kNeovim,   // "Neovim" with the plugin, which keeps each such byte as it is
+};
+
 struct Note {  // a diagnostic found at open, in the opening text's offsets
   uint64_t begin = 0, end = 0;
   int severity = 2;
   std::string message;
+  const char* code = "saving-changes-file";
 };
 
 // The sample of a text's word counts for the hover, made once for its generation in a
@@ -54,6 +63,8 @@ struct Document {
   std::vector<Note> notes;  // from the comparison with the file, until the first change
   // The U+FFFD of the text that stand for bytes, in order.
   std::vector<RepairedByte> repaired;
+  // Those bytes are a Shift_JIS file's that are no character, as Neovim sends them.
+  bool shift_jis_bytes = false;
   // Why a change could not be applied; empty while the text is the editor's.
   std::string out_of_step;
   std::shared_ptr<UsageRun> usage;  // the hover's sample, of the generation it names
@@ -71,6 +82,7 @@ struct Job {
   std::shared_ptr<const std::string> text;
   LineIndex lines;
   std::vector<RepairedByte> repaired;
+  bool shift_jis_bytes = false;
 };
 
 struct LspServer {
@@ -87,6 +99,7 @@ struct LspServer {
   PositionEncoding encoding = PositionEncoding::kUtf16;
   bool inlay_hints = true;      // off by the initializationOptions {"inlayHints": false}
   bool sample_message = true;  // a sample's maxims are shown with window/showMessage too
+  Client client = Client::kUnknown;
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;

@@ -14,6 +14,7 @@
 #include "system/files.h"
 #include "text.h"
 #include "text/cp932.h"
+#include "text/stray.h"
 
 namespace zopdic {
 
@@ -28,8 +29,10 @@ namespace {
 
 constexpr char kUtf8Substitute[] = "\xE3\x80\x93";  // 〓 (U+3013)
 
-// The conversion by iconv alone, with the places that it refuses (defined below).
-Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted);
+// The conversion by iconv, with the places that it refuses and, with Strays::kAsWindows,
+// the bytes of text/stray.h and their characters converted (defined below).
+Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted,
+                 Strays strays = Strays::kRefused);
 
 // The place where iconv stopped at source[at], described by hand.
 Snagged Refused(std::string_view source, size_t at, Direction direction) {
@@ -159,7 +162,7 @@ void AddConvertedReadApart(std::string_view source, Unconverted unconverted, Con
 // The characters of a conversion from Shift_JIS that convert back to other bytes: the
 // text converted back, and both walked a character at a time.
 void AddChangesBack(std::string_view source, Unconverted unconverted, Conversion& result) {
-  Conversion back = Iconv(result.bytes, Direction::kToSjis, unconverted);
+  Conversion back = Iconv(result.bytes, Direction::kToSjis, unconverted, Strays::kAsWindows);
   if (back.bytes == source) return;
   const auto* src = reinterpret_cast<const unsigned char*>(source.data());
   const auto* bck = reinterpret_cast<const unsigned char*>(back.bytes.data());
@@ -189,7 +192,68 @@ void AddChangesBack(std::string_view source, Unconverted unconverted, Conversion
   result.snags.insert(result.snags.end(), changed.begin(), changed.end());
 }
 
+// The characters of a conversion to Shift_JIS whose Shift_JIS form converts back to
+// another character: the text converted back, and the source, the text and the text
+// converted back walked a character at a time. The yen sign has a warning of its own.
+void AddChangesBackToSjis(std::string_view source, Unconverted unconverted, Conversion& result) {
+  Conversion back = Iconv(result.bytes, Direction::kToUtf8, unconverted, Strays::kAsWindows);
+  const size_t start = BeginsWithBom(source) ? kBomLength : 0;
+  if (back.bytes == source.substr(start)) return;
+  const auto* src = reinterpret_cast<const unsigned char*>(source.data());
+  const auto* out = reinterpret_cast<const unsigned char*>(result.bytes.data());
+  const auto* bck = reinterpret_cast<const unsigned char*>(back.bytes.data());
+  const bool substituted = unconverted == Unconverted::kSubstituted;
+  ErrorSnags errors{result.snags};
+  std::vector<Snagged> changed;
+  for (size_t at = start, to = 0, in_back = 0;
+       at < source.size() && to < result.bytes.size() && in_back < back.bytes.size();) {
+    if (const Snagged* e = errors.At(at)) {
+      at += e->length;
+      to += substituted ? 2 : 0;
+      in_back += substituted ? 3 : 0;
+      continue;
+    }
+    Utf8Char a = DecodeUtf8(src + at, source.size() - at);
+    size_t unit = UnitLength(out + to, result.bytes.size() - to, Direction::kToUtf8);
+    Utf8Char b = DecodeUtf8(bck + in_back, back.bytes.size() - in_back);
+    if (a.valid && b.valid && a.code_point != b.code_point && a.code_point != 0xA5) {
+      Snagged s;
+      s.offset = at;
+      s.length = a.length;
+      s.snag = Snag::kChangesBack;
+      s.code_point = a.code_point;
+      s.sjis[0] = out[to];
+      s.sjis[1] = unit == 2 ? out[to + 1] : 0;
+      s.becomes = b.code_point;
+      changed.push_back(s);
+    }
+    at += a.length;
+    to += unit;
+    in_back += b.length;
+  }
+  result.snags.insert(result.snags.end(), changed.begin(), changed.end());
+}
+
 }  // namespace
+
+std::vector<Snagged> StrayBytePlaces(std::string_view sjis) {
+  std::vector<Snagged> places;
+  const auto* b = reinterpret_cast<const unsigned char*>(sjis.data());
+  for (size_t i = 0; i < sjis.size();) {
+    const size_t unit = UnitLength(b + i, sjis.size() - i, Direction::kToUtf8);
+    if (const StrayByte* row = unit == 1 ? FindStrayByte(b[i]) : nullptr) {
+      Snagged s;
+      s.offset = i;
+      s.length = 1;
+      s.snag = Snag::kStrayByte;
+      s.code_point = row->windows;
+      s.sjis[0] = b[i];
+      places.push_back(s);
+    }
+    i += unit;
+  }
+  return places;
+}
 
 std::vector<Snagged> ReadApartPlaces(std::string_view sjis) {
   std::vector<Snagged> places;
@@ -202,7 +266,8 @@ std::vector<Snagged> ReadApartPlaces(std::string_view sjis) {
 
 namespace {
 
-Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted) {
+Conversion Iconv(std::string_view source, Direction direction, Unconverted unconverted,
+                 Strays strays) {
   Conversion result;
   const bool to_sjis = direction == Direction::kToSjis;
   iconv_t cd = to_sjis ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
@@ -230,17 +295,38 @@ Conversion Iconv(std::string_view source, Direction direction, Unconverted uncon
       out.resize(out.size() * 2);
       continue;
     }
+    auto put = [&](std::string_view bytes) {
+      if (out.size() - used < bytes.size()) out.resize(out.size() * 2);
+      out.replace(used, bytes.size(), bytes);
+      used += bytes.size();
+    };
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     Snagged s = Refused(source, at, direction);  // EILSEQ, or EINVAL at the very end
+    const StrayByte* stray = nullptr;
+    if (strays == Strays::kAsWindows) {
+      const auto b = static_cast<unsigned char>(source[at]);
+      stray = to_sjis ? (s.snag == Snag::kNoForm ? FindStrayCharacter(s.code_point) : nullptr)
+                      : (s.length == 1 ? FindStrayByte(b) : nullptr);
+    }
+    if (stray != nullptr) {
+      s.snag = Snag::kStrayByte;
+      s.code_point = stray->windows;
+      s.sjis[0] = stray->byte;
+      std::string bytes;
+      if (to_sjis) {
+        bytes.assign(1, static_cast<char>(stray->byte));
+      } else {
+        AppendUtf8Char(bytes, stray->windows);
+      }
+      put(bytes);
+      result.snags.push_back(s);
+      at += s.length;
+      continue;
+    }
     result.snags.push_back(s);
     ++result.errors;
     at += s.length;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (unconverted == Unconverted::kSubstituted) {
-      std::string_view mark = to_sjis ? kSjisSubstitute : kUtf8Substitute;
-      if (out.size() - used < mark.size()) out.resize(out.size() * 2);
-      out.replace(used, mark.size(), mark);
-      used += mark.size();
-    }
+    if (unconverted == Unconverted::kSubstituted) put(to_sjis ? kSjisSubstitute : kUtf8Substitute);
   }
   iconv_close(cd);
   out.resize(used);
@@ -249,12 +335,14 @@ Conversion Iconv(std::string_view source, Direction direction, Unconverted uncon
 
 }  // namespace
 
-Conversion Convert(std::string_view source, Direction direction, Unconverted unconverted) {
-  Conversion result = Iconv(source, direction, unconverted);
+Conversion Convert(std::string_view source, Direction direction, Unconverted unconverted,
+                   Strays strays) {
+  Conversion result = Iconv(source, direction, unconverted, strays);
   if (result.converter_missing) return result;
   const bool to_sjis = direction == Direction::kToSjis;
   if (to_sjis) {
     AddConvertedReadApart(source, unconverted, result);
+    AddChangesBackToSjis(source, unconverted, result);
   } else {
     FindReadApart(source, [&](Snagged s) {
       s.code_point = Cp932CodePoint(source.substr(s.offset, 2));

@@ -21,8 +21,13 @@ enum class Snag : uint8_t {
   kReadApart,    // a character whose Shift_JIS form begins with 0xF0-0xFC, a byte that the
                  // library takes for a character of its own, and so reads the second byte
                  // apart (a warning; not on comment lines, which the library skips)
-  kChangesBack,  // to UTF-8 only: a character that converts back to other bytes, since
-                 // code page 932 has it twice (a warning)
+  kChangesBack,  // to UTF-8: a character that converts back to other bytes, since code
+                 // page 932 has it twice; to Shift_JIS: a character whose Shift_JIS form
+                 // converts back to another character (a warning)
+  kStrayByte,    // a byte that is no character of code page 932 but stands alone in the
+                 // library (0x80, 0xA0, 0xFD-0xFF, text/stray.h), or the character that
+                 // Windows reads it as (U+0080, U+F8F0-U+F8F3): each converts to the other
+                 // (a warning)
 };
 
 // What the library makes of the second byte of a kReadApart character.
@@ -39,14 +44,17 @@ enum class Apart : uint8_t {
 struct Snagged {
   uint64_t offset = 0;      // of its first byte in the source
   uint32_t length = 0;      // its bytes in the source (a byte order mark is never a snag)
-  uint32_t code_point = 0;  // the character, for kNoForm, kYenSign, kReadApart and
-                            // kChangesBack (0 for a pair that has no character)
+  uint32_t code_point = 0;  // the character, for kNoForm, kYenSign, kReadApart,
+                            // kChangesBack (0 for a pair that has no character) and
+                            // kStrayByte (the one that Windows reads the byte as)
   Snag snag = Snag::kInvalid;
   Apart apart = Apart::kAlone;  // for kReadApart
   uint8_t sjis[2] = {0, 0};     // kReadApart: its Shift_JIS bytes; kChangesBack: the bytes
-                                // it converts back to (sjis[1] is 0 for a single byte)
+                                // it converts back to, or to Shift_JIS its Shift_JIS bytes;
+                                // kStrayByte: the byte (sjis[1] is 0 for a single byte)
   uint8_t next = 0;             // kReadApart: the byte after it, for kPairs and kCutShort
                                 // (0 at the end of a line)
+  uint32_t becomes = 0;         // kChangesBack to Shift_JIS: the character it reads back as
 };
 
 enum class Direction : uint8_t {
@@ -68,6 +76,13 @@ enum class Unconverted : uint8_t {
                  // substitute: 0x81 0xAC in Shift_JIS, U+3013 in UTF-8
 };
 
+// What becomes of the bytes of text/stray.h and their characters.
+enum class Strays : uint8_t {
+  kAsWindows,  // each converts to the other as in Windows' code page 932, with a kStrayByte
+               // warning, so that a round trip keeps the byte
+  kRefused,    // they do not convert, as iconv(3) has it (kInvalid, kNoForm)
+};
+
 // The substitute for an unconverted place, in the Shift_JIS text.
 constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
 
@@ -82,10 +97,14 @@ constexpr char kSjisSubstitute[] = "\x81\xAC";  // 〓
 // becomes exactly one character of bytes. Walking the source by snags and characters and
 // bytes by characters in step therefore maps every place of one onto the other.
 Conversion Convert(std::string_view source, Direction direction,
-                   Unconverted unconverted = Unconverted::kSkipped);
+                   Unconverted unconverted = Unconverted::kSkipped,
+                   Strays strays = Strays::kAsWindows);
 
 // The kReadApart snags of a Shift_JIS text (as Convert to UTF-8 finds them), in order.
 std::vector<Snagged> ReadApartPlaces(std::string_view sjis);
+
+// The kStrayByte snags of a Shift_JIS text (as Convert to UTF-8 finds them), in order.
+std::vector<Snagged> StrayBytePlaces(std::string_view sjis);
 
 // Whether the snag is an error (a place that does not convert), not a warning.
 bool IsErrorSnag(Snag snag);
@@ -94,8 +113,9 @@ bool IsErrorSnag(Snag snag);
 // p, in the source encoding; each counts one column.
 size_t UnitLength(const unsigned char* p, size_t n, Direction direction);
 
-// The places of source that iconv alone refuses, counted: what Convert counts as errors,
-// without the warnings' work.
+// The places of source that iconv alone refuses, counted, the bytes of text/stray.h and
+// their characters too: what Convert with Strays::kRefused counts as errors, without the
+// warnings' work.
 uint32_t ConversionErrors(std::string_view source, Direction direction);
 
 // What is said where iconv has no converter between UTF-8 and code page 932.

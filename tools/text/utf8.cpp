@@ -1,4 +1,5 @@
-// utf8.cpp -- UTF-8 decoded by its own rules, and a whole file read as UTF-8.
+// utf8.cpp -- UTF-8 decoded by its own rules, a whole file read as UTF-8, and UTF-16 made
+// UTF-8.
 #include "text/utf8.h"
 
 #include <algorithm>
@@ -88,6 +89,37 @@ Utf8Reading ReadAsUtf8(std::string_view bytes) {
     i += c.length;
   }
   return r;
+}
+
+Utf16Order Utf16OrderOf(std::string_view bytes) {
+  if (bytes.substr(0, kUtf16BomLength) == "\xFF\xFE") return Utf16Order::kLittleEndian;
+  if (bytes.substr(0, kUtf16BomLength) == "\xFE\xFF") return Utf16Order::kBigEndian;
+  return Utf16Order::kNoMark;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  auto unit = [&](size_t at) -> uint32_t {
+    return order == Utf16Order::kBigEndian ? (p[at] << 8 | p[at + 1]) : (p[at + 1] << 8 | p[at]);
+  };
+  std::string out;
+  out.reserve(n + n / 2);
+  size_t at = Utf16OrderOf(bytes) != Utf16Order::kNoMark ? kUtf16BomLength : 0;
+  for (; at + 1 < n; at += 2) {
+    uint32_t u = unit(at);
+    if (u >= 0xD800 && u <= 0xDBFF && at + 3 < n) {
+      uint32_t low = unit(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8Char(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        at += 2;
+        continue;
+      }
+    }
+    AppendUtf8Char(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+  }
+  if (at < n) AppendUtf8Char(out, 0xFFFD);
+  return out;
 }
 
 }  // namespace zopdic

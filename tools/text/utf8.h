@@ -1,5 +1,5 @@
 // utf8.h -- UTF-8 decoded by its own rules (RFC 3629), characters counted as an editor
-// counts them, and a whole file read as UTF-8.
+// counts them, a whole file read as UTF-8, and a UTF-16 file made UTF-8.
 #ifndef ZOPDIC_UTF8_H
 #define ZOPDIC_UTF8_H
 
@@ -42,6 +42,21 @@ struct Utf8Reading {
 
 // Reads the bytes and tells what they are as UTF-8; stops at the first invalid byte.
 Utf8Reading ReadAsUtf8(std::string_view bytes);
+
+// The byte order of a UTF-16 file, as its byte order mark gives it (FF FE, as Notepad
+// saves "UTF-16 LE", once "Unicode"; FE FF, "UTF-16 BE").
+enum class Utf16Order : uint8_t { kNoMark, kLittleEndian, kBigEndian };
+constexpr size_t kUtf16BomLength = 2;
+
+// The order that the byte order mark at the start of bytes gives, or kNoMark without one.
+// A Shift_JIS or UTF-8 dictionary never begins with either mark: 0xFE and 0xFF are no
+// character of either.
+Utf16Order Utf16OrderOf(std::string_view bytes);
+
+// The UTF-16 text after its byte order mark as UTF-8, line ends and all. Each code unit
+// that is half a surrogate pair alone, and a last byte that makes no code unit, becomes
+// U+FFFD (one character, as an editor shows it). Never fails.
+std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order);
 
 }  // namespace zopdic
 

@@ -2,8 +2,15 @@
 // window and hands it their text; everything else comes from the server.
 import fs from 'node:fs';
 import path from 'node:path';
-import { window, workspace } from 'vscode';
+import { languages, window, workspace } from 'vscode';
 import { LanguageClient } from 'vscode-languageclient/node';
+
+// The two languages of a dictionary, one grammar and one server: zopdic, Shift_JIS by the
+// extension's default of files.encoding, for the names VS Code knows as dictionaries
+// (kakugen.dic, files.associations); zopdic-utf8, with no default, for a file known by
+// its first line.
+const SHIFT_JIS = 'zopdic';
+const UTF_8 = 'zopdic-utf8';
 
 let client;
 let samples;  // the output channel that the sample lens writes its maxims to
@@ -42,6 +49,41 @@ function found(program) {
   return folders.some((folder) => endings.some((e) => isFile(path.join(folder, program + e))));
 }
 
+// The language that a dictionary's bytes show: UTF-8 when they are valid UTF-8 and hold
+// more than ASCII, Shift_JIS when they are no UTF-8, and none for ASCII alone.
+function languageOfBytes(bytes) {
+  if (!bytes.some((b) => b >= 0x80)) return undefined;
+  try {
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return UTF_8;
+  } catch {
+    return SHIFT_JIS;
+  }
+}
+
+// Gives a file's document the language of its encoding. A Plain Text document (a `.txt`,
+// whose registered extension VS Code ranks above a firstLine) that begins with #ZopDic
+// becomes a dictionary, and a dictionary goes to the language that its bytes show. VS
+// Code then reads a clean document again in the new language's files.encoding: a
+// Shift_JIS file as Shift_JIS, a UTF-8 one as UTF-8 (the files.encoding of everything
+// else). A document with changes, or in no file, stays as it is.
+async function chooseLanguage(document) {
+  const id = document.languageId;
+  if (document.uri.scheme !== 'file' || document.isDirty) return;
+  if (id !== SHIFT_JIS && id !== UTF_8 && id !== 'plaintext') return;
+  if (id === 'plaintext' && !document.lineAt(0).text.startsWith('#ZopDic')) return;
+  let bytes;
+  try {
+    bytes = await fs.promises.readFile(document.uri.fsPath);
+  } catch {
+    return;
+  }
+  // The byte order mark of UTF-16: VS Code reads the file rightly by it.
+  if (bytes[0] === 0xFF && bytes[1] === 0xFE || bytes[0] === 0xFE && bytes[1] === 0xFF) return;
+  const wanted = languageOfBytes(bytes) ?? (id === 'plaintext' ? UTF_8 : id);
+  if (wanted !== id && !document.isClosed) await languages.setTextDocumentLanguage(document, wanted);
+}
+
 // The sample lens's answer, one maxim a line, under the document's name and the seed
 // (a notification would run the maxims together on one line).
 function showSample(args, result) {
@@ -72,8 +114,10 @@ async function start(context) {
   const server = { command: program, args: ['lsp'] };
   const started = new LanguageClient('zopdic', 'zopdic', { run: server, debug: server }, {
     documentSelector: [
-      { scheme: 'file', language: 'zopdic' },
-      { scheme: 'untitled', language: 'zopdic' },
+      { scheme: 'file', language: SHIFT_JIS },
+      { scheme: 'untitled', language: SHIFT_JIS },
+      { scheme: 'file', language: UTF_8 },
+      { scheme: 'untitled', language: UTF_8 },
     ],
     // The extension shows a sample's answer itself, in its output channel.
     initializationOptions: { sampleMessage: false },
@@ -103,6 +147,8 @@ async function stop() {
 export async function activate(context) {
   samples = window.createOutputChannel('zopdic samples');
   context.subscriptions.push(samples);
+  context.subscriptions.push(workspace.onDidOpenTextDocument((d) => chooseLanguage(d)));
+  await Promise.all(workspace.textDocuments.map((d) => chooseLanguage(d)));
   // The setting applies at once: the client starts again with the program it names.
   context.subscriptions.push(workspace.onDidChangeConfiguration(async (event) => {
     if (!event.affectsConfiguration('zopdic.server.path')) return;

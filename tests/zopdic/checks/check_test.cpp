@@ -241,27 +241,37 @@ TEST(ZopdicCheck, QuotesDictionaryTextInUtf8WithEscapesForWhatDoesNotConvert) {
     std::string quoted;  // as the message shows it
     std::string culprit;
     bool word_hint;  // the line may be a word: not only white space at its end is wrong
+    std::string stray;  // the warning of a byte that is no character, at column 3
   };
+  const std::string kStray80 =
+      "the byte 0x80 is no character of Shift_JIS, and the library reads it as it is: Vim and "
+      "Neovim with the plugin keep it, and so do VS Code and Notepad, which show it as U+0080; "
+      "tools on glibc's iconv refuse it, and zopdic convert writes it as U+0080, as Windows' "
+      "code page 932 does";
   const Case kCases[] = {
-      {"a tab", "*A\tB", "\"*A\\tB\"", "a tab", true},
-      {"a byte that begins no character", "*A\x80", "\"*A\\x80\"", "the byte 0x80", true},
-      {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83", true},
-      {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1", true},
-      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end", false},
-      {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\"", true},
+      {"a tab", "*A\tB", "\"*A\\tB\"", "a tab", true, ""},
+      {"a byte that begins no character", "*A\x80", "\"*A\\x80\"", "the byte 0x80", true,
+       kStray80},
+      {"a lead byte without its trail byte", "*A\x83", "\"*A\\x83\"", "the byte 0x83", true, ""},
+      {"half-width katakana", "*A\xB1", "\"*Aｱ\"", "the byte 0xB1", true, ""},
+      {"CR CR LF leaves a carriage return", "*A\r\r", "\"*A\\r\"", "a carriage return at the end",
+       false, ""},
+      {"a double-byte character", Sjis("*表"), "\"*表\"", "\"表\"", true, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     std::string path = zop_test::WriteTempFile("#ZopDic 1.00\n*Main\nx\n" + c.line + "\n");
     ChildResult r = Zopdic({"check", path});
     EXPECT_EQ(1, r.exit_code);
-    EXPECT_EQ(path + ":4: error: invalid tag name in the tag line " + c.quoted + ": " + c.culprit +
+    EXPECT_EQ((c.stray.empty() ? "" : path + ":4:3: warning: " + c.stray + "\n") + path +
+                  ":4: error: invalid tag name in the tag line " + c.quoted + ": " + c.culprit +
                   " is not an ASCII letter, digit or underscore; the library stops loading here "
                   "(load result 4)" +
                   (c.word_hint ? "; as a word it is written with a backslash first, \"\\" +
                                      c.quoted.substr(1) + " (the maxim shows " + c.quoted + ")"
                                : "") +
-                  "\n" + path + ": 1 error, 0 warnings\n",
+                  "\n" + path +
+                  (c.stray.empty() ? ": 1 error, 0 warnings\n" : ": 1 error, 1 warning\n"),
               r.out);
   }
 }

@@ -50,7 +50,7 @@ TEST(OpenAsEditor, NamesEachPlaceThatASaveChanges) {
       {"mostly LF: the first CR LF", zop_test::Sjis(sjis_head + "表\r\n"), false, false,
        LineEnd::kLf, {{"mixed-line-ends", 3, 2}}},
       {"bytes that are no character", sjis_head + "a\x80" "b\x82\n", false, false, LineEnd::kLf,
-       {{"not-shift-jis", 3, 2}, {"broken-character", 3, 4}}},
+       {{"stray-byte", 3, 2}, {"broken-character", 3, 4}}},
       {"NEC's copy of an IBM character converts back otherwise", sjis_head + "\xED\x40\n", false,
        false, LineEnd::kLf, {{"changes-back", 3, 1}}},
       {"a character read apart still comes back", sjis_head + "\xFA\x5C\n", false, true,
@@ -72,7 +72,9 @@ TEST(OpenAsEditor, NamesEachPlaceThatASaveChanges) {
 }
 
 TEST(OpenAsEditor, TheTextKeepsTheLineEndsAndMarksWhatIsNoCharacter) {
-  EXPECT_EQ("a\xEF\xBF\xBD" "b\r\nc\rd\n", zopdic::OpenAsEditor("a\x80" "b\r\nc\rd\n").text);
+  EXPECT_EQ("a\xEF\xBF\xBD b\r\nc\rd\n", zopdic::OpenAsEditor("a\x83 b\r\nc\rd\n").text);
+  // A byte that Windows reads as a character is that character.
+  EXPECT_EQ("a\xC2\x80" "b\xEF\xA3\xB3\n", zopdic::OpenAsEditor("a\x80" "b\xFF\n").text);
   // A CR's place is its byte, where the language server looks for what a save changed.
   zopdic::OpenedFile f = zopdic::OpenAsEditor(zop_test::Sjis("表\rx\n"));
   ASSERT_EQ(1u, f.problems.size());

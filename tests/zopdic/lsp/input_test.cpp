@@ -182,6 +182,8 @@ std::string Lengthened(const std::string& framed) {
 TEST(ZopdicLspInput, HalfSurrogatesAndBytesThatAreNoUtf8AreKeptInStep) {
   const std::string head = R"(#ZopDic 1.00\n*Main\n)";
   const std::string no_form = "U+FFFD (\xEF\xBF\xBD) has no Shift_JIS form";
+  const std::string high = "half a character stands here in what the editor sent: a high surrogate";
+  const std::string low = "half a character stands here in what the editor sent: a low surrogate";
   struct Problem {
     std::string message;
     int c1, c2;  // on line 2, in UTF-16 code units
@@ -194,20 +196,20 @@ TEST(ZopdicLspInput, HalfSurrogatesAndBytesThatAreNoUtf8AreKeptInStep) {
   const Case kCases[] = {
       {"a lone high surrogate",
        {OpenWith(head + R"(\ud800$Gone)")},
-       {{no_form, 0, 1}, {"reference to $Gone", 1, 6}}},
+       {{high, 0, 1}, {"reference to $Gone", 1, 6}}},
       {"a lone low surrogate",
        {OpenWith(head + R"(a\udc00\u0041 $Gone)")},
-       {{no_form, 1, 2}, {"reference to $Gone", 4, 9}}},
+       {{low, 1, 2}, {"reference to $Gone", 4, 9}}},
       {"a high one before another pair",
        {OpenWith(head + R"(\ud800\ud83d\ude00$Gone)")},
-       {{no_form, 0, 1}, {"U+1F600", 1, 3}, {"reference to $Gone", 3, 8}}},
+       {{high, 0, 1}, {"U+1F600", 1, 3}, {"reference to $Gone", 3, 8}}},
       {"an escaped backslash before u",
        {OpenWith(head + R"(\\ud800 $Gone)")},
        {{"reference to $Gone", 7, 12}}},
       {"a change that brings a lone surrogate, then one after it",  // the editor: \uD800$Qhing
        {OpenWith(head + R"($Thing\n*Thing\nx)"), ChangeWith(2, 2, 0, 0, R"(\ud800)"),
         ChangeWith(3, 2, 2, 3, "Q")},
-       {{no_form, 0, 1}, {"reference to $Qhing", 1, 7}}},
+       {{high, 0, 1}, {"reference to $Qhing", 1, 7}}},
       {"bytes that are no UTF-8",
        {OpenWith(head + "\x82\xA0$Gone \xE3\x81")},
        {{"the byte 0x82 cannot begin a UTF-8 character", 0, 1},

@@ -462,13 +462,39 @@ TEST(ZopdicLsp, TheSampleLensMakesThreeMaximsInAChildProcess) {
 
 TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
   Client c;
-  // Shift_JIS read as Latin-1, and a replacement character: one note on the first line.
-  for (std::string text : {std::string("#ZopDic 1.00\n*Main\n\xC2\x82\xC2\xA0\xC2\x82\xC2\xA2\n"),
-                           std::string("#ZopDic 1.00\n*Main\nx\xEF\xBF\xBD\n")}) {
-    c.Open(text);
-    json note = Find(c.Diagnostics(), "the editor did not read this file as Shift_JIS (line 3");
-    EXPECT_EQ(LspRange(0, 0, 0, 0), note["range"]);
-    EXPECT_NE(std::string::npos, note["message"].get<std::string>().find(":e ++enc=cp932"));
+  // The advice to reopen the file as Shift_JIS, on the first line, only where the text as a
+  // whole reads as Shift_JIS decoded otherwise; a single replacement character is told at
+  // its place.
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* label;
+    std::string text;
+    bool advice;
+  };
+  const Case kCases[] = {
+      {"あい read as Latin-1", "\xC2\x82\xC2\xA0\xC2\x82\xC2\xA2", true},
+      {"表示 read as UTF-8", r + "\\" + r + r, true},
+      {"アイウ read as UTF-8", r + "A" + r + "C" + r + "E", true},
+      {"one lone lead byte read as Shift_JIS", "x" + r + " y", false},
+      {"one U+FFFD typed in a UTF-8 dictionary", "\xE7\x8C\xAB" + r, false},
+      {"one double-byte character read as UTF-8", r + r, false},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.label);
+    c.Open("#ZopDic 1.00\n*Main\n" + k.text + "\n");
+    json note, at_place;
+    for (const json& d : c.Diagnostics()) {
+      const std::string m = d["message"];
+      if (m.rfind("the editor did not read this file as Shift_JIS (line 3", 0) == 0) note = d;
+      if (m.rfind("U+FFFD", 0) == 0 && d["range"]["start"]["line"] == 2) at_place = d;
+    }
+    EXPECT_EQ(k.advice, !note.is_null()) << c.Diagnostics().dump();
+    if (k.advice) {
+      EXPECT_EQ(LspRange(0, 0, 0, 0), note["range"]);
+      EXPECT_NE(std::string::npos, note["message"].get<std::string>().find(":e ++enc=cp932"));
+    } else {
+      EXPECT_FALSE(at_place.is_null()) << c.Diagnostics().dump();
+    }
   }
   // The file holds a CR inside a line; the editor shows two lines.
   std::string path = zop_test::WriteTempFile(zop_test::Sjis("#ZopDic 1.00\n*Main\n表\rx\n"));
@@ -483,6 +509,14 @@ TEST(ZopdicLsp, MisreadFilesAndFilesThatSavingWouldChange) {
   json m = Find(c.Diagnostics("file://" + mixed),
                 "saving from the editor will change the file: the file mixes CR LF and LF");
   EXPECT_EQ(LspRange(2, 1, 2, 2), m["range"]);
+  // A UTF-16 file, which the editor read by its mark: the file on disk is no dictionary.
+  std::string utf16 = zop_test::WriteTempFile(std::string("\xFF\xFE#\0Z\0\n\0", 8));
+  c.Open("#Z\n", "file://" + utf16);
+  json u = Find(c.Diagnostics("file://" + utf16),
+                "the file on disk is UTF-16 (little-endian, with its byte order mark), but the "
+                "library reads Shift_JIS: save it as Shift_JIS");
+  EXPECT_EQ("utf16-file", u["code"]);
+  EXPECT_EQ(1, u["severity"]);
   // The same text as the file: nothing to say.
   c.Open("#ZopDic 1.00\n*Main\n表\rx\n", "file://" + path);
   for (const json& x : c.Diagnostics("file://" + path)) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -552,8 +553,10 @@ TEST(Convert, SubstitutesAGetaMarkForEachPlaceThatDoesNotConvert) {
       {"after a byte order mark, beside a yen sign", Direction::kToSjis,
        "\xEF\xBB\xBF\xC2\xA5\xF0\x9F\x98\x80\xE8\xA1\xA8", "\x5C\x81\xAC\x95\x5C",
        {{3, 2}, {5, 4}}},
-      {"Shift_JIS that is not Shift_JIS", Direction::kToUtf8, "a\x80\x85\x40\x83",
-       "a\xE3\x80\x93\xE3\x80\x93\xE3\x80\x93", {{1, 1}, {2, 2}, {4, 1}}},
+      {"Shift_JIS that is not Shift_JIS, after a byte that Windows reads as U+0080, which is no "
+       "error and no substitute",
+       Direction::kToUtf8, "a\x80\x85\x40\x83", "a\xC2\x80\xE3\x80\x93\xE3\x80\x93",
+       {{1, 1}, {2, 2}, {4, 1}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -589,7 +592,7 @@ TEST(Convert, EveryCharacterBecomesOneCharacter) {
   for (const std::string& line : lines) {
     SCOPED_TRACE(testing::PrintToString(line));
     auto lead = static_cast<unsigned char>(line[0]);
-    bool is_lead = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0;
+    bool is_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
     ASSERT_EQ(is_lead ? 2u : 1u, line.size());
   }
   zopdic::Conversion utf8 = zopdic::Convert(sjis.bytes, Direction::kToUtf8);
@@ -677,15 +680,24 @@ TEST(ZopdicConvert, ReportsEveryPlaceThatDoesNotConvertAndWritesNothing) {
       {"Shift_JIS that is not Shift_JIS",
        {"--to-utf8"},
        "\x82\xA0\x80\x85\x40\x83 \x83\n\xA0\xFD\x81",
-       {"in:1:2: error: the byte 0x80 is not a Shift_JIS character",
+       {"in:1:2: warning: the byte 0x80 is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so do VS Code and Notepad, which "
+        "show it as U+0080; tools on glibc's iconv refuse it, and zopdic convert writes it as "
+        "U+0080, as Windows' code page 932 does",
         "in:1:3: error: the bytes 0x85 0x40 are not a Shift_JIS character",
         "in:1:4: error: broken double-byte character: the lead byte 0x83 is followed by 0x20, "
         "which cannot end a double-byte character",
         "in:1:6: error: broken double-byte character: the line ends after the lead byte 0x83",
-        "in:2:1: error: the byte 0xA0 is not a Shift_JIS character",
-        "in:2:2: error: the byte 0xFD is not a Shift_JIS character",
+        "in:2:1: warning: the byte 0xA0 is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so does Notepad, which shows it "
+        "as U+F8F0; VS Code writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and "
+        "zopdic convert writes it as U+F8F0, as Windows' code page 932 does",
+        "in:2:2: warning: the byte 0xFD is no character of Shift_JIS, and the library reads it "
+        "as it is: Vim and Neovim with the plugin keep it, and so does Notepad, which shows it "
+        "as U+F8F1; VS Code writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and "
+        "zopdic convert writes it as U+F8F1, as Windows' code page 932 does",
         "in:2:3: error: broken double-byte character: the file ends after the lead byte 0x81",
-        "zopdic: convert: in: 7 errors; nothing was written"}},
+        "zopdic: convert: in: 4 errors; nothing was written"}},
       {"a yen sign converts with a warning, and an error still stops the writing",
        {},
        "\xC2\xA5" "100 \xF0\x9F\x98\x80",
@@ -712,6 +724,97 @@ TEST(ZopdicConvert, ReportsEveryPlaceThatDoesNotConvertAndWritesNothing) {
     EXPECT_EQ("before", Slurp(dir + "/out.dic"));
     EXPECT_EQ((std::vector<std::string>{"in", "out.dic"}), Listing(dir));  // no temporary left
   }
+}
+
+// Each character that Shift_JIS holds only as another one is warned of at its line and
+// column, with its bytes and what they read back as, and the file is still written;
+// ¦ and · have no form at all.
+TEST(ZopdicConvert, WarnsOfEachCharacterThatReadsBackAsAnother) {
+  struct Case {
+    const char* label;
+    std::string character;  // UTF-8
+    std::string told;       // the warning after "in:3:3: warning: ", or the error
+  };
+  const std::string back = ": converted back to UTF-8 (by zopdic convert --to-utf8, in Notepad "
+                           "or in an editor), the text shows another character here";
+  const Case kCases[] = {
+      {"wave dash", "〜", "U+301C (〜) becomes 0x81 0x60 in Shift_JIS, which reads back as U+FF5E (～)" + back},
+      {"minus sign", "−", "U+2212 (−) becomes 0x81 0x7C in Shift_JIS, which reads back as U+FF0D (－)" + back},
+      {"double vertical line", "‖", "U+2016 (‖) becomes 0x81 0x61 in Shift_JIS, which reads back as U+2225 (∥)" + back},
+      {"not sign", "¬", "U+00AC (¬) becomes 0x81 0xCA in Shift_JIS, which reads back as U+FFE2 (￢)" + back},
+      {"cent sign", "¢", "U+00A2 (¢) becomes 0x81 0x91 in Shift_JIS, which reads back as U+FFE0 (￠)" + back},
+      {"pound sign", "£", "U+00A3 (£) becomes 0x81 0x92 in Shift_JIS, which reads back as U+FFE1 (￡)" + back},
+      {"em dash", "—", "U+2014 (—) becomes 0x81 0x5C in Shift_JIS, which reads back as U+2015 (―)" + back},
+      {"overline", "‾", "U+203E (‾) becomes 0x7E in Shift_JIS, which reads back as U+007E (~)" + back},
+      {"broken bar", "¦", ""},
+      {"middle dot", "·", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string dir = zop_test::MakeTempDir();
+    Spit(dir + "/in", "#ZopDic 1.00\n*Main\nx " + c.character + " \xE8\xA1\xA8\n");
+    ChildResult r = Zopdic(dir, {"convert", "in", "-o", "out.dic"});
+    if (c.told.empty()) {
+      EXPECT_EQ(1, r.exit_code);
+      EXPECT_NE(std::string::npos, r.err.find("in:3:3: error: ")) << r.err;
+      continue;
+    }
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("in:3:3: warning: " + c.told + "\n", r.err);
+    ChildResult round = Zopdic(dir, {"convert", "--to-utf8", "out.dic"});
+    EXPECT_EQ(std::string::npos, round.out.find(c.character)) << "it came back as itself";
+  }
+}
+
+// Notepad's UTF-16 files, by their byte order marks: check says what the file is and how
+// to make it a dictionary, convert converts it as it converts UTF-8 (with the same
+// warnings, at the same lines and columns), and --to-utf8 gives its UTF-8.
+TEST(ZopdicConvert, ReadsUtf16ByItsByteOrderMark) {
+  const std::string utf8 =
+      "#ZopDic 1.00\r\n# Notepad の「UTF-16」で保存した辞書\r\n*Main\r\n$Who は〜と言った。\r\n"
+      "*Who\r\n猫\r\n犬\r\n";
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* order;
+  };
+  const Case kCases[] = {
+      {"UTF-16 LE", "utf16le.txt",
+       "little-endian, with its byte order mark), as Notepad saves \"UTF-16 LE\" (once \"Unicode\")"},
+      {"UTF-16 BE", "utf16be.txt", "big-endian, with its byte order mark), as Notepad saves \"UTF-16 BE\""},
+  };
+  const std::string dir = zop_test::MakeTempDir();
+  Spit(dir + "/utf8.txt", utf8);
+  ChildResult from_utf8 = Zopdic(dir, {"convert", "utf8.txt"});
+  ASSERT_EQ(0, from_utf8.exit_code);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ChildResult check = Zopdic(kData, {"check", c.file});
+    EXPECT_EQ(1, check.exit_code);
+    EXPECT_EQ(std::string(c.file) + ":1: error: the file is UTF-16 (" + c.order +
+                  ", but the library reads Shift_JIS (code page 932); convert it with 'zopdic "
+                  "convert " + c.file + " -o " + std::string(c.file).replace(strlen(c.file) - 3, 3, "dic") +
+                  "', or save it as \"ANSI\" (Shift_JIS on a Japanese Windows), or as \"UTF-8\" "
+                  "to check it with 'zopdic check --from-utf8'\n" + c.file + ": 1 error, 0 warnings\n",
+              check.out);
+    ChildResult converted = Zopdic(kData, {"convert", c.file});
+    EXPECT_EQ(0, converted.exit_code) << converted.err;
+    EXPECT_EQ(from_utf8.out, converted.out);
+    std::string warning = from_utf8.err;
+    warning.replace(0, 8, c.file);  // "utf8.txt"
+    EXPECT_EQ(warning, converted.err);
+    ChildResult checked = Zopdic(kData, {"check", "--from-utf8", c.file});
+    EXPECT_EQ(0, checked.exit_code) << checked.out;
+    ChildResult to_utf8 = Zopdic(kData, {"convert", "--to-utf8", c.file});
+    EXPECT_EQ(0, to_utf8.exit_code) << to_utf8.err;
+    EXPECT_EQ(utf8, to_utf8.out);
+  }
+  // Without its mark, UTF-16 is read as such when asked, little-endian as Windows writes it.
+  std::string le = Slurp(kData + "/utf16le.txt").substr(2);
+  Spit(dir + "/nomark.txt", le);
+  ChildResult asked = Zopdic(dir, {"convert", "--from-utf16", "nomark.txt"});
+  EXPECT_EQ(0, asked.exit_code) << asked.err;
+  EXPECT_EQ(from_utf8.out, asked.out);
 }
 
 TEST(ZopdicConvert, WritesTheOutputWholeInPlaceOfTheOldOne) {
@@ -1013,7 +1116,7 @@ TEST(ZopdicFromUtf8, OptionsAndHelp) {
   }
   ChildResult r = Zopdic(kData, {"convert", "--help"});
   EXPECT_EQ(0, r.exit_code);
-  EXPECT_EQ(0u, r.out.rfind("Usage: zopdic convert FILE [-o OUT] [--to-utf8]\n", 0));
+  EXPECT_EQ(0u, r.out.rfind("Usage: zopdic convert FILE [-o OUT] [--to-utf8] [--from-utf16]\n", 0));
   r = Zopdic(kData, {"--help"});
   EXPECT_NE(std::string::npos, r.out.find("  convert FILE "));
 }

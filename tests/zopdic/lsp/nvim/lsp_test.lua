@@ -130,7 +130,8 @@ run(dir .. '/mine.txt', {
 })
 
 -- A file read with its bytes that are no UTF-8 kept as they are: Neovim sends them so and
--- counts each as one character, and the server reports each at its place.
+-- counts each as one character, and the server reports each at its place as the byte of
+-- Shift_JIS that it is, which Neovim writes back as it was.
 local function undecoded(path)
   vim.cmd('edit ++enc=utf-8 ++bad=keep ' .. vim.fn.fnameescape(path))
   local bufnr = vim.api.nvim_get_current_buf()
@@ -146,9 +147,10 @@ local function undecoded(path)
     check(d ~= nil and d.lnum == lnum and d.col == col and d.end_col == end_col,
       path .. ': "' .. prefix .. '" at ' .. (d and (d.lnum .. ':' .. d.col .. '-' .. d.end_col) or 'none'))
   end
-  at('the byte 0x80 cannot begin a UTF-8 character', 2, 0, 1)
-  at('the byte 0x81 cannot begin a UTF-8 character', 2, 1, 2)
+  at('the byte 0x80 is no character of Shift_JIS', 2, 0, 1)
+  at('the lead byte 0x81 has no second byte', 2, 1, 2)
   at('reference to $Gone', 2, 3, 8)
+  check(diagnostic(bufnr, 'saving from the editor') == nil, path .. ': a change on saving')
   -- A change after the bytes lands where Neovim put it.
   vim.api.nvim_buf_set_text(bufnr, 2, 2, 2, 2, { '$Q' })
   wait(path .. ': the diagnostic of $Q', function()
