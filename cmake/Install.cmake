@@ -46,6 +46,11 @@ if(TARGET zopdic)
   install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
+# The Japanese man pages, under the manual's folder for the language (man -L ja).
+configure_file(man/ja/kakugen.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
+install(FILES man/ja/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man5 COMPONENT runtime)
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
