@@ -51,6 +51,9 @@ configure_file(man/ja/kakugen.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1 @ON
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
 install(FILES man/ja/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man5 COMPONENT runtime)
+if(TARGET zopdic)
+  install(FILES man/ja/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
+endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
