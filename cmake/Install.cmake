@@ -58,6 +58,7 @@ endif()
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
 # The Vim runtime folder for dictionaries (editors/vim: file type detection, syntax, a
 # file type plugin): under Vim's system runtime directory and the same files under
