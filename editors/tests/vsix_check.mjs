@@ -1,8 +1,9 @@
 // Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES [ZOPDIC_EXE]
 // The .vsix must hold the manifest, the grammar and the licence; the manifest must
 // give dictionaries Shift_JIS as their encoding, and each of its %key% texts must be in
-// English and Japanese (package.nls.json, package.nls.ja.json), and the Japanese bundle
-// of the extension's own texts must be where its "l10n" says; its one bundled script must load
+// English and Japanese (package.nls.json, package.nls.ja.json), the Japanese bundle of
+// the extension's own texts must be where its "l10n" says, for a VS Code that reads it
+// (1.73 or later); its one bundled script must load
 // on its own (with a stand-in for the vscode module, which only VS Code provides) and
 // export activate and deactivate. With ZOPDIC_EXE it must be the package for Windows
 // on x64 and carry that program as bin/zopdic.exe; without, the package for any
@@ -65,6 +66,11 @@ for (const name of ['extension/package.nls.json', 'extension/package.nls.ja.json
     assert.ok(typeof text === 'string' && text !== '', `${name}: ${key} has no text`);
   }
 }
+// vscode.l10n, which reads the bundles, came with VS Code 1.73: the lowest VS Code that
+// the extension asks for must have it.
+const lowest = /^[\^~>=]*(\d+)\.(\d+)/.exec(manifest.engines.vscode);
+assert.ok(lowest && (+lowest[1] > 1 || +lowest[2] >= 73),
+  `engines.vscode ${manifest.engines.vscode} allows a VS Code without vscode.l10n (1.73)`);
 const ja = `extension/${path.posix.normalize(manifest.l10n)}/bundle.l10n.ja.json`;
 assert.ok(entries.has(ja), `${vsix} has no ${ja}, the bundle of the extension's texts`);
 assert.ok(Object.keys(JSON.parse(entries.get(ja))).length > 0, `${ja} is empty`);
