@@ -148,7 +148,8 @@ step "arm64 cross build"
 arch=$(dpkg --print-architecture)
 for entry in kakugen:man1/kakugen.1 kakugen:man5/kakugen.dic.5 zopdic:man1/zopdic.1; do
   deb=$out/${entry%%:*}_${version}_$arch.deb
-  dpkg -c "$deb" | grep -q " \./usr/share/man/ja/${entry#*:}\.gz$" ||
+  listing=$(dpkg -c "$deb")
+  grep -q " \./usr/share/man/ja/${entry#*:}\.gz$" <<<"$listing" ||
     { echo "${deb##*/} has no usr/share/man/ja/${entry#*:}.gz"; exit 1; }
 done
 step "Japanese man pages in the packages"
