@@ -54,10 +54,19 @@ if(TARGET zopdic)
     install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
   endif()
 endif()
+# The Japanese man pages, under the manual's folder for the language (man -L ja).
+configure_file(man/ja/kakugen.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ja/kakugen.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
+install(FILES man/ja/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man5 COMPONENT runtime)
+if(TARGET zopdic)
+  install(FILES man/ja/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
+endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${ZOP_SAMPLE_DIC_DIR} COMPONENT runtime)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsFolder.cmake)
 endif()

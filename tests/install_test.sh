@@ -12,7 +12,8 @@ prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for f in bin/kakugen bin/zopdic include/zop.h share/man/man1/kakugen.1 share/man/man1/zopdic.1 \
-         share/man/man5/kakugen.dic.5 share/zop/kakugen.dic; do
+         share/man/man5/kakugen.dic.5 share/man/ja/man1/kakugen.1 \
+         share/man/ja/man1/zopdic.1 share/man/ja/man5/kakugen.dic.5 share/zop/kakugen.dic; do
   [ -e "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name 'libzop.so.1' | head -n1)")
@@ -67,4 +68,20 @@ cc -o "$work/pc-consumer" "$source_dir/tests/consumer/main.c" $(pkg-config "${pc
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer" "$source_dir/kakugen.dic" >"$work/pc.out"
 [ -s "$work/pc.out" ] || { echo "pkg-config consumer printed nothing"; exit 1; }
 [ "$(pkg-config --modversion zop)" = 1.0.0 ] || { echo "pkg-config version"; exit 1; }
+# The Japanese kakugen(1) names the same dictionary in its examples, and man -L ja finds
+# the Japanese pages in the installed manual.
+ja_example=$(sed -n 's/^\$ kakugen //p' "$prefix/share/man/ja/man1/kakugen.1")
+[ "$ja_example" = "$sample_dic" ] ||
+  { echo "the Japanese man page's example names '$ja_example', not '$sample_dic'"; exit 1; }
+if command -v man >/dev/null 2>&1; then
+  for page in 1:kakugen:ja/man1/kakugen.1 5:kakugen.dic:ja/man5/kakugen.dic.5 \
+      1:zopdic:ja/man1/zopdic.1; do
+    IFS=: read -r section name path <<<"$page"
+    found=$(MANPATH=$prefix/share/man man -L ja -w "$section" "$name")
+    [ "$found" = "$prefix/share/man/$path" ] ||
+      { echo "man -L ja $section $name finds '$found', not share/man/$path"; exit 1; }
+  done
+else
+  echo "man -L ja not tried: man is not installed (Debian: apt-get install man-db)"
+fi
 echo "install test passed"

@@ -2,8 +2,9 @@
 # The Debian packages: builds source and binary packages from a clean copy of the tree
 # in a minimal chroot that has nothing but their Build-Depends (with the unit tests),
 # builds the binaries again in another folder and compares them, cross-builds them for
-# arm64, runs lintian and hardening-check on them, installs the packages, runs their
-# autopkgtest tests against what was installed and purges them again.
+# arm64, runs lintian and hardening-check on them, checks that they hold the Japanese
+# man pages, installs the packages, runs their autopkgtest tests against what was
+# installed and purges them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -142,6 +143,16 @@ for f in "$work/arm64/usr/bin/kakugen" "$work/arm64/usr/bin/zopdic" \
   file -L "$f" | grep -q 'ARM aarch64' || { file -L "$f"; exit 1; }
 done
 step "arm64 cross build"
+
+# The Japanese man pages are in the packages, where man -L ja finds them.
+arch=$(dpkg --print-architecture)
+for entry in kakugen:man1/kakugen.1 kakugen:man5/kakugen.dic.5 zopdic:man1/zopdic.1; do
+  deb=$out/${entry%%:*}_${version}_$arch.deb
+  listing=$(dpkg -c "$deb")
+  grep -q " \./usr/share/man/ja/${entry#*:}\.gz$" <<<"$listing" ||
+    { echo "${deb##*/} has no usr/share/man/ja/${entry#*:}.gz"; exit 1; }
+done
+step "Japanese man pages in the packages"
 
 # Install, test what was installed, purge. One run at a time on a machine, since they
 # share the installed packages.

@@ -1,4 +1,4 @@
-// Runs the extension as VS Code would: vscode_client.mjs CASE EXTENSION ZOPDIC WORKDIR
+// Runs the extension as VS Code would: vscode_client.mjs CASE EXTENSION ZOPDIC WORKDIR [LANGUAGE]
 // Each case activates the extension on one system with or without the user setting
 // zopdic.server.path, and knows the program its client must start:
 //   setting  this system; EXTENSION is the bundle dist/extension.js (with
@@ -24,6 +24,8 @@
 // server's diagnostic in its collection; after the author's fix the collection must
 // empty, the sample lens's command must write its maxims to the extension's output
 // channel, one a line with the seed, and deactivating must end the server quietly.
+// LANGUAGE is VS Code's display language, en unless given: with ja, the extension's own
+// texts (its notification, the sample's lines) come from its Japanese bundle, each one.
 import assert from 'node:assert/strict';
 import childProcess from 'node:child_process';
 import fs from 'node:fs';
@@ -31,7 +33,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const [kind, extensionArg, zopdic, workdir] = process.argv.slice(2);
+const [kind, extensionArg, zopdic, workdir, language = 'en'] = process.argv.slice(2);
 const cases = {
   setting: { win32: false, setting: true, program: () => zopdic },
   path: { win32: false, setting: false, program: () => 'zopdic' },
@@ -54,6 +56,10 @@ if (run.win32) {
   root = path.join(workdir, 'extension');
   fs.mkdirSync(path.join(root, 'dist'), { recursive: true });
   fs.copyFileSync(extensionArg, path.join(root, 'dist', 'extension.js'));
+  // The manifest and the bundles of the extension's texts, from the folder of the bundle.
+  const source = path.dirname(path.dirname(extensionArg));
+  fs.copyFileSync(path.join(source, 'package.json'), path.join(root, 'package.json'));
+  fs.cpSync(path.join(source, 'l10n'), path.join(root, 'l10n'), { recursive: true });
 }
 if (kind === 'missing') {
   // Only folders without a zopdic: the extension finds none.
@@ -72,6 +78,20 @@ fs.copyFileSync(path.join(here, 'vscode_standin.cjs'),
 const require = createRequire(path.join(root, 'dist', 'extension.js'));
 const vscode = require('vscode');
 const { standin } = vscode;
+standin.language = language;
+standin.extensionPath = root;
+// The extension's own texts in each language.
+const texts = {
+  en: {
+    missing: [/install zopdic/, /set zopdic\.server\.path/],
+    sample: (name, seed) => `sample of ${name} (seed ${seed}):`,
+  },
+  ja: {
+    missing: [/zopdic をインストール/, /zopdic\.server\.path に zopdic プログラムを指定してください/],
+    sample: (name, seed) => `${name} のサンプル（シード ${seed}）:`,
+  },
+}[language];
+assert.ok(texts, `no texts for the language ${language}`);
 
 // The programs the client starts. Linux runs no .exe itself: one is run by wine, which
 // stands in for Windows' own loader; the client sees the process as it would on
@@ -214,8 +234,7 @@ if (kind === 'missing') {
   assert.equal(standin.messages.length, 1, `not one notification${report()}`);
   const [severity, shown] = standin.messages[0];
   assert.equal(severity, 'error');
-  assert.match(shown, /install zopdic/);
-  assert.match(shown, /set zopdic\.server\.path/);
+  for (const text of texts.missing) assert.match(shown, text);
   // A file that is no program: the client cannot start it and says so once.
   const notProgram = path.join(workdir, 'not-a-program');
   fs.writeFileSync(notProgram, 'not a program\n', { mode: 0o644 });
@@ -233,7 +252,8 @@ assert.deepEqual(standin.messages, [], `the extension showed an error${report()}
 const found = await diagnostics((list) => list.length > 0);
 const typo = found.find((d) => d.message.includes('$Thnig'));
 assert.ok(typo, `no diagnostic for $Thnig among ${JSON.stringify(found)}${report()}`);
-assert.match(typo.message, /did you mean \$Thing\?/);
+// The server's own text is in the language the client asked for, its own concern.
+if (language === 'en') assert.match(typo.message, /did you mean \$Thing\?/);
 assert.equal(typo.severity, vscode.DiagnosticSeverity.Warning);
 assert.deepEqual([typo.range.start, typo.range.end],
   [new vscode.Position(2, 0), new vscode.Position(2, 6)]);
@@ -266,10 +286,11 @@ assert.deepEqual(answer.maxims, ['x', 'x', 'x']);
 assert.match(answer.seed, /^[0-9]+$/);
 const written = standin.output.filter((t) => t.startsWith('[zopdic samples] '))
   .map((t) => t.slice('[zopdic samples] '.length)).join('');
-assert.equal(written, `sample of typo.dic (seed ${answer.seed}):\nx\nx\nx\n\n`);
+assert.equal(written, `${texts.sample('typo.dic', answer.seed)}\nx\nx\nx\n\n`);
 assert.deepEqual(standin.messages, [], `the sample was also notified${report()}`);
 
 await extension.deactivate();
 clearTimeout(guard);
 assert.deepEqual(standin.messages, [], `the client showed a message${report()}`);
-console.log(`${kind}: the client started ${expected}, which reported "${typo.message}"`);
+assert.deepEqual([...standin.untranslated], [], `texts without their ${language} form`);
+console.log(`${kind} (${language}): the client started ${expected}, which reported "${typo.message}"`);

@@ -6,6 +6,8 @@
 // called, the events the stand-in does not fire itself never come, and a name it does
 // not know is noted in `standin.unknown`.
 'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
 const url = require('node:url');
 
 const standin = {
@@ -17,6 +19,9 @@ const standin = {
   output: [],            // the text written to output channels
   unknown: new Set(),    // names asked for that the stand-in does not have
   diagnosticsChanged: null,  // set below: an EventEmitter fired with a collection's uri
+  language: 'en',        // VS Code's display language, env.language
+  extensionPath: null,   // the extension's folder, whose l10n bundle l10n.t reads
+  untranslated: new Set(),  // messages l10n.t was given that the bundle lacks
 };
 
 class Disposable {
@@ -368,11 +373,53 @@ class CancellationTokenSource {
 
 class CancellationError extends Error {}
 
+// vscode.l10n as VS Code gives it to an extension: the bundle of the folder that the
+// extension's package.json names in "l10n", bundle.l10n.LANGUAGE.json for the display
+// language (or for its part before the '-'), read at the first message. A message
+// that the bundle lacks stays as it is, and outside English is noted as untranslated.
+// Arguments fill {0}, {1}, ...
+let bundle;
+function loadBundle() {
+  if (bundle !== undefined) return bundle;
+  bundle = null;
+  if (standin.language === 'en' || !standin.extensionPath) return bundle;
+  const manifest = JSON.parse(fs.readFileSync(path.join(standin.extensionPath, 'package.json'), 'utf8'));
+  if (!manifest.l10n) return bundle;
+  for (const language of [standin.language, standin.language.split('-')[0]]) {
+    const file = path.join(standin.extensionPath, manifest.l10n, `bundle.l10n.${language}.json`);
+    if (fs.existsSync(file)) {
+      bundle = JSON.parse(fs.readFileSync(file, 'utf8'));
+      standin.bundleFile = file;
+      break;
+    }
+  }
+  return bundle;
+}
+const l10n = {
+  t(first, ...rest) {
+    const message = typeof first === 'string' ? first : first.message;
+    const args = typeof first === 'string' ? rest : first.args || [];
+    const found = loadBundle();
+    let text = found && message in found ? found[message] : undefined;
+    if (text === undefined) {
+      if (standin.language !== 'en') standin.untranslated.add(message);
+      text = message;
+    }
+    return text.replace(/\{([^}]+)\}/g, (all, name) => (name in args ? String(args[name]) : all));
+  },
+  get bundle() { return loadBundle() || undefined; },
+  get uri() { return standin.bundleFile ? Uri.file(standin.bundleFile) : undefined; },
+};
+
 const known = {
   standin,
   version: '1.82.0',
-  env: { appName: 'Visual Studio Code', language: 'en', openExternal: () => Promise.resolve(false) },
-  workspace, window, languages, commands,
+  env: {
+    appName: 'Visual Studio Code',
+    get language() { return standin.language; },
+    openExternal: () => Promise.resolve(false),
+  },
+  workspace, window, languages, commands, l10n,
   Disposable, EventEmitter, Uri, Position, Range, Location,
   Diagnostic, DiagnosticSeverity, DiagnosticTag, DiagnosticRelatedInformation,
   CancellationTokenSource, CancellationError,

@@ -7,7 +7,8 @@
 #   client   bundles a copy of EXTENSION in OUT as its packaging does, and runs the
 #            bundle's activate under node, which starts the server program ZOPDIC as
 #            the user setting names it, as `zopdic` on PATH without the setting, and
-#            once the setting is made where no zopdic was found
+#            once the setting is made where no zopdic was found, that last also with
+#            Japanese as VS Code's display language
 #   win32    packages the .vsix for Windows on x64 with ZOPDIC (zopdic.exe) in OUT,
 #            checks what it holds, unpacks it and runs its activate as on Windows,
 #            which starts the zopdic.exe it carries, or the one the setting names,
@@ -66,6 +67,8 @@ case $mode in
     for case in setting path missing names; do
       node "$tests/vscode_client.mjs" $case "$out/extension/dist/extension.js" "$4" "$out/$case"
     done
+    # In Japanese, VS Code's display language: the extension's texts from its bundle.
+    node "$tests/vscode_client.mjs" missing "$out/extension/dist/extension.js" "$4" "$out/missing-ja" ja
     exit 0
     ;;
   win32)

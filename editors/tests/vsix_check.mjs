@@ -1,6 +1,9 @@
 // Checks a packaged extension: vsix_check.mjs VSIX NODE_MODULES [ZOPDIC_EXE]
 // The .vsix must hold the manifest, the grammar and the licence; the manifest must
-// give dictionaries Shift_JIS as their encoding; and its one bundled script must load
+// give dictionaries Shift_JIS as their encoding, and each of its %key% texts must be in
+// English and Japanese (package.nls.json, package.nls.ja.json), the Japanese bundle of
+// the extension's own texts must be where its "l10n" says, for a VS Code that reads it
+// (1.73 or later); its one bundled script must load
 // on its own (with a stand-in for the vscode module, which only VS Code provides) and
 // export activate and deactivate. With ZOPDIC_EXE it must be the package for Windows
 // on x64 and carry that program as bin/zopdic.exe; without, the package for any
@@ -47,6 +50,30 @@ assert.ok(![...entries.keys()].some((n) => n.includes('node_modules/')),
   'the bundle is the whole client: no node_modules in the package');
 const manifest = JSON.parse(entries.get('extension/package.json'));
 assert.equal(manifest.license, 'MIT');
+// The manifest's texts in each language, as VS Code puts them in: every %key% of the
+// manifest has its text in every package.nls file, and those have no other keys.
+const keys = new Set();
+JSON.stringify(manifest, (k, v) => {
+  if (typeof v === 'string' && /^%.+%$/.test(v)) keys.add(v.slice(1, -1));
+  return v;
+});
+assert.ok(keys.size > 0, 'the manifest has no %key% texts');
+for (const name of ['extension/package.nls.json', 'extension/package.nls.ja.json']) {
+  assert.ok(entries.has(name), `${vsix} has no ${name}`);
+  const texts = JSON.parse(entries.get(name));
+  assert.deepEqual(Object.keys(texts).sort(), [...keys].sort(), `the keys of ${name}`);
+  for (const [key, text] of Object.entries(texts)) {
+    assert.ok(typeof text === 'string' && text !== '', `${name}: ${key} has no text`);
+  }
+}
+// vscode.l10n, which reads the bundles, came with VS Code 1.73: the lowest VS Code that
+// the extension asks for must have it.
+const lowest = /^[\^~>=]*(\d+)\.(\d+)/.exec(manifest.engines.vscode);
+assert.ok(lowest && (+lowest[1] > 1 || +lowest[2] >= 73),
+  `engines.vscode ${manifest.engines.vscode} allows a VS Code without vscode.l10n (1.73)`);
+const ja = `extension/${path.posix.normalize(manifest.l10n)}/bundle.l10n.ja.json`;
+assert.ok(entries.has(ja), `${vsix} has no ${ja}, the bundle of the extension's texts`);
+assert.ok(Object.keys(JSON.parse(entries.get(ja))).length > 0, `${ja} is empty`);
 // Files known as dictionaries by their names are read and written as Shift_JIS.
 assert.deepEqual(manifest.contributes.configurationDefaults,
   { '[zopdic]': { 'files.encoding': 'shiftjis' } });

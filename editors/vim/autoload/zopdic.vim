@@ -103,8 +103,7 @@ function! zopdic#Write() abort
     let [l:bytes, l:column] = s:Encode(l:text, l:encoding)
     if l:column > 0
       echohl ErrorMsg
-      echomsg printf('"%s" not written: line %d, column %d has no %s form', l:file,
-            \ l:number, l:column, l:encoding)
+      echomsg zopdic#Message('not written', l:file, l:number, l:column, l:encoding)
       echohl None
       return
     endif
@@ -128,13 +127,32 @@ function! zopdic#Write() abort
   endif
   if writefile(l:lines, l:file, 'b') != 0
     echohl ErrorMsg
-    echomsg printf('"%s" could not be written', l:file)
+    echomsg zopdic#Message('could not be written', l:file)
     echohl None
     return
   endif
   if l:whole && fnamemodify(l:file, ':p') ==# fnamemodify(bufname(l:buffer), ':p')
     call setbufvar(l:buffer, '&modified', 0)
   endif
-  echo printf('"%s" %dL, %dB written', fnamemodify(l:file, ':~:.'), l:count,
-        \ getfsize(l:file))
+  echo zopdic#Message('written', fnamemodify(l:file, ':~:.'), l:count, getfsize(l:file))
+endfunction
+
+" The plugin's own messages, in Japanese when Vim's messages are (v:lang, which
+" :language messages sets, begins with ja, as in ja_JP.UTF-8 or Japanese_Japan.932) and
+" in English otherwise. zopdic#Message(key, ...) is the message key with printf's
+" arguments, which each language takes in the same order; an unknown key is an error.
+let s:messages = {
+      \ 'not written': ['"%s" not written: line %d, column %d has no %s form',
+      \   '"%s" は書き込みませんでした: %d 行 %d 列の文字は %s で表せません'],
+      \ 'could not be written': ['"%s" could not be written', '"%s" を書き込めませんでした'],
+      \ 'written': ['"%s" %dL, %dB written', '"%s" %dL, %dB 書込み'],
+      \ 'no server': ['zopdic: %s not found; set g:zopdic_lsp_cmd to the zopdic language '
+      \   . 'server command, or g:zopdic_lsp to 0',
+      \   'zopdic: %s が見つかりません。g:zopdic_lsp_cmd に zopdic 言語サーバーのコマンドを'
+      \   . '設定するか、g:zopdic_lsp を 0 にしてください'],
+      \ }
+
+function! zopdic#Message(key, ...) abort
+  let l:japanese = v:lang =~? '^ja'
+  return call('printf', [s:messages[a:key][l:japanese]] + a:000)
 endfunction

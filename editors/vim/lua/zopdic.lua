@@ -136,8 +136,8 @@ function M.attach(bufnr)
   if vim.fn.executable(cmd[1]) == 0 then
     if not warned then
       warned = true
-      vim.notify('zopdic: ' .. cmd[1] .. ' not found; set g:zopdic_lsp_cmd to the zopdic '
-        .. 'language server command, or g:zopdic_lsp to 0', vim.log.levels.WARN)
+      -- In the language of the editor's messages, as the plugin's other messages.
+      vim.notify(vim.fn['zopdic#Message']('no server', cmd[1]), vim.log.levels.WARN)
     end
     return nil
   end

@@ -2,7 +2,7 @@
 // window and hands it their text; everything else comes from the server.
 import fs from 'node:fs';
 import path from 'node:path';
-import { languages, window, workspace } from 'vscode';
+import { l10n, languages, window, workspace } from 'vscode';
 import { LanguageClient } from 'vscode-languageclient/node';
 
 // The two languages of a dictionary, one grammar and one server: zopdic, Shift_JIS by the
@@ -85,15 +85,17 @@ async function chooseLanguage(document) {
 }
 
 // The sample lens's answer, one maxim a line, under the document's name and the seed
-// (a notification would run the maxims together on one line).
+// (a notification would run the maxims together on one line). The extension's own
+// texts are in VS Code's display language, through the bundles of l10n/.
 function showSample(args, result) {
   const uri = Array.isArray(args) && typeof args[0] === 'string' ? args[0] : '';
-  const name = decodeURIComponent(uri.replace(/^.*\//, '')) || 'the dictionary';
-  samples.appendLine(`sample of ${name}${result.seed ? ` (seed ${result.seed})` : ''}:`);
+  const name = decodeURIComponent(uri.replace(/^.*\//, '')) || l10n.t('the dictionary');
+  samples.appendLine(result.seed ? l10n.t('sample of {0} (seed {1}):', name, result.seed)
+    : l10n.t('sample of {0}:', name));
   const maxims = Array.isArray(result.maxims) ? result.maxims : [];
   for (const maxim of maxims) samples.appendLine(maxim);
   if (result.message) samples.appendLine(result.message);
-  if (maxims.length === 0 && !result.message) samples.appendLine('(no maxims)');
+  if (maxims.length === 0 && !result.message) samples.appendLine(l10n.t('(no maxims)'));
   samples.appendLine('');
   samples.show(true);
 }
@@ -102,11 +104,11 @@ async function start(context) {
   const { program, chosen } = serverProgram(context);
   if (!found(program)) {
     window.showErrorMessage(chosen
-      ? `zopdic: the program "${program}" that zopdic.server.path names is not there; ` +
-        'set zopdic.server.path in the user settings to the zopdic program'
-      : 'zopdic: the language server needs the program zopdic, which is not on PATH: ' +
+      ? l10n.t('zopdic: the program "{0}" that zopdic.server.path names is not there; ' +
+        'set zopdic.server.path in the user settings to the zopdic program', program)
+      : l10n.t('zopdic: the language server needs the program zopdic, which is not on PATH: ' +
         'install zopdic (the Debian package zopdic, or a build of zop), or set ' +
-        'zopdic.server.path in the user settings to the zopdic program');
+        'zopdic.server.path in the user settings to the zopdic program'));
     return;
   }
   // No transport: the client then talks over the program's standard input and output,
