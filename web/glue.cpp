@@ -390,3 +390,60 @@ EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
 }
 
 }  // extern "C"
+
+// ---- check's problems as an editor lists them ----------------------------------------
+
+extern "C" {
+
+// check's problems as zw_check gives them, with at most shown of each kind and severity
+// (ListProblems, as the language server lists them; 0 stands for kShownInEditor), as JSON
+// {"problems":[..],"unlisted":[{"hidden":N,"problem":{..}},..]}: each kind with problems
+// left out, by how many and the first of them left out, which stands for them all.
+EMSCRIPTEN_KEEPALIVE int zw_check_listed(const char* data, size_t size, int from_utf8,
+                                         const char* name, double shown) {
+  std::string_view source(data, size);
+  std::string decoded;
+  zopdic::TextCheck check;
+  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
+                                : zopdic::CheckShiftJis(name, source, decoded, check);
+  std::string_view text = from_utf8 ? source : std::string_view(decoded);
+  const uint64_t most = shown >= 1 ? (shown >= 1e18 ? UINT64_MAX : static_cast<uint64_t>(shown))
+                                   : zopdic::kShownInEditor;
+  zopdic::Listing listing = zopdic::ListProblems(check.problems, most);
+  zopdic::LineIndex lines = zopdic::IndexLines(placed ? text : std::string_view());
+  // Appends the problem i as its JSON object, with its range where the problems are
+  // placed (JsonProblems writes a list, here of one).
+  std::string one;
+  auto append = [&](size_t i) {
+    std::vector<zopdic::Problem> problem{check.problems[i]};
+    std::vector<zopdic::Place> place{check.places[i]};
+    one.clear();
+    if (placed) {
+      std::vector<TextRange> range{TextRange{text, &lines}};
+      zopdic::ProblemRange(check, i, range[0].begin, range[0].end);
+      JsonProblems(one, problem, place, &range);
+    } else {
+      JsonProblems(one, problem, place);
+    }
+    g_json.append(one, 1, one.size() - 2);
+  };
+  g_json = "{\"problems\":[";
+  bool first = true;
+  for (size_t i = 0; i < check.problems.size(); ++i) {
+    if (!listing.listed[i]) continue;
+    if (!first) g_json += ',';
+    first = false;
+    append(i);
+  }
+  g_json += "],\"unlisted\":[";
+  for (size_t k = 0; k < listing.unlisted.size(); ++k) {
+    if (k > 0) g_json += ',';
+    g_json += "{\"hidden\":" + std::to_string(listing.unlisted[k].hidden) + ",\"problem\":";
+    append(listing.unlisted[k].first_hidden);
+    g_json += '}';
+  }
+  g_json += "]}";
+  return 0;
+}
+
+}  // extern "C"

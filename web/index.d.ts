@@ -133,8 +133,11 @@ export interface Zop {
     problems: Problem[];
   };
   /**
-   * The library's load result and its messages: 3 when the dictionary's records do not
-   * fit in what is left of the instance's memory (the dictionary loaded before is gone).
+   * The library's load result and its messages: 0 loaded; 2 the data does not begin with
+   * the header `#ZopDic 1.00`, which the library reports without a message (so `load('')`
+   * gives 2 and no messages: the module adds none of its own); 3 when the dictionary's
+   * records do not fit in what is left of the instance's memory (the dictionary loaded
+   * before is gone); 4 a tag line has no name or an invalid name.
    * @throws TypeError when data is neither a Uint8Array nor a string.
    * @throws RangeError when the data itself does not fit in the instance's memory; the
    *   library is not called, and the dictionary loaded before stays.
@@ -156,6 +159,16 @@ export interface Zop {
   /** The problems of `zopdic check`; `name` stands for the file in their texts. */
   check(data: Data, options?: { name?: string }): Problem[];
   stats(data: Data): Stats;
+  /**
+   * check's problems as an editor lists them (the language server's list, the
+   * playground's): at most `shown` (200 unless given; `Infinity` for all) of each kind and
+   * severity, and for each kind with more, how many are left out and the first of them.
+   * @throws RangeError when shown is not a number from 1 up.
+   */
+  checkListed(data: Data, options?: { name?: string; shown?: number }): {
+    problems: Problem[];
+    unlisted: { hidden: number; problem: Problem }[];
+  };
   /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
   convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
   convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
@@ -168,8 +181,9 @@ export interface Zop {
  * later call; make a new one. Every call that takes data throws a TypeError when it is
  * neither a Uint8Array nor a string.
  *
- * Rejects with a TypeError when `memory` is not a number, and with a RangeError when it
- * is below 4 MiB or above 2 GiB less 64 KiB.
+ * Rejects with a TypeError when options is not an object (`createZop('x')`, say) or
+ * `memory` is not a number, and with a RangeError when it is below 4 MiB or above 2 GiB
+ * less 64 KiB.
  */
 export function createZop(options?: {
   /**

@@ -296,6 +296,26 @@ class Zop {
     }, 'the dictionary');
   }
 
+  /**
+   * check's problems as an editor lists them: at most shown (200 unless given) of each
+   * kind and severity, and for each kind with more, how many are left out and the first
+   * of them.
+   */
+  checkListed(data, { name = 'dictionary.dic', shown = 200 } = {}) {
+    if (!(typeof shown === 'number' && shown >= 1)) {
+      throw new RangeError(`zop-engine: shown is a number of problems from 1 up, not ${describe(shown)}`);
+    }
+    return this.#call(data, (p, n, utf8) => {
+      const s = this.#cstring(String(name));
+      try {
+        this.#m._zw_check_listed(p, n, utf8, s, Math.min(shown, 1e18));
+        return this.#json();
+      } finally {
+        this.#m._free(s);
+      }
+    }, 'the dictionary');
+  }
+
   /** The figures of zopdic stats. */
   stats(data) {
     return this.#call(data, (p, n, utf8) => {
@@ -380,6 +400,9 @@ export function creator(readModule) {
    * @param {{ memory?: number }} [options] memory: the most bytes the instance may use
    */
   return async function createZop(options = {}) {
+    if (options !== null && options !== undefined && (typeof options !== 'object' || Array.isArray(options))) {
+      throw new TypeError(`zop-engine: createZop takes an object of options ({ memory }), not ${describe(options)}`);
+    }
     const maximum = maximumPages((options ?? {}).memory);
     const module = await compiledModule();
     const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });

@@ -112,6 +112,35 @@ test('createZop refuses a memory that is not a number of bytes within its bounds
   }
 });
 
+test('createZop refuses options that are not an object of options', { skip }, async () => {
+  for (const [label, options, shown] of [['a string', 'x', "'x'"], ['a number', 5, '5'],
+    ['an array', [], 'an Array'], ['a boolean', true, 'boolean true']]) {
+    await assert.rejects(zop.createZop(options), (e) => e instanceof TypeError &&
+      e.message === `zop-engine: createZop takes an object of options ({ memory }), not ${shown}`, label);
+  }
+  for (const options of [undefined, null, {}]) assert.ok(await zop.createZop(options));
+});
+
+test('checkListed lists at most so many problems of a kind and counts the rest', { skip }, async () => {
+  const z = await zop.createZop();
+  // 250 references to undeclared tags and 3 tags without words.
+  const refs = Array.from({ length: 250 }, (_, i) => `$U${i}`).join('\n');
+  const dic = `#ZopDic 1.00\n*Main\n${refs}\n$A$B$C\n*A\n*B\n*C\n`;
+  const all = z.check(dic);
+  for (const [label, shown, listed, hidden] of [
+    ['200, as the editors show', undefined, 200, 50], ['10', 10, 10, 240], ['all', Infinity, 250, 0]]) {
+    const r = z.checkListed(dic, shown === undefined ? {} : { shown });
+    const undeclared = r.problems.filter((p) => p.code === 'undeclared-tag');
+    assert.equal(undeclared.length, listed, label);
+    assert.deepEqual(undeclared, all.filter((p) => p.code === 'undeclared-tag').slice(0, listed), label);
+    assert.equal(r.problems.filter((p) => p.code !== 'undeclared-tag').length,
+      all.filter((p) => p.code !== 'undeclared-tag').length, label);
+    assert.deepEqual(r.unlisted.map((u) => [u.hidden, u.problem]),
+      hidden ? [[hidden, all.filter((p) => p.code === 'undeclared-tag')[listed]]] : [], label);
+  }
+  assert.throws(() => z.checkListed(dic, { shown: 0 }), RangeError);
+});
+
 test('a call given no dictionary throws a TypeError and leaves the instance as it was', { skip }, async () => {
   const z = await zop.createZop();
   z.load('#ZopDic 1.00\n*Main\nkept\n');
