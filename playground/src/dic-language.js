@@ -102,7 +102,7 @@ export const dicLanguage = StreamLanguage.define(dicParser);
 export const dicHighlight = syntaxHighlighting(
   HighlightStyle.define([
     { tag: t.processingInstruction, color: "var(--hl-header)", fontWeight: "bold" },
-    { tag: t.lineComment, color: "var(--hl-comment)", fontStyle: "italic" },
+    { tag: t.lineComment, color: "var(--hl-comment)" },
     { tag: t.comment, color: "var(--hl-ignored)", textDecoration: "line-through" },
     { tag: t.definition(t.variableName), color: "var(--hl-tag)", fontWeight: "bold" },
     { tag: t.definition(t.constant(t.variableName)), color: "var(--hl-fixed)", fontWeight: "bold" },

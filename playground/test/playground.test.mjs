@@ -202,7 +202,8 @@ it("blocks the Shift_JIS save of a file with a character Shift_JIS lacks, naming
 async function saved(page, button) {
   const dir = await mkdtemp(join(scratch, "download-"));
   const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true });
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true,
+                                                  browserContextId: page.browserContext().id });
   const done = new Promise((resolve) => cdp.on("Browser.downloadProgress", (e) => {
     if (e.state === "completed") resolve();
   }));
@@ -238,6 +239,7 @@ it("names at open each place of a file that the editor cannot hold as it is, and
   assert.match(opened[0], /^line 3:2.*CR/);
   assert.match(opened[1], /^line 4:2.*0xFF/);
   await page.click("[data-testid=save-sjis]");
+  await page.waitForFunction(() => /Saving as/.test(document.querySelector("[data-testid=notice]").textContent));
   const asked = await page.$eval("[data-testid=notice]", (e) => e.textContent);
   assert.match(asked, /Saving as Shift_JIS changes odd\.dic/);
   assert.deepEqual(await places(), opened);

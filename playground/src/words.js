@@ -1,0 +1,22 @@
+// What the page says in its notices about the author's work, in one place (to be
+// translated with the rest of its words).
+const mb = (n) => `${(n / (1024 * 1024)).toFixed(1)} MB`;
+const thousands = (n) => n.toLocaleString("en-US");
+
+export const said = {
+  unsaved: (what) => `The text has changes that no file holds: ${what.toLowerCase()} replaces it (Ctrl-Z brings it back). Save it first, or go on.`,
+  opening: (name) => `opening ${name}…`,
+  binary: (name, why) => `${name} is not a dictionary: ${why}. Opened, it shows as characters of no meaning, and the page slows. Open it anyway?`,
+  large: (name, bytes) => `${name} is ${mb(bytes)}: in a text this large every keystroke takes the page longer than a frame, so typing is slow. Open it anyway?`,
+  typesSlowly: (name, bytes) => `${name} is ${mb(bytes)}: typing in a text this large is slow.`,
+  tooLargeToKeep: (units) => `This text (${mb(units * 2)} as the browser holds it) is too large to keep in the browser: a reload brings back the sample. Save it to a file to keep it.`,
+  notKept: (why) => `The browser does not keep this text (${why}): a reload brings back the sample. Save it to a file to keep it.`,
+  linkOverKept: (label) => `This link's dictionary is shown in place of the text kept in this browser (${label}), which has changes that no file holds.`,
+  unlisted: (hidden, p) => `${thousands(hidden)} more ${p.severity}${hidden === 1 ? "" : "s"} of the kind ${p.code}, from here on, are not listed`,
+  showMore: (shown) => `show ${thousands(shown + 200)} of each kind`,
+  cutMaxim: (size, shown) => `${thousands(size)} characters, the first ${thousands(shown)} shown`,
+  copied: "copied",
+  notCopied: "the browser did not let the page copy",
+  sharing: "making the link…",
+  longLink: (length, most) => `The link is ${thousands(length)} characters long: browsers and chat tools cut links past ${thousands(most)} characters, and the dictionary would not arrive whole. Send the dictionary as a file instead.`,
+};
