@@ -7,7 +7,7 @@ import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap, invertedEffects } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
 import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
@@ -145,7 +145,8 @@ function goToLine(line) {
 // Replaces the text with t, of the file next (a source): in the history (undo brings the
 // text before back, with its file) unless quietly.
 function setText(t, next, quietly = false) {
-  const annotations = [loading.of(true)];
+  // An undo takes back the whole replacement, and nothing of the typing before it.
+  const annotations = [loading.of(true), isolateHistory.of("full")];
   if (quietly) annotations.push(Transaction.addToHistory.of(false));
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t },
                   effects: setSource.of(next), annotations });
@@ -293,6 +294,7 @@ function showProblems(found) {
     const li = el("li", `problem ${p.severity}`);
     li.dataset.testid = testid;
     li.dataset.line = String(p.line);
+    li.dataset.code = p.code;
     if (column(p)) li.dataset.column = String(column(p));
     const b = el("button", "problem-link");
     b.type = "button";
