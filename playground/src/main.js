@@ -199,7 +199,7 @@ function makeEditor(parent) {
         darkness.of(EditorView.darkTheme.of(dark.matches)),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.lineWrapping,
-        EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja" }),
+        EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
         sourceField,
         sourceHistory,
         EditorView.updateListener.of((u) => {

@@ -138,15 +138,23 @@ function renderNode(node, goToLine, open = node.ev.kind !== "load") {
     li.append(label(node, goToLine));
     return li;
   }
-  const d = el("details");
-  d.open = open;
-  const s = el("summary");
-  s.append(label(node, goToLine));
-  d.append(s);
+  // A button opens and closes the steps below a row: the row itself holds a button to
+  // its line, which a <summary> could not hold.
+  const row = el("div", "branch");
+  const toggle = el("button", "toggle");
+  toggle.type = "button";
+  toggle.setAttribute("aria-label", "the steps below");
   const ul = el("ul");
+  const show = (shown) => {
+    toggle.setAttribute("aria-expanded", String(shown));
+    toggle.textContent = shown ? "\u25BE" : "\u25B8";
+    ul.hidden = !shown;
+  };
+  toggle.addEventListener("click", () => show(ul.hidden));
+  show(open);
+  row.append(toggle, label(node, goToLine));
   for (const c of node.children) ul.append(renderNode(c, goToLine));
-  d.append(ul);
-  li.append(d);
+  li.append(row, ul);
   return li;
 }
 

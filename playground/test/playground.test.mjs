@@ -699,3 +699,33 @@ it("makes the link in the worker, and says when it is longer than links carry", 
   assert.equal(saved1.bytes.toString(), `#ZopDic 1.00\n*Main\n${words}\n`);
   await page.close();
 });
+
+// axe-core's rules of WCAG 2.2 A and AA, run in the page; its source comes from
+// playground/node_modules, as the test's other packages do.
+const axeSource = why ? "" : readFileSync(join(import.meta.dirname, "..", "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+for (const [label, width, height, scheme] of [
+  ["a desktop, light", 1280, 900, "light"],
+  ["a desktop, dark", 1280, 900, "dark"],
+  ["a phone, light", 390, 844, "light"],
+  ["a phone, dark", 390, 844, "dark"],
+]) {
+  it(`passes the accessibility check on ${label}`, async () => {
+    const page = await open();
+    await page.setViewport({ width, height });
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    // Problems, a notice and an opened derivation are on the page as well.
+    await typeAtEnd(page, "x $Thnig");
+    await page.click("[data-testid=maxim]");
+    await page.waitForSelector("[data-testid=trace]");
+    await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () => {
+      const r = await window.axe.run(document, {
+        runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+      });
+      return r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")})`);
+    });
+    assert.deepEqual(violations, []);
+    await page.close();
+  });
+}
