@@ -16,6 +16,7 @@ import { renderTree, lastPass } from "./trace-tree.js";
 import { Lane } from "./lane.js";
 import { keep, kept, forget, keptAtMost } from "./storage.js";
 import { shownCharacters } from "./maxims.js";
+import { listed } from "./listing.js";
 import { said } from "./words.js";
 
 const $ = (id) => document.getElementById(id);
@@ -41,7 +42,7 @@ let view = null;
 // where the text holds characters the file did not (bytes that are no character);
 // saved: the text is the file's, or has been saved to one since it changed.
 const sampleSource = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [],
-                       opened: [], bytes: null, label: "kakugen.dic · Shift_JIS", changed: false, saved: true };
+                       opened: [], openedUnlisted: [], bytes: null, label: "kakugen.dic · Shift_JIS", changed: false, saved: true };
 let source = sampleSource;
 let timer = 0;
 let updates = 0;
@@ -62,8 +63,12 @@ const loading = Annotation.define();
 const darkness = new Compartment();
 const dark = window.matchMedia("(prefers-color-scheme: dark)");
 
+// The text as the engine reads it, made once for each state of the editor's text.
+let made = { doc: null, eol: "", text: "" };
 function text() {
-  return view.state.doc.toJSON().join(source.eol);
+  const doc = view.state.doc;
+  if (made.doc !== doc || made.eol !== source.eol) made = { doc, eol: source.eol, text: doc.toJSON().join(source.eol) };
+  return made.text;
 }
 
 // The source lives in the editor's state, so that undo after an open brings back the
@@ -81,7 +86,7 @@ function pastedOver(tr) {
 }
 
 const pastedSource = () => ({ name: "dictionary.dic", encoding: "utf-8", eol: "\n", exact: true, problems: [],
-                              opened: [], bytes: null, label: "pasted text, not saved", changed: false, saved: false });
+                              opened: [], openedUnlisted: [], bytes: null, label: "pasted text, not saved", changed: false, saved: false });
 
 const sourceField = StateField.define({
   create: () => sampleSource,
@@ -251,23 +256,6 @@ function explained(p) {
   return { ...p, message: "bytes of the file that are no character (shown as \uFFFD): the library reads the text once they are replaced" };
 }
 
-// Of problems, at most shown of each code and severity, and for each with more, how many
-// are left out and the first of them: what the module's checkListed gives (for the
-// problems of an open, which the module gives whole).
-function listed(problems, shown) {
-  const seen = new Map();
-  const out = { problems: [], unlisted: [] };
-  for (const p of problems) {
-    const kind = `${p.code}:${p.severity}`;
-    const n = (seen.get(kind) ?? 0) + 1;
-    seen.set(kind, n);
-    if (n <= shown) out.problems.push(p);
-    else if (n === shown + 1) out.unlisted.push({ hidden: 1, problem: p });
-    else out.unlisted.find((u) => `${u.problem.code}:${u.problem.severity}` === kind).hidden += 1;
-  }
-  return out;
-}
-
 // The problems listed and underlined: at most shownOfAKind of a kind, and for each kind
 // with more one row (and one underline, where the first left out is) that counts them.
 function showProblems(found) {
@@ -348,7 +336,9 @@ function options() {
 // message where it ended its instance, or the job's own.
 function failure(e) {
   if (e.problems) {
-    return `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}`;
+    const rest = (e.problemCount ?? e.problems.length) - placesShown;
+    return `Cannot be converted to Shift_JIS: ${e.problems.slice(0, placesShown).map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}${
+      rest > 0 ? `; and ${figure(rest)} more place${rest === 1 ? "" : "s"}` : ""}`;
   }
   if (e.status !== undefined) return `The engine stopped: ${e.message}. It starts again with the next change.`;
   if (e.runaway) return `The engine was stopped: ${e.message}. It starts again with the next change.`;
@@ -513,7 +503,7 @@ async function update() {
     if (data === source.bytes) {
       const opened = listed(source.opened, shownOfAKind);
       found.problems.unshift(...opened.problems);
-      found.unlisted.unshift(...opened.unlisted);
+      found.unlisted.unshift(...opened.unlisted, ...(source.openedUnlisted ?? []));
     }
     showProblems(found);
   } else {
@@ -553,7 +543,8 @@ async function update() {
 // first of its places (a click goes there) with a count of the others. The box is of a
 // bounded height, so that the editor keeps its room. about: the file (a source's bytesOf)
 // whose bytes the notice is about, for it to go when the text is no longer that file's.
-function showNotice(kind, title, places = [], actions = [], testid = "notice", about = null) {
+function showNotice(kind, title, places = [], actions = [], testid = "notice", about = null,
+                    total = places.length) {
   const box = $("notice");
   box.replaceChildren();
   box.dataset.testid = testid;
@@ -584,7 +575,7 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice", a
       ul.append(li);
     }
     box.append(ul);
-    const rest = places.length - placesShown;
+    const rest = total - placesShown;
     if (rest > 0) {
       const more = el("p", "more", `and ${figure(rest)} more place${rest === 1 ? "" : "s"} like these`);
       more.dataset.testid = "more-places";
@@ -614,15 +605,16 @@ function unsavedFirst(what, replace) {
 function showOpened(name, bytes, opened, quietly = false) {
   const { lineEnd: eol, problems } = opened;
   const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";
-  const next = { name, encoding: opened.encoding, eol, exact: opened.exact, problems,
+  const next = { name, encoding: opened.encoding, eol, exact: opened.exact, problems, places: opened.places,
                  bytes: opened.encoding === "utf-8" || opened.exact ? null : bytes, opened: problems,
-                 label: `${name} · ${encoding}`, changed: false, saved: true, bytesOf: {} };
+                 openedUnlisted: opened.unlisted, label: `${name} · ${encoding}`, changed: false, saved: true,
+                 bytesOf: {} };
   shownOfAKind = 200;
   setText(opened.text, next, quietly);
   if (!next.exact || problems.length) {
     showNotice("warning",
       `${name} (${encoding}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
-      problems, [], "notice", next.bytesOf);
+      problems, [], "notice", next.bytesOf, opened.places);
   } else {
     closeNotice();
   }
@@ -678,7 +670,8 @@ function withConsent(what, substitute, save) {
     return;
   }
   showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were; ${substitute}:`,
-             source.problems, [["Save anyway", () => { closeNotice(); save(); }, "save-anyway"]]);
+             source.problems, [["Save anyway", () => { closeNotice(); save(); }, "save-anyway"]], "notice", null,
+             source.places ?? source.problems.length);
 }
 
 // What open gave as U+FFFD (bytes that are no character) is written as the geta mark,
@@ -700,8 +693,9 @@ async function saveShiftJis() {
   } catch (e) {
     if (!e.problems) throw e;
     const places = e.problems.filter((p) => p.severity === "error");
-    showNotice("error", `Not saved: ${places.length === 1 ? "a character has" : `${places.length} characters have`} no Shift_JIS form. Replace ${places.length === 1 ? "it" : "them"}, or save as UTF-8:`,
-               places, [], "save-blocked");
+    const n = places.length < e.problems.length ? places.length : e.problemCount ?? places.length;
+    showNotice("error", `Not saved: ${n === 1 ? "a character has" : `${figure(n)} characters have`} no Shift_JIS form. Replace ${n === 1 ? "it" : "them"}, or save as UTF-8:`,
+               places, [], "save-blocked", null, n);
     return;
   }
   withConsent("as Shift_JIS", `each \uFFFD is written as ${geta} (0x81 0xAC)`, () => saveAs(output, `${baseName()}.dic`));
@@ -802,7 +796,7 @@ async function restore(hash, quietly = false) {
   $("count").value = String(state.count);
   $("start").value = state.start;
   setText(state.dic, { name: "shared.dic", encoding: "utf-8", eol: state.lineEnd, exact: true, problems: [],
-                       opened: [], bytes: null, label: "from a shared link", changed: false, saved: true },
+                       opened: [], openedUnlisted: [], bytes: null, label: "from a shared link", changed: false, saved: true },
           quietly);
   return true;
 }

@@ -7,16 +7,19 @@ import { createZop } from "zop-engine";
 import { keeper, ended } from "./instance.js";
 import { encodeState, decodeState } from "./share.js";
 import { cutRuns } from "./maxims.js";
+import { listed } from "./listing.js";
 
 const engine = keeper(createZop);
 
 const jobs = {
   // A file as the editor opens it, and whether the check takes it for no text at all
   // (binary-data: its one problem then).
+  // Of its places, 200 of a kind come to the page (places: how many there are).
   open: (zop, bytes) => {
     const opened = zop.open(bytes);
     const binary = zop.check(bytes).find((p) => p.code === "binary-data") ?? null;
-    return { ...opened, binary };
+    const { problems, unlisted } = listed(opened.problems, 200);
+    return { ...opened, problems, unlisted, places: opened.problems.length, binary };
   },
   // A sample, its long maxims cut (each whole in a Blob, which costs the page no copy).
   sample: (zop, data, options) => cutRuns(zop.sample(data, options)),
@@ -36,9 +39,10 @@ self.onmessage = async ({ data: job }) => {
     const run = jobs[job.kind] ?? ((zop, data, options) => zop[job.kind](data, options));
     postMessage({ id: job.id, value: await engine((zop) => run(zop, job.data, job.options)) });
   } catch (e) {
+    // Of what does not convert, the first places come to the page, with how many there are.
     postMessage({ id: job.id,
-                  error: { message: String(e?.message ?? e), status: e?.status, problems: e?.problems,
-                           ended: ended(e) } });
+                  error: { message: String(e?.message ?? e), status: e?.status, problems: e?.problems?.slice(0, 200),
+                           problemCount: e?.problems?.length, ended: ended(e) } });
   }
 };
 
