@@ -155,24 +155,35 @@ try {
     if (wanted(`share ${size} MB`)) {
       await watch(page);
       await page.click("[data-testid=share]");
-      await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden, { timeout: 60000 });
-      const length = await page.$eval("[data-testid=share-link]", (e) => e.value.length);
+      // A link longer than links carry is offered with files first: it is then taken.
+      await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden
+        || document.querySelector("[data-testid=long-copy]"), { timeout: 60000 });
       await new Promise((r) => setTimeout(r, 300));
-      report(`share ${size} MB`, await longest(page), `, a link of ${length} characters`);
+      report(`share ${size} MB`, await longest(page));
+      if (await page.$("[data-testid=long-copy]")) {
+        await page.click("[data-testid=long-copy]");
+        await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden, { timeout: 60000 });
+        const length = await page.$eval("[data-testid=share-link]", (e) => e.value.length);
+        await new Promise((r) => setTimeout(r, 300));
+        report(`share ${size} MB, the long link taken anyway`, await longest(page), `, ${length} characters`);
+      }
     }
     if (wanted(`paste ${size} MB`)) {
-      await watch(page);
+      // The text is handed to the page first: what the page then does with it is timed.
+      await page.evaluate((t) => { window.pasted = t; }, text.toString().replaceAll("猫", "狐"));
       const seen = await updates(page);
       await page.click("[data-testid=editor] .cm-content");
       await page.keyboard.down("Control");
       await page.keyboard.press("KeyA");
       await page.keyboard.up("Control");
-      await page.evaluate((t) => {
+      await new Promise((r) => setTimeout(r, 300));
+      await watch(page);
+      await page.evaluate(() => {
         const data = new DataTransfer();
-        data.setData("text/plain", t);
+        data.setData("text/plain", window.pasted);
         document.querySelector("[data-testid=editor] .cm-content").dispatchEvent(
           new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-      }, text.toString().replaceAll("猫", "狐"));
+      });
       await nextUpdate(page, seen);
       report(`paste ${size} MB`, await longest(page));
     }

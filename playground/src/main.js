@@ -30,9 +30,10 @@ const jobLimit = 10000;
 const patience = 500;
 const placesShown = 8;  // of a notice's places, the first ones; the rest are counted
 
-// Characters of a dictionary file over which the page asks before opening it: past
-// them typing takes the page's thread longer than a frame at each keystroke.
-const largeFile = 4 * 1024 * 1024;
+// Bytes of a dictionary file over which the page asks before opening it: up to them
+// typing takes the page's thread less than 50 ms a keystroke (bench/playground.sh
+// measures it), past them that is not known.
+const largeFile = 10 * 1024 * 1024;
 // Characters of a link that browsers and chat tools carry whole.
 const longestLink = 8000;
 
@@ -147,14 +148,54 @@ function goToLine(line) {
   view.focus();
 }
 
+// Characters put into the editor in one task: a longer text goes in piece by piece, each
+// in a task of its own, so that the page never stops for the whole of it.
+const piece = 1 << 18;
+
+// Where the piece of t from at ends: after a line break (so that a CR LF is never cut).
+function pieceEnd(t, at) {
+  if (at + piece >= t.length) return t.length;
+  const lf = t.indexOf("\n", at + piece);
+  return lf < 0 ? t.length : lf + 1;
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Puts t in place of [from, to) of the text, the first piece in the transaction of first
+// (its effects and annotations), the rest after it, at the end of what is put in so far.
+// The pieces make one event of the history: undo takes them back together.
+async function putText(t, from, to, first) {
+  let end = pieceEnd(t, 0);
+  view.dispatch({ changes: { from, to, insert: t.slice(0, end) }, ...first });
+  const quiet = (first.annotations ?? []).filter((a) => a.type === Transaction.addToHistory);
+  for (let at = from + end; end < t.length; ) {
+    await nextTask();
+    const next = pieceEnd(t, end);
+    view.dispatch({ changes: { from: at, insert: t.slice(end, next) },
+                    annotations: [loading.of(true), ...quiet] });
+    at += next - end;
+    end = next;
+  }
+}
+
 // Replaces the text with t, of the file next (a source): in the history (undo brings the
 // text before back, with its file) unless quietly.
 function setText(t, next, quietly = false) {
   // An undo takes back the whole replacement, and nothing of the typing before it.
-  const annotations = [loading.of(true), isolateHistory.of("full")];
+  const annotations = [loading.of(true), isolateHistory.of("before")];
   if (quietly) annotations.push(Transaction.addToHistory.of(false));
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t },
-                  effects: setSource.of(next), annotations });
+  return putText(t, 0, view.state.doc.length, { effects: setSource.of(next), annotations });
+}
+
+// A paste of a long text goes in piece by piece, as an open does.
+function pasteLong(event, v) {
+  const t = event.clipboardData?.getData("text/plain");
+  if (!t || t.length <= piece) return false;
+  event.preventDefault();
+  const { from, to } = v.state.selection.main;
+  putText(t, from, to, { annotations: [Transaction.userEvent.of("input.paste"), isolateHistory.of("before")],
+                         scrollIntoView: true });
+  return true;
 }
 
 // The source as it is now, changed in what next says (a save, say), outside the history.
@@ -207,6 +248,7 @@ function makeEditor(parent) {
         EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
         sourceField,
         sourceHistory,
+        EditorView.domEventHandlers({ paste: pasteLong }),
         EditorView.updateListener.of((u) => {
           const before = source;
           source = u.state.field(sourceField);
@@ -602,7 +644,7 @@ function unsavedFirst(what, replace) {
 // Shows a file that the worker opened: what the editor would change of it is the
 // module's judgement, as the language server's (each CR alone, mixed line ends, bytes
 // that do not come back). quietly: outside the history (the page's first text).
-function showOpened(name, bytes, opened, quietly = false) {
+async function showOpened(name, bytes, opened, quietly = false) {
   const { lineEnd: eol, problems } = opened;
   const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";
   const next = { name, encoding: opened.encoding, eol, exact: opened.exact, problems, places: opened.places,
@@ -610,7 +652,7 @@ function showOpened(name, bytes, opened, quietly = false) {
                  openedUnlisted: opened.unlisted, label: `${name} · ${encoding}`, changed: false, saved: true,
                  bytesOf: {} };
   shownOfAKind = 200;
-  setText(opened.text, next, quietly);
+  await setText(opened.text, next, quietly);
   if (!next.exact || problems.length) {
     showNotice("warning",
       `${name} (${encoding}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
@@ -642,7 +684,7 @@ async function openBytes(name, bytes, quietly = false) {
     showNotice("warning", said.large(name, bytes.length), [],
                [["Open anyway", () => { closeNotice(); go(); }, "open-anyway"]], "open-large");
   } else {
-    go();
+    await go();
   }
 }
 
@@ -745,12 +787,12 @@ async function keepNow() {
 }
 
 // Shows a record kept: its text, its file, and the fields as they were.
-function showKept(record) {
+async function showKept(record) {
   const { text: t, seed, count, start, hash, ...rest } = record;
   $("seed").value = seed;
   $("count").value = count;
   $("start").value = start;
-  setText(t, { ...rest, bytesOf: {} }, true);
+  await setText(t, { ...rest, bytesOf: {} }, true);
 }
 
 async function loadSample() {
@@ -772,19 +814,26 @@ async function share() {
     showNotice("error", `No link: ${e.message}`);
     return;
   }
-  window.history.replaceState(null, "", hash);
-  const link = $("share-link");
-  link.value = location.href;
-  link.hidden = false;
-  link.select();
-  if (location.href.length > longestLink) {
+  const href = location.href.replace(/#.*$/, "") + hash;
+  // A link longer than links travel is offered as it is, but files first; it goes in the
+  // address bar and the field only when the author takes it.
+  const take = async () => {
+    window.history.replaceState(null, "", hash);
+    const link = $("share-link");
+    link.value = location.href;
+    link.hidden = false;
+    link.select();
+    await copyText(location.href, note);
+  };
+  if (href.length > longestLink) {
     note.textContent = "";
-    showNotice("warning", said.longLink(location.href.length, longestLink), [],
+    showNotice("warning", said.longLink(href.length, longestLink), [],
                [["Save .dic (Shift_JIS)", () => { closeNotice(); saveShiftJis(); }, "long-save-sjis"],
-                ["Save as UTF-8", () => { closeNotice(); saveUtf8(); }, "long-save-utf8"]], "link-long");
+                ["Save as UTF-8", () => { closeNotice(); saveUtf8(); }, "long-save-utf8"],
+                ["Copy the link anyway", () => { closeNotice(); take(); }, "long-copy"]], "link-long");
     return;
   }
-  await copyText(location.href, note);
+  await take();
 }
 
 // Shows the state a link holds; false for a fragment that holds none, and throws for one
@@ -795,7 +844,7 @@ async function restore(hash, quietly = false) {
   $("seed").value = String(state.seed);
   $("count").value = String(state.count);
   $("start").value = state.start;
-  setText(state.dic, { name: "shared.dic", encoding: "utf-8", eol: state.lineEnd, exact: true, problems: [],
+  await setText(state.dic, { name: "shared.dic", encoding: "utf-8", eol: state.lineEnd, exact: true, problems: [],
                        opened: [], openedUnlisted: [], bytes: null, label: "from a shared link", changed: false, saved: true },
           quietly);
   return true;
@@ -878,7 +927,7 @@ async function start() {
                [["Back to the kept text", () => { closeNotice(); holdKeeping = false; showKept(record); }, "back-to-kept"]],
                "link-over-kept");
   } else if (!restored && record) {
-    showKept(record);
+    await showKept(record);
   } else if (!restored) {
     newSeed();
     const response = await fetch("kakugen.dic");

@@ -190,6 +190,9 @@ it("restores the page from a shared link", async () => {
   await setField(page, "seed", 12345);
   await setField(page, "start", "Saying");
   await page.click("[data-testid=share]");
+  // The sample's link is longer than links carry: the page offers files first.
+  await page.waitForSelector("[data-testid=link-long]:not([hidden])");
+  await page.click("[data-testid=long-copy]");
   await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden);
   const link = await page.$eval("[data-testid=share-link]", (e) => e.value);
   assert.match(link, /#s=/);
@@ -540,7 +543,18 @@ it("keeps up with typing into a 1 MB dictionary, showing the problem of the last
   const page = await open();
   await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
   assert.deepEqual(await texts(page, "diagnostic"), []);
+  const big = await page.evaluate(() => window.zopPlayground.text());
+  assert.equal(big, readFileSync(file, "utf8"));
   await page.click("[data-testid=editor] .cm-content");
+  // The text went into the editor piece by piece, and one undo takes it all back.
+  for (const [key, shift, expected] of [["KeyZ", false, sampleLines.join("\r\n")], ["KeyZ", true, big]]) {
+    await page.keyboard.down("Control");
+    if (shift) await page.keyboard.down("Shift");
+    await page.keyboard.press(key);
+    if (shift) await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    assert.ok(await page.evaluate((t) => window.zopPlayground.text() === t, expected), shift ? "redo" : "undo");
+  }
   await page.keyboard.down("Control");
   await page.keyboard.press("End");
   await page.keyboard.up("Control");
@@ -644,7 +658,7 @@ for (const [label, name, bytes, asked] of [
   ["a file of no text", "photo.png",
    () => Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), junkBytes(300000).map((b, i) => (i % 3 ? b : 0))]),
    /photo\.png is not a dictionary: this is no dictionary but binary data/],
-  ["a file of over 4 MB", "large.txt", () => Buffer.from(bigDictionary(4_300_000)), /large\.txt is 4\.\d MB: .*typing is slow/],
+  ["a file of over 10 MB", "large.txt", () => Buffer.from(bigDictionary(10_600_000)), /large\.txt is 10\.\d MB: .*typing may be slow/],
 ]) {
   it(`asks before opening ${label}, and draws at most 200 problems of a kind once it is open`, async () => {
     const file = join(scratch, name);
@@ -693,10 +707,19 @@ it("makes the link in the worker, and says when it is longer than links carry", 
   await page.click("[data-testid=share]");
   const notice = await page.waitForSelector("[data-testid=link-long]:not([hidden])");
   assert.match(await notice.evaluate((e) => e.textContent), /The link is [\d,]+ characters long: .*past 8,000 characters/);
-  const link = await page.$eval("[data-testid=share-link]", (e) => e.value);
-  assert.ok(link.length > 8000);
+  assert.equal(await page.evaluate(() => location.hash), "", "the link is not in the address bar yet");
   const saved1 = await saved(page, "long-save-utf8");
   assert.equal(saved1.bytes.toString(), `#ZopDic 1.00\n*Main\n${words}\n`);
+  // Taken anyway, it is the link to this page.
+  await page.click("[data-testid=share]");
+  await page.waitForSelector("[data-testid=link-long]:not([hidden])");
+  await page.click("[data-testid=long-copy]");
+  await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden);
+  const link = await page.$eval("[data-testid=share-link]", (e) => e.value);
+  assert.ok(link.length > 8000);
+  const again = await open(new URL(link).hash);
+  assert.equal(await again.evaluate(() => window.zopPlayground.text()), `#ZopDic 1.00\n*Main\n${words}\n`);
+  await again.close();
   await page.close();
 });
 
