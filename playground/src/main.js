@@ -300,7 +300,9 @@ function explained(p) {
 
 // The problems listed and underlined: at most shownOfAKind of a kind, and for each kind
 // with more one row (and one underline, where the first left out is) that counts them.
-function showProblems(found) {
+const rowsATask = 200;
+
+async function showProblems(found) {
   const problems = found.problems.map(explained);
   const unlisted = found.unlisted.map((u) => ({ ...u, problem: explained(u.problem) }));
   const diagnostics = problems.map((p) => ({
@@ -335,18 +337,29 @@ function showProblems(found) {
     list.append(li);
     return li;
   };
-  problems.forEach((p, i) => row(p, diagnostics[i], p.message, "diagnostic"));
-  unlisted.forEach((u, i) => {
-    const li = row(u.problem, counted[i], counted[i].message, "unlisted");
-    const more = el("button", "more", said.showMore(shownOfAKind));
-    more.type = "button";
-    more.dataset.testid = "show-more";
-    more.addEventListener("click", () => {
-      shownOfAKind += 200;
-      update();
-    });
-    li.append(more);
-  });
+  const rows = [
+    ...problems.map((p, i) => () => row(p, diagnostics[i], p.message, "diagnostic")),
+    ...unlisted.map((u, i) => () => {
+      const li = row(u.problem, counted[i], counted[i].message, "unlisted");
+      const more = el("button", "more", said.showMore(shownOfAKind));
+      more.type = "button";
+      more.dataset.testid = "show-more";
+      more.addEventListener("click", () => {
+        shownOfAKind += 200;
+        update();
+      });
+      li.append(more);
+    }),
+  ];
+  // The rows go in so many to a task; a newer text's problems stop the rest.
+  const g = generation;
+  for (let i = 0; i < rows.length; i += rowsATask) {
+    if (i > 0) {
+      await nextTask();
+      if (g !== generation) return;
+    }
+    for (const make of rows.slice(i, i + rowsATask)) make();
+  }
 }
 
 // A field's whole number from low to high, or null (and the field marked) when it holds
@@ -547,7 +560,9 @@ async function update() {
       found.problems.unshift(...opened.problems);
       found.unlisted.unshift(...opened.unlisted, ...(source.openedUnlisted ?? []));
     }
-    showProblems(found);
+    const g = generation;
+    await showProblems(found);
+    if (g !== generation) return;
   } else {
     $("problem-count").textContent = "";
     showError($("problems"), checked.error);
