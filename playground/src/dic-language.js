@@ -81,6 +81,8 @@ export const dicParser = {
   copyState,
   token,
   blankLine,
+  // A comment is a line that begins with '#' (the editor's comment toggling writes "# ").
+  languageData: { commentTokens: { line: "#" } },
   tokenTable: {
     header: t.processingInstruction,
     comment: t.lineComment,

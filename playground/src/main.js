@@ -9,6 +9,7 @@ import {
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
+import { search, searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
 import { el } from "./dom.js";
@@ -243,7 +244,10 @@ function makeEditor(parent) {
         dicHighlight,
         editorTheme,
         darkness.of(EditorView.darkTheme.of(dark.matches)),
-        keymap.of([...defaultKeymap, ...historyKeymap]),
+        // Ctrl-F (Cmd-F) opens the search panel, Ctrl-/ comments lines and uncomments them.
+        search({ top: true }),
+        highlightSelectionMatches(),
+        keymap.of([...searchKeymap, ...defaultKeymap, ...historyKeymap]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
         sourceField,

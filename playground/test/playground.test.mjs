@@ -752,3 +752,28 @@ for (const [label, width, height, scheme] of [
     await page.close();
   });
 }
+
+it("searches the text with Ctrl-F and comments a line with Ctrl-/", async () => {
+  const page = await open();
+  await typeAtEnd(page, "x $Thnig");
+  assert.equal((await texts(page, "diagnostic")).length, 1);
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyF");
+  await page.keyboard.up("Control");
+  const field = await page.waitForSelector(".cm-search input[name=search]");
+  await field.type("kakugen.dic");
+  await page.keyboard.press("Enter");
+  const line = sampleLines.findIndex((l) => l.includes("kakugen.dic")) + 1;
+  assert.equal(await activeLine(page, line), String(line));
+  await page.keyboard.press("Escape");
+  // On the last line, Ctrl-/ makes it a comment, and its problem goes.
+  await andUpdate(page, async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Slash");
+    await page.keyboard.up("Control");
+  });
+  assert.ok((await page.evaluate(() => window.zopPlayground.text())).endsWith("\r\n# x $Thnig"));
+  assert.deepEqual(await texts(page, "diagnostic"), []);
+  await page.close();
+});
