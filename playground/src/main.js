@@ -51,6 +51,7 @@ let updates = 0;
 let generation = 0;  // of the text: work for an older one is dropped
 let shownOfAKind = 200;  // problems of a kind listed; "show more" raises it
 let lastSample = null;  // the runs shown, with the options they were made with
+let pinned = null;  // the sample pinned, to compare the next ones with: { maxims, seed, count, start }
 
 // The checks, figures and samples run in two workers (the check never waits for a
 // sample), opening, saving and sharing in a third, each with its own instance.
@@ -448,6 +449,8 @@ function showSample(result, opts) {
   if (result.result && result.runs.length === 0) {
     list.append(el("li", "failure", `No maxims: the library does not load this dictionary (load result ${result.result})`));
   }
+  const comparing = pinned && pinned.seed === opts.seed && pinned.count === opts.count && pinned.start === opts.start;
+  showCompared(result.runs, comparing);
   result.runs.forEach((run, i) => {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
@@ -464,6 +467,16 @@ function showSample(result, opts) {
     // The first that stopped shows at once where.
     if (run.maxim === null && !list.querySelector("details[open]")) d.open = true;
     li.append(d);
+    // Against the sample pinned, with the same options: a maxim that differs from the
+    // pinned one at its place is marked, with what it was.
+    const before = comparing ? pinned.maxims[i] : undefined;
+    if (before !== undefined && before !== run.maxim) {
+      li.classList.add("changed");
+      li.dataset.changed = "1";
+      const was = el("p", "before", before === null ? "before: no maxim" : `before: ${before}`);
+      was.dataset.testid = "before";
+      li.append(was);
+    }
     // A long maxim is shown cut, with its whole size, and copied or saved whole.
     if (run.whole) {
       m.dataset.cut = "1";
@@ -483,6 +496,31 @@ function showSample(result, opts) {
     }
     list.append(li);
   });
+}
+
+// What the comparison with the pinned sample found, above the maxims.
+function showCompared(runs, comparing) {
+  const box = $("compared");
+  box.hidden = !pinned;
+  $("pin").setAttribute("aria-pressed", String(Boolean(pinned)));
+  $("pin").textContent = pinned ? "Unpin" : "Pin";
+  if (!pinned) return;
+  if (!comparing) {
+    box.textContent = said.pinnedOtherwise(pinned);
+    return;
+  }
+  const changed = runs.filter((run, i) => pinned.maxims[i] !== run.maxim).length;
+  box.textContent = said.compared(changed, runs.length);
+}
+
+function togglePin() {
+  if (pinned) {
+    pinned = null;
+  } else if (lastSample) {
+    const { runs, seed, count, start } = lastSample;
+    pinned = { maxims: runs.map((run) => run.maxim), seed, count, start };
+  }
+  if (lastSample) update();
 }
 
 // The sample shown, whole: as zopdic sample prints it, or as JSON with what made it.
@@ -903,6 +941,7 @@ async function start() {
   $("save-utf8").addEventListener("click", saveUtf8);
   $("share").addEventListener("click", share);
   $("new-seed").addEventListener("click", () => { newSeed(); update(); });
+  $("pin").addEventListener("click", togglePin);
   $("copy-all").addEventListener("click", async () => copyText(await sampleText(), $("sample-note")));
   $("download-text").addEventListener("click", async () => download(new Blob([await sampleText()]), sampleName("txt")));
   $("download-json").addEventListener("click", async () => download(new Blob([await sampleJson()]), sampleName("json")));

@@ -15,6 +15,9 @@ export const said = {
   unlisted: (hidden, p) => `${thousands(hidden)} more ${p.severity}${hidden === 1 ? "" : "s"} of the kind ${p.code}, from here on, are not listed`,
   showMore: (shown) => `show ${thousands(shown + 200)} of each kind`,
   cutMaxim: (size, shown) => `${thousands(size)} characters, the first ${thousands(shown)} shown`,
+  compared: (changed, all) => (changed === 0 ? `the same ${all === 1 ? "maxim" : `${all} maxims`} as the pinned sample`
+    : `${thousands(changed)} of ${thousands(all)} maxims differ from the pinned sample (marked, with what they were)`),
+  pinnedOtherwise: (p) => `pinned with seed ${p.seed}, count ${p.count}${p.start ? `, start ${p.start}` : ""}: set these to compare with it`,
   copied: "copied",
   notCopied: "the browser did not let the page copy",
   sharing: "making the link…",

@@ -777,3 +777,34 @@ it("searches the text with Ctrl-F and comments a line with Ctrl-/", async () => 
   assert.deepEqual(await texts(page, "diagnostic"), []);
   await page.close();
 });
+
+it("compares the sample after an edit with the one pinned, marking what changed", async () => {
+  const page = await open();
+  await setField(page, "count", 4);
+  await setField(page, "seed", 3);
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$A and $B\n*A\na1\na2\n*B\nb\n"));
+  const first = await texts(page, "maxim");
+  await andUpdate(page, () => page.click("[data-testid=pin]"));
+  assert.match((await texts(page, "compared"))[0], /^the same 4 maxims as the pinned sample/);
+  // Only the word of B changes: each maxim changes, and says what it was.
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  await andUpdate(page, async () => {
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("End");
+    await page.keyboard.type("2");
+  });
+  const after = await texts(page, "maxim");
+  assert.deepEqual(after, first.map((m) => m.replace(/ b$/, " b2")));
+  assert.match((await texts(page, "compared"))[0], /^4 of 4 maxims differ from the pinned sample/);
+  assert.deepEqual(await texts(page, "before"), first.map((m) => `before: ${m}`));
+  // Another seed is not compared; unpinned, nothing is.
+  await setField(page, "seed", 4);
+  assert.match((await texts(page, "compared"))[0], /^pinned with seed 3, count 4: set these/);
+  assert.deepEqual(await texts(page, "before"), []);
+  await andUpdate(page, () => page.click("[data-testid=pin]"));
+  assert.equal(await page.$eval("[data-testid=compared]", (e) => e.hidden), true);
+  await page.close();
+});
