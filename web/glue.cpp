@@ -447,3 +447,68 @@ EMSCRIPTEN_KEEPALIVE int zw_check_listed(const char* data, size_t size, int from
 }
 
 }  // extern "C"
+
+// ---- the editing help of the language server's features ------------------------------
+
+#include "lsp/features/completion.h"
+#include "lsp/features/navigation.h"
+#include "lsp/features/outline.h"
+
+extern "C" {
+
+// The language server's help at a place of UTF-8 text (offset: a byte of it), as JSON:
+// kind 0 the names that may stand there, {"name":{"begin","end"},"items":[{"name",
+// "detail"}]} (no items where the place is in no reference's name); 1 the definition of
+// the reference there, {"begin","end"} or null; 2 the outline, [{"name","detail","kind",
+// "begin","end","nameBegin","nameEnd"}] (kind '+', '-' or '*'). Offsets are bytes of the
+// text. Returns 0, or -1 for another kind.
+EMSCRIPTEN_KEEPALIVE int zw_edit_help(const char* data, size_t size, int kind, double offset) {
+  if (kind < 0 || kind > 2) return -1;
+  std::shared_ptr<zopdic::Analysis> a = zopdic::AnalyseText(std::string(data, size));
+  const uint64_t at = offset > 0 ? static_cast<uint64_t>(offset) : 0;
+  auto range = [](std::string& out, const zopdic::TextRange& r) {
+    out += "{\"begin\":" + std::to_string(r.begin) + ",\"end\":" + std::to_string(r.end) + '}';
+  };
+  g_json.clear();
+  if (kind == 0) {
+    zopdic::Completions c = zopdic::CompletionsAt(*a, at);
+    g_json = "{\"name\":";
+    range(g_json, c.name);
+    g_json += ",\"items\":[";
+    for (size_t i = 0; c.after_dollar && i < c.items.size(); ++i) {
+      if (i > 0) g_json += ',';
+      g_json += "{\"name\":";
+      zopdic::AppendJsonString(g_json, c.items[i].name);
+      g_json += ",\"detail\":";
+      zopdic::AppendJsonString(g_json, c.items[i].detail);
+      g_json += '}';
+    }
+    g_json += "]}";
+  } else if (kind == 1) {
+    std::optional<zopdic::TextRange> d = zopdic::DefinitionAt(*a, at);
+    if (d) {
+      range(g_json, *d);
+    } else {
+      g_json = "null";
+    }
+  } else {
+    g_json = "[";
+    std::vector<zopdic::TagSymbol> symbols = zopdic::TagSymbols(*a);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+      const zopdic::TagSymbol& s = symbols[i];
+      if (i > 0) g_json += ',';
+      g_json += "{\"name\":";
+      zopdic::AppendJsonString(g_json, s.name);
+      g_json += ",\"detail\":";
+      zopdic::AppendJsonString(g_json, s.detail);
+      g_json += std::string(",\"kind\":\"") + (s.kind == '+' || s.kind == '-' ? s.kind : '*') + '"';
+      g_json += ",\"begin\":" + std::to_string(s.range.begin) + ",\"end\":" + std::to_string(s.range.end) +
+                ",\"nameBegin\":" + std::to_string(s.selection.begin) +
+                ",\"nameEnd\":" + std::to_string(s.selection.end) + '}';
+    }
+    g_json += ']';
+  }
+  return 0;
+}
+
+}  // extern "C"

@@ -160,6 +160,20 @@ export interface Zop {
   check(data: Data, options?: { name?: string }): Problem[];
   stats(data: Data): Stats;
   /**
+   * The language server's editing help, on UTF-8 text and its places as indexes of the
+   * string (UTF-16 code units). completions: the tag names that may stand at index `at`,
+   * and the name they replace (`from` to `to`; no items where `at` is in no reference's
+   * name); definition: the name of the tag line that the reference at `at` names, or null;
+   * outline: a symbol for each tag line, its lines and its name.
+   * @throws TypeError when text is not a string; RangeError when `at` is not an index of it.
+   */
+  completions(text: string, at: number): { from: number; to: number; items: { name: string; detail: string }[] };
+  definition(text: string, at: number): { from: number; to: number } | null;
+  outline(text: string): {
+    name: string; detail: string; kind: '*' | '+' | '-';
+    from: number; to: number; nameFrom: number; nameTo: number;
+  }[];
+  /**
    * check's problems as an editor lists them (the language server's list, the
    * playground's): at most `shown` (200 unless given; `Infinity` for all) of each kind and
    * severity, and for each kind with more, how many are left out and the first of them.

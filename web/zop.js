@@ -316,6 +316,45 @@ class Zop {
     }, 'the dictionary');
   }
 
+  // The language server's help of kind (0 completions, 1 definition, 2 outline) at the
+  // UTF-16 index at of text, with the text's byte offsets in the JSON made indexes again.
+  #help(text, kind, at = 0) {
+    if (typeof text !== 'string') {
+      throw new TypeError(`zop-engine: the text must be a string, not ${describe(text)}`);
+    }
+    if (!(Number.isInteger(at) && at >= 0 && at <= text.length)) {
+      throw new RangeError(`zop-engine: the place is an index of the text from 0 to ${text.length}, not ${describe(at)}`);
+    }
+    const offset = encoder.encode(text.slice(0, at)).length;
+    return this.#call(text, (p, n) => {
+      this.#m._zw_edit_help(p, n, kind, offset);
+      return this.#json();
+    }, 'the text');
+  }
+
+  /** The tag names that may stand at index at of the text, as the language server completes them. */
+  completions(text, at) {
+    const r = this.#help(text, 0, at);
+    const [from, to] = unitIndexes(text, [r.name.begin, r.name.end]);
+    return { from, to, items: r.items };
+  }
+
+  /** Where the tag that the reference at index at of the text names is declared, or null. */
+  definition(text, at) {
+    const r = this.#help(text, 1, at);
+    if (r === null) return null;
+    const [from, to] = unitIndexes(text, [r.begin, r.end]);
+    return { from, to };
+  }
+
+  /** A symbol for each tag line of the text, in its order. */
+  outline(text) {
+    const symbols = this.#help(text, 2);
+    const at = unitIndexes(text, symbols.flatMap((s) => [s.begin, s.end, s.nameBegin, s.nameEnd]));
+    return symbols.map((s, i) => ({ name: s.name, detail: s.detail, kind: s.kind,
+      from: at[4 * i], to: at[4 * i + 1], nameFrom: at[4 * i + 2], nameTo: at[4 * i + 3] }));
+  }
+
   /** The figures of zopdic stats. */
   stats(data) {
     return this.#call(data, (p, n, utf8) => {
@@ -353,6 +392,23 @@ function pooledCopy(heap, p, n) {
   const bytes = new Uint8Array(pool.buffer, pooled, n);
   pooled += (n + 7) & ~7;
   return bytes;
+}
+
+// The UTF-16 indexes of text at the UTF-8 byte offsets given, in one walk of the text.
+function unitIndexes(text, offsets) {
+  const order = offsets.map((o, i) => i).sort((a, b) => offsets[a] - offsets[b]);
+  const out = new Array(offsets.length);
+  let byte = 0;
+  let unit = 0;
+  for (const i of order) {
+    while (byte < offsets[i] && unit < text.length) {
+      const c = text.codePointAt(unit);
+      byte += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      unit += c >= 0x10000 ? 2 : 1;
+    }
+    out[i] = unit;
+  }
+  return out;
 }
 
 // A value as an error message names it.

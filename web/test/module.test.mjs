@@ -141,6 +141,28 @@ test('checkListed lists at most so many problems of a kind and counts the rest',
   assert.throws(() => z.checkListed(dic, { shown: 0 }), RangeError);
 });
 
+test("the language server's editing help: completions, definition and outline, at string indexes", { skip }, async () => {
+  const z = await zop.createZop();
+  // A character outside the BMP and Japanese before the places: indexes, not bytes.
+  const text = '#ZopDic 1.00\n# 😀 猫\n*Main\n猫 $Ani and $Food\n+Animal\nneko\n-Food\nsushi\nramen\n';
+  const at = text.indexOf('$Ani') + 4;
+  const c = z.completions(text, at);
+  assert.equal(text.slice(c.from, c.to), 'Ani');
+  assert.deepEqual(c.items.map((i) => i.name).sort(), ['Animal', 'Food', 'Main']);
+  assert.equal(z.completions(text, text.indexOf('neko')).items.length, 0, 'in a word, no reference');
+  const d = z.definition(text, text.indexOf('$Food') + 2);
+  assert.equal(text.slice(d.from, d.to), 'Food');
+  assert.equal(d.from, text.indexOf('-Food') + 1);
+  assert.equal(z.definition(text, text.indexOf('sushi')), null);
+  const outline = z.outline(text);
+  assert.deepEqual(outline.map((s) => [s.name, s.kind, text.slice(s.nameFrom, s.nameTo)]),
+    [['Main', '*', 'Main'], ['Animal', '+', 'Animal'], ['Food', '-', 'Food']]);
+  assert.ok(text.slice(outline[2].from, outline[2].to).startsWith('-Food\nsushi'));
+  assert.match(outline[2].detail, /2 words/);
+  assert.throws(() => z.outline(new Uint8Array(1)), TypeError);
+  assert.throws(() => z.completions(text, text.length + 1), RangeError);
+});
+
 test('a call given no dictionary throws a TypeError and leaves the instance as it was', { skip }, async () => {
   const z = await zop.createZop();
   z.load('#ZopDic 1.00\n*Main\nkept\n');
