@@ -10,6 +10,7 @@ import {
 import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
 import { search, searchKeymap, highlightSelectionMatches } from "@codemirror/search";
+import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
 import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
 import { el } from "./dom.js";
@@ -248,7 +249,21 @@ function makeEditor(parent) {
         // Ctrl-F (Cmd-F) opens the search panel, Ctrl-/ comments lines and uncomments them.
         search({ top: true }),
         highlightSelectionMatches(),
-        keymap.of([...searchKeymap, ...defaultKeymap, ...historyKeymap]),
+        // After '$', the names of the tags (the language server's completion, in the
+        // module); F12 or Ctrl-click on a reference goes to its tag line.
+        autocompletion({ override: [completeNames], activateOnTyping: true }),
+        keymap.of([{ key: "F12", run: () => { goToDefinition(view.state.selection.main.head); return true; } },
+                   ...completionKeymap, ...searchKeymap, ...defaultKeymap, ...historyKeymap]),
+        EditorView.domEventHandlers({
+          mousedown: (e, v) => {
+            if (!(e.ctrlKey || e.metaKey)) return false;
+            const at = v.posAtCoords({ x: e.clientX, y: e.clientY });
+            if (at === null) return false;
+            e.preventDefault();
+            goToDefinition(at);
+            return true;
+          },
+        }),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
         sourceField,
@@ -270,6 +285,46 @@ function makeEditor(parent) {
       ],
     }),
   });
+}
+
+// ---- the editing help of the language server's features --------------------------------
+
+// The help runs in the worker of files, on the text as the editor holds it (its line
+// ends "\n"), so that its indexes are the editor's.
+const helpJob = (kind, at) => files.run({ kind, data: view.state.doc.toString(), options: at, generation: 0 });
+
+async function completeNames(context) {
+  const before = context.matchBefore(/\$[A-Za-z0-9_]*/);
+  if (!before) return null;
+  const found = await helpJob("completions", context.pos);
+  if (found === Lane.dropped || context.aborted || found.items.length === 0) return null;
+  return { from: found.from, to: found.to,
+           options: found.items.map((i) => ({ label: i.name, detail: i.detail, type: "variable" })),
+           validFor: /^[A-Za-z0-9_]*$/ };
+}
+
+async function goToDefinition(at) {
+  const found = await helpJob("definition", at);
+  if (found && found !== Lane.dropped) goTo(found.from, found.to);
+}
+
+// The outline: each tag line, a click goes there; at most outlineShown, then a count.
+const outlineShown = 500;
+async function showOutline() {
+  const list = $("outline");
+  const symbols = await helpJob("outline");
+  if (symbols === Lane.dropped) return;
+  list.replaceChildren(...symbols.slice(0, outlineShown).map((s) => {
+    const li = el("li");
+    li.dataset.testid = "outline-tag";
+    const b = el("button", "problem-link");
+    b.type = "button";
+    b.append(el("span", "tag-name", `${s.kind}${s.name}`), el("span", "place", s.detail));
+    b.addEventListener("click", () => goTo(s.nameFrom, s.nameTo));
+    li.append(b);
+    return li;
+  }));
+  if (symbols.length > outlineShown) list.append(el("li", "more", said.moreTags(symbols.length - outlineShown)));
 }
 
 // ---- what the workbench says ---------------------------------------------------------
@@ -632,6 +687,7 @@ async function update() {
       else showError($("maxims"), sampled.error);
     }
   }
+  if ($("outline-section").open) await showOutline();
   updates += 1;
   document.body.dataset.updates = String(updates);
 }
@@ -942,6 +998,7 @@ async function start() {
   $("share").addEventListener("click", share);
   $("new-seed").addEventListener("click", () => { newSeed(); update(); });
   $("pin").addEventListener("click", togglePin);
+  $("outline-section").addEventListener("toggle", () => { if ($("outline-section").open) showOutline(); });
   $("copy-all").addEventListener("click", async () => copyText(await sampleText(), $("sample-note")));
   $("download-text").addEventListener("click", async () => download(new Blob([await sampleText()]), sampleName("txt")));
   $("download-json").addEventListener("click", async () => download(new Blob([await sampleJson()]), sampleName("json")));

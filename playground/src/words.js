@@ -18,6 +18,7 @@ export const said = {
   compared: (changed, all) => (changed === 0 ? `the same ${all === 1 ? "maxim" : `${all} maxims`} as the pinned sample`
     : `${thousands(changed)} of ${thousands(all)} maxims differ from the pinned sample (marked, with what they were)`),
   pinnedOtherwise: (p) => `pinned with seed ${p.seed}, count ${p.count}${p.start ? `, start ${p.start}` : ""}: set these to compare with it`,
+  moreTags: (n) => `and ${thousands(n)} more tag${n === 1 ? "" : "s"}`,
   copied: "copied",
   notCopied: "the browser did not let the page copy",
   sharing: "making the link…",

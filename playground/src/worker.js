@@ -30,6 +30,10 @@ const jobs = {
     if (!state) return null;
     return { ...state, lineEnd: zop.open(new TextEncoder().encode(state.dic)).lineEnd };
   },
+  // The language server's help at an index of the text (options).
+  completions: (zop, text, at) => zop.completions(text, at),
+  definition: (zop, text, at) => zop.definition(text, at),
+  outline: (zop, text) => zop.outline(text),
   // The Shift_JIS bytes of the text, or what blocks them.
   convert: (zop, text) => zop.convert(text).output,
 };

@@ -808,3 +808,35 @@ it("compares the sample after an edit with the one pinned, marking what changed"
   assert.equal(await page.$eval("[data-testid=compared]", (e) => e.hidden), true);
   await page.close();
 });
+
+it("completes tag names after $, goes to a tag's line with F12, and lists the tags", async () => {
+  const page = await open();
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$Ani\n+Animal\n猫\n-Food\n寿司\n"));
+  // At the end of "$Ani", on line 3: the names offered, and one taken.
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
+  await page.keyboard.type("m");
+  const options = await page.waitForSelector(".cm-tooltip-autocomplete li");
+  assert.ok(options);
+  assert.deepEqual(await page.$$eval(".cm-tooltip-autocomplete li .cm-completionLabel", (es) => es.map((e) => e.textContent)),
+                   ["Animal"]);
+  // The editor takes no key for the list in the first 75 ms it is shown.
+  await new Promise((r) => setTimeout(r, 150));
+  await andUpdate(page, () => page.keyboard.press("Enter"));
+  assert.equal(await page.evaluate(() => window.zopPlayground.text()), "#ZopDic 1.00\n*Main\n$Animal\n+Animal\n猫\n-Food\n寿司\n");
+  // F12 on the reference: the cursor goes to the name of its tag line, line 4.
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("F12");
+  assert.equal(await activeLine(page, 4), "4");
+  await page.click("#outline-section summary");
+  await page.waitForSelector("[data-testid=outline-tag]");
+  assert.deepEqual(await texts(page, "outline-tag"),
+                   ["*Mainplain, 1 word", "+Animalfixed, 1 word", "-Foodrepeatable, 1 word"]);
+  await page.click("[data-testid=outline-tag]:nth-child(3) button");
+  assert.equal(await activeLine(page, 6), "6");
+  await page.close();
+});
