@@ -6,6 +6,13 @@
  */
 export type Data = Uint8Array | string;
 
+/** A replacement in a text: indexes of the string (UTF-16 code units). */
+export interface TextEdit {
+  from: number;
+  to: number;
+  text: string;
+}
+
 /** A place in a text: 0-based line and UTF-16 code unit, as a JS string indexes it. */
 export interface Position {
   line: number;
@@ -169,6 +176,14 @@ export interface Zop {
    */
   completions(text: string, at: number): { from: number; to: number; items: { name: string; detail: string }[] };
   definition(text: string, at: number): { from: number; to: number } | null;
+  /**
+   * The edits (`from` to `to` replaced by `text`, in the text's order) that rename the tag
+   * at index `at` to `name`, or why the language server refuses (a name that is taken or
+   * no name, or a rename that would change a maxim).
+   */
+  rename(text: string, at: number, name: string): { edits: TextEdit[] } | { refusal: string };
+  /** The language server's fixes of the problems that meet the text from index `from` to `to`. */
+  quickFixes(text: string, from: number, to?: number): { title: string; preferred: boolean; edits: TextEdit[] }[];
   outline(text: string): {
     name: string; detail: string; kind: '*' | '+' | '-';
     from: number; to: number; nameFrom: number; nameTo: number;

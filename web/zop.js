@@ -355,6 +355,53 @@ class Zop {
       from: at[4 * i], to: at[4 * i + 1], nameFrom: at[4 * i + 2], nameTo: at[4 * i + 3] }));
   }
 
+  // The language server's change of kind (0 rename, 1 fixes) of text from index at to
+  // index end; the edits' byte offsets made indexes again.
+  #change(text, kind, at, end, name = '') {
+    if (typeof text !== 'string') {
+      throw new TypeError(`zop-engine: the text must be a string, not ${describe(text)}`);
+    }
+    for (const i of [at, end]) {
+      if (!(Number.isInteger(i) && i >= 0 && i <= text.length)) {
+        throw new RangeError(`zop-engine: the place is an index of the text from 0 to ${text.length}, not ${describe(i)}`);
+      }
+    }
+    const [from, to] = [encoder.encode(text.slice(0, at)).length, encoder.encode(text.slice(0, end)).length];
+    const r = this.#call(text, (p, n) => {
+      const s = this.#cstring(String(name));
+      try {
+        this.#m._zw_edit_change(p, n, kind, from, to, s);
+        return this.#json();
+      } finally {
+        this.#m._free(s);
+      }
+    }, 'the text');
+    const edits = (kind === 0 ? [r] : r).flatMap((x) => x.edits ?? []);
+    const units = unitIndexes(text, edits.flatMap((e) => [e.begin, e.end]));
+    edits.forEach((e, i) => {
+      e.from = units[2 * i];
+      e.to = units[2 * i + 1];
+      delete e.begin;
+      delete e.end;
+    });
+    for (const x of kind === 0 ? [r] : r) x.edits?.sort((a, b) => a.from - b.from);
+    return r;
+  }
+
+  /**
+   * The edits that rename the tag at index at of the text to name, as the language
+   * server renames it, or the reason it refuses ({ refusal }).
+   */
+  rename(text, at, name) {
+    if (typeof name !== 'string') throw new TypeError(`zop-engine: the new name must be a string, not ${describe(name)}`);
+    return this.#change(text, 0, at, at, name);
+  }
+
+  /** The language server's fixes of the problems that meet the text from index from to index to. */
+  quickFixes(text, from, to = from) {
+    return this.#change(text, 1, from, to);
+  }
+
   /** The figures of zopdic stats. */
   stats(data) {
     return this.#call(data, (p, n, utf8) => {

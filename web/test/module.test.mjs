@@ -163,6 +163,22 @@ test("the language server's editing help: completions, definition and outline, a
   assert.throws(() => z.completions(text, text.length + 1), RangeError);
 });
 
+test("the language server's rename with its refusals, and its quick fixes", { skip }, async () => {
+  const z = await zop.createZop();
+  const text = '#ZopDic 1.00\n*Main\n猫 $Animal と $Animal\n*Animal\nneko\n*Other\n$Anmal\n';
+  const apply = (t, edits) => [...edits].reverse().reduce((s, e) => s.slice(0, e.from) + e.text + s.slice(e.to), t);
+  const renamed = z.rename(text, text.indexOf('$Animal') + 3, 'Beast');
+  assert.equal(apply(text, renamed.edits), text.replaceAll('$Animal', '$Beast').replace('*Animal', '*Beast'));
+  for (const [label, name] of [['a name taken', 'Other'], ['no name', 'a-b']]) {
+    assert.equal(typeof z.rename(text, text.indexOf('*Animal') + 2, name).refusal, 'string', label);
+  }
+  const at = text.indexOf('$Anmal');
+  const fixes = z.quickFixes(text, at, at + 6);
+  const nearest = fixes.find((f) => f.preferred);
+  assert.ok(nearest, fixes.map((f) => f.title).join('; '));
+  assert.equal(apply(text, nearest.edits), text.replace('$Anmal', '$Animal'));
+});
+
 test('a call given no dictionary throws a TypeError and leaves the instance as it was', { skip }, async () => {
   const z = await zop.createZop();
   z.load('#ZopDic 1.00\n*Main\nkept\n');
