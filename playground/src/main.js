@@ -253,6 +253,8 @@ function makeEditor(parent) {
         // module); F12 or Ctrl-click on a reference goes to its tag line.
         autocompletion({ override: [completeNames], activateOnTyping: true }),
         keymap.of([{ key: "F12", run: () => { goToDefinition(view.state.selection.main.head); return true; } },
+                   { key: "F2", run: () => { askRename(view.state.selection.main.head); return true; } },
+                   { key: "Mod-.", run: () => { offerFixes(view.state.selection.main); return true; } },
                    ...completionKeymap, ...searchKeymap, ...defaultKeymap, ...historyKeymap]),
         EditorView.domEventHandlers({
           mousedown: (e, v) => {
@@ -306,6 +308,50 @@ async function completeNames(context) {
 async function goToDefinition(at) {
   const found = await helpJob("definition", at);
   if (found && found !== Lane.dropped) goTo(found.from, found.to);
+}
+
+// Replaces the text as the edits say (indexes of the text as the editor holds it).
+function applyEdits(edits) {
+  view.dispatch({ changes: edits.map((e) => ({ from: e.from, to: e.to, insert: e.text })),
+                  userEvent: "input", scrollIntoView: true });
+  view.focus();
+}
+
+// F2: a new name for the tag at the place, asked for in the notice; the rename is the
+// language server's, or its refusal is said.
+function askRename(at) {
+  const doc = view.state.doc.toString();
+  showNotice("warning", said.renameAsk, [], [["Rename", () => rename(), "rename"]], "rename-ask");
+  const field = el("input");
+  field.dataset.testid = "rename-name";
+  field.setAttribute("aria-label", said.renameAsk);
+  field.addEventListener("keydown", (e) => { if (e.key === "Enter") rename(); });
+  $("notice").append(field);
+  field.focus();
+  async function rename() {
+    const r = await files.run({ kind: "rename", data: doc, options: { at, name: field.value.trim() }, generation: 0 });
+    if (r === Lane.dropped) return;
+    if (view.state.doc.toString() !== doc) return closeNotice();
+    if (r.refusal) {
+      showNotice("error", said.renameRefused(r.refusal), [], [], "rename-refused");
+      return;
+    }
+    closeNotice();
+    applyEdits(r.edits);
+  }
+}
+
+// Ctrl-.: the language server's fixes of the problems at the selection, one button each.
+async function offerFixes(range) {
+  const doc = view.state.doc.toString();
+  const fixes = await files.run({ kind: "quickFixes", data: doc, options: { from: range.from, to: range.to }, generation: 0 });
+  if (fixes === Lane.dropped || view.state.doc.toString() !== doc) return;
+  if (fixes.length === 0) {
+    showNotice("warning", said.noFixes, [], [], "fixes");
+    return;
+  }
+  showNotice("warning", said.fixes, [],
+             fixes.map((f, i) => [f.title, () => { closeNotice(); applyEdits(f.edits); }, `fix-${i}`]), "fixes");
 }
 
 // The outline: each tag line, a click goes there; at most outlineShown, then a count.

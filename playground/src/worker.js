@@ -34,6 +34,8 @@ const jobs = {
   completions: (zop, text, at) => zop.completions(text, at),
   definition: (zop, text, at) => zop.definition(text, at),
   outline: (zop, text) => zop.outline(text),
+  rename: (zop, text, { at, name }) => zop.rename(text, at, name),
+  quickFixes: (zop, text, { from, to }) => zop.quickFixes(text, from, to),
   // The Shift_JIS bytes of the text, or what blocks them.
   convert: (zop, text) => zop.convert(text).output,
 };

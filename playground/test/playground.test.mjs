@@ -840,3 +840,49 @@ it("completes tag names after $, goes to a tag's line with F12, and lists the ta
   assert.equal(await activeLine(page, 6), "6");
   await page.close();
 });
+
+it("fixes a misspelt reference with Ctrl-., renames a tag with F2, and says why a rename is refused", async () => {
+  const page = await open();
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$Animal $Anmal\n*Animal\n猫\n*Other\nx\n"));
+  const text = () => page.evaluate(() => window.zopPlayground.text());
+  const key = async (k) => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(k);
+    await page.keyboard.up("Control");
+  };
+  // On "$Anmal", at the end of line 3: its fixes, among them the nearest name.
+  await page.click("[data-testid=editor] .cm-content");
+  await key("Home");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
+  await page.keyboard.press("ArrowLeft");
+  await key("Period");
+  await page.waitForSelector("[data-testid=fixes]:not([hidden])");
+  const titles = await page.$$eval("[data-testid=fixes] button[data-testid^=fix-]", (es) => es.map((e) => e.textContent));
+  const nearest = titles.findIndex((t) => /Animal/.test(t));
+  assert.ok(nearest >= 0, titles.join("; "));
+  await andUpdate(page, () => page.click(`[data-testid=fix-${nearest}]`));
+  assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Animal $Animal\n*Animal\n猫\n*Other\nx\n");
+  assert.deepEqual((await texts(page, "diagnostic")).filter((d) => /Anmal/.test(d)), []);
+  // F2 in the first "$Animal": a name taken is refused, another renames the tag and both references.
+  for (const [name, refused] of [["Other", true], ["Beast", false]]) {
+    await page.click("[data-testid=editor] .cm-content");
+    await key("Home");
+    for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("F2");
+    const field = await page.waitForSelector("[data-testid=rename-name]");
+    await field.type(name);
+    if (refused) {
+      await page.keyboard.press("Enter");
+      const notice = await page.waitForSelector("[data-testid=rename-refused] .title");
+      assert.match(await notice.evaluate((e) => e.textContent), /^Not renamed: /);
+      await page.click("[data-testid=close-notice]");
+    } else {
+      await andUpdate(page, () => page.keyboard.press("Enter"));
+    }
+  }
+  assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Beast $Beast\n*Beast\n猫\n*Other\nx\n");
+  await page.close();
+});
