@@ -11,7 +11,6 @@ import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory 
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
 import { search, searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
-import { createZop } from "zop-engine";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
 import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
