@@ -166,8 +166,22 @@ export function renderTree(events, goToLine) {
   const nodes = buildTree(events).children;
   const passes = nodes.filter((n) => n.ev.kind === "pass");
   const shut = passes.length > 6 ? new Set(passes.slice(0, -2)) : new Set();
+  // The fixed tags whose prepared text the maxim's own passes took: the preparations of
+  // the others are folded, as they made nothing of this maxim.
+  const used = new Set();
+  const take = (n) => {
+    if (n.ev.kind === "word" && n.ev.prepared) used.add(n.ev.tag);
+    n.children.forEach(take);
+  };
+  passes.forEach(take);
   for (const node of nodes) {
-    ul.append(shut.has(node) ? renderNode(node, goToLine, false) : renderNode(node, goToLine));
+    const unused = node.ev.kind === "prepare" && !used.has(node.ev.tag);
+    const li = renderNode(node, goToLine, !shut.has(node) && !unused);
+    if (unused) {
+      li.dataset.unused = "1";
+      li.querySelector(".ev").append(el("span", "note", "not used in this maxim"));
+    }
+    ul.append(li);
   }
   return ul;
 }

@@ -180,6 +180,18 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   const last = words.at(-1).line;
   await page.click(`[data-testid=trace] .line-link[data-line="${last}"]`);
   assert.equal(await activeLine(page, last), String(last));
+  // The preparations of fixed tags that the maxim did not take are folded, the others open.
+  const preparations = await page.$$eval("[data-testid=trace] > li", (es) => es
+    .filter((li) => li.querySelector(":scope > .branch .ev-prepare, :scope > .ev-prepare"))
+    .map((li) => ({ tag: li.querySelector(".ev-prepare").dataset.tag, unused: li.dataset.unused === "1",
+                    open: !li.querySelector(":scope > ul")?.hidden })));
+  const taken = new Set(await page.$$eval("[data-testid=trace] > li > ul .ev-word[data-prepared]",
+                                          (es) => es.map((e) => e.dataset.tag)));
+  assert.ok(preparations.some((p) => p.unused), "the first maxim of seed 7 leaves fixed tags unused");
+  for (const p of preparations) {
+    assert.equal(p.unused, !taken.has(p.tag), p.tag);
+    assert.equal(p.open, !p.unused, p.tag);
+  }
   await page.close();
 });
 
