@@ -176,7 +176,7 @@ export function renderTree(events, goToLine) {
   passes.forEach(take);
   for (const node of nodes) {
     const unused = node.ev.kind === "prepare" && !used.has(node.ev.tag);
-    const li = renderNode(node, goToLine, !shut.has(node) && !unused);
+    const li = renderNode(node, goToLine, !shut.has(node) && !unused && node.ev.kind !== "load");
     if (unused) {
       li.dataset.unused = "1";
       li.querySelector(".ev").append(el("span", "note", "not used in this maxim"));
