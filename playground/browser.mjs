@@ -78,10 +78,14 @@ export async function launch() {
   };
 }
 
-// Opens url in a new page and waits until the page has made its first update; every
-// request the page makes is pushed to requests.
+// Opens url in a new page, in a browser context of its own (so that what one page keeps
+// in the browser's storage no other page sees), and waits until the page has made its
+// first update; every request the page makes is pushed to requests. Closing the page
+// closes its context.
 export async function openPage(browser, url, requests = []) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once("close", () => { context.close().catch(() => {}); });
   page.on("request", (r) => requests.push(r.url()));
   const errors = [];
   page.on("pageerror", (e) => errors.push(e));

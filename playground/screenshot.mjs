@@ -42,7 +42,7 @@ try {
   }
   await page.click("[data-testid=maxim]");
   await page.waitForSelector("[data-testid=trace] .line-link");
-  await page.click("[data-testid=trace] > li > details > ul .ev-word[data-tag=Main] .line-link");
+  await page.click("[data-testid=trace] > li > ul .ev-word[data-tag=Main] .line-link");
   await page.evaluate(() => document.activeElement.blur());
   await page.screenshot({ path: resolve(values.out) });
 } finally {

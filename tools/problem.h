@@ -149,6 +149,10 @@ struct Listing {
 Listing ListProblems(const std::vector<Problem>& problems, uint64_t shown,
                      const std::function<bool(const Problem&)>& counted = nullptr);
 
+// Problems of one kind and severity that an editor's list shows (the language server's,
+// the playground's) before the rest are counted.
+constexpr uint64_t kShownInEditor = 200;
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_PROBLEM_H

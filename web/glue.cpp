@@ -420,3 +420,186 @@ EMSCRIPTEN_KEEPALIVE int zw_usage(const char* data, size_t size, int from_utf8, 
 }
 
 }  // extern "C"
+
+// ---- check's problems as an editor lists them ----------------------------------------
+
+extern "C" {
+
+// check's problems as zw_check gives them, with at most shown of each kind and severity
+// (ListProblems, as the language server lists them; 0 stands for kShownInEditor), as JSON
+// {"problems":[..],"unlisted":[{"hidden":N,"problem":{..}},..]}: each kind with problems
+// left out, by how many and the first of them left out, which stands for them all.
+EMSCRIPTEN_KEEPALIVE int zw_check_listed(const char* data, size_t size, int from_utf8,
+                                         const char* name, double shown) {
+  std::string_view source(data, size);
+  std::string decoded;
+  zopdic::TextCheck check;
+  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
+                                : zopdic::CheckShiftJis(name, source, decoded, check);
+  std::string_view text = from_utf8 ? source : std::string_view(decoded);
+  const uint64_t most = shown >= 1 ? (shown >= 1e18 ? UINT64_MAX : static_cast<uint64_t>(shown))
+                                   : zopdic::kShownInEditor;
+  zopdic::Listing listing = zopdic::ListProblems(check.problems, most);
+  zopdic::LineIndex lines = zopdic::IndexLines(placed ? text : std::string_view());
+  // Appends the problem i as its JSON object, with its range where the problems are
+  // placed (JsonProblems writes a list, here of one).
+  std::string one;
+  auto append = [&](size_t i) {
+    std::vector<zopdic::Problem> problem{check.problems[i]};
+    std::vector<zopdic::Place> place{check.places[i]};
+    one.clear();
+    if (placed) {
+      std::vector<TextRange> range{TextRange{text, &lines}};
+      zopdic::ProblemRange(check, i, range[0].begin, range[0].end);
+      JsonProblems(one, problem, place, &range);
+    } else {
+      JsonProblems(one, problem, place);
+    }
+    g_json.append(one, 1, one.size() - 2);
+  };
+  g_json = "{\"problems\":[";
+  bool first = true;
+  for (size_t i = 0; i < check.problems.size(); ++i) {
+    if (!listing.listed[i]) continue;
+    if (!first) g_json += ',';
+    first = false;
+    append(i);
+  }
+  g_json += "],\"unlisted\":[";
+  for (size_t k = 0; k < listing.unlisted.size(); ++k) {
+    if (k > 0) g_json += ',';
+    g_json += "{\"hidden\":" + std::to_string(listing.unlisted[k].hidden) + ",\"problem\":";
+    append(listing.unlisted[k].first_hidden);
+    g_json += '}';
+  }
+  g_json += "]}";
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- the editing help of the language server's features ------------------------------
+
+#include "lsp/features/completion.h"
+#include "lsp/features/navigation.h"
+#include "lsp/features/outline.h"
+
+extern "C" {
+
+// The language server's help at a place of UTF-8 text (offset: a byte of it), as JSON:
+// kind 0 the names that may stand there, {"name":{"begin","end"},"items":[{"name",
+// "detail"}]} (no items where the place is in no reference's name); 1 the definition of
+// the reference there, {"begin","end"} or null; 2 the outline, [{"name","detail","kind",
+// "begin","end","nameBegin","nameEnd"}] (kind '+', '-' or '*'). Offsets are bytes of the
+// text. Returns 0, or -1 for another kind.
+EMSCRIPTEN_KEEPALIVE int zw_edit_help(const char* data, size_t size, int kind, double offset) {
+  if (kind < 0 || kind > 2) return -1;
+  std::shared_ptr<zopdic::Analysis> a = zopdic::AnalyseText(std::string(data, size));
+  const uint64_t at = offset > 0 ? static_cast<uint64_t>(offset) : 0;
+  auto range = [](std::string& out, const zopdic::TextRange& r) {
+    out += "{\"begin\":" + std::to_string(r.begin) + ",\"end\":" + std::to_string(r.end) + '}';
+  };
+  g_json.clear();
+  if (kind == 0) {
+    zopdic::Completions c = zopdic::CompletionsAt(*a, at);
+    g_json = "{\"name\":";
+    range(g_json, c.name);
+    g_json += ",\"items\":[";
+    for (size_t i = 0; c.after_dollar && i < c.items.size(); ++i) {
+      if (i > 0) g_json += ',';
+      g_json += "{\"name\":";
+      zopdic::AppendJsonString(g_json, c.items[i].name);
+      g_json += ",\"detail\":";
+      zopdic::AppendJsonString(g_json, c.items[i].detail);
+      g_json += '}';
+    }
+    g_json += "]}";
+  } else if (kind == 1) {
+    std::optional<zopdic::TextRange> d = zopdic::DefinitionAt(*a, at);
+    if (d) {
+      range(g_json, *d);
+    } else {
+      g_json = "null";
+    }
+  } else {
+    g_json = "[";
+    std::vector<zopdic::TagSymbol> symbols = zopdic::TagSymbols(*a);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+      const zopdic::TagSymbol& s = symbols[i];
+      if (i > 0) g_json += ',';
+      g_json += "{\"name\":";
+      zopdic::AppendJsonString(g_json, s.name);
+      g_json += ",\"detail\":";
+      zopdic::AppendJsonString(g_json, s.detail);
+      g_json += std::string(",\"kind\":\"") + (s.kind == '+' || s.kind == '-' ? s.kind : '*') + '"';
+      g_json += ",\"begin\":" + std::to_string(s.range.begin) + ",\"end\":" + std::to_string(s.range.end) +
+                ",\"nameBegin\":" + std::to_string(s.selection.begin) +
+                ",\"nameEnd\":" + std::to_string(s.selection.end) + '}';
+    }
+    g_json += ']';
+  }
+  return 0;
+}
+
+}  // extern "C"
+
+#include "lsp/features/actions.h"
+#include "lsp/features/rename.h"
+
+extern "C" {
+
+// The language server's changes of UTF-8 text, as JSON, with byte offsets of the text:
+// kind 0 renames the tag at offset to name, {"refusal":".."} or {"edits":[{"begin","end",
+// "text"}]}; kind 1 the fixes of the problems that meet [offset, end], [{"title",
+// "preferred","edits":[..]}]. Returns 0, or -1 for another kind.
+EMSCRIPTEN_KEEPALIVE int zw_edit_change(const char* data, size_t size, int kind, double offset,
+                                        double end, const char* name) {
+  if (kind < 0 || kind > 1) return -1;
+  std::shared_ptr<zopdic::Analysis> a = zopdic::AnalyseText(std::string(data, size));
+  const uint64_t at = offset > 0 ? static_cast<uint64_t>(offset) : 0;
+  auto edit = [](std::string& out, uint64_t begin, uint64_t finish, std::string_view text) {
+    out += "{\"begin\":" + std::to_string(begin) + ",\"end\":" + std::to_string(finish) + ",\"text\":";
+    zopdic::AppendJsonString(out, text);
+    out += '}';
+  };
+  if (kind == 0) {
+    zopdic::RenameTarget target = zopdic::RenameTargetAt(*a, at);
+    std::string refusal = target.refusal;
+    zopdic::TagRename rename;
+    if (refusal.empty()) {
+      rename = zopdic::RenameTag(*a, target.tag, name);
+      refusal = rename.refusal;
+    }
+    if (!refusal.empty()) {
+      g_json = "{\"refusal\":";
+      zopdic::AppendJsonString(g_json, refusal);
+      g_json += '}';
+      return 0;
+    }
+    g_json = "{\"edits\":[";
+    for (size_t i = 0; i < rename.ranges.size(); ++i) {
+      if (i > 0) g_json += ',';
+      edit(g_json, rename.ranges[i].begin, rename.ranges[i].end, name);
+    }
+    g_json += "]}";
+    return 0;
+  }
+  const uint64_t to = end > offset ? static_cast<uint64_t>(end) : at;
+  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to});
+  g_json = "[";
+  for (size_t i = 0; i < fixes.size(); ++i) {
+    if (i > 0) g_json += ',';
+    g_json += "{\"title\":";
+    zopdic::AppendJsonString(g_json, fixes[i].title);
+    g_json += std::string(",\"preferred\":") + (fixes[i].preferred ? "true" : "false") + ",\"edits\":[";
+    for (size_t k = 0; k < fixes[i].edits.size(); ++k) {
+      if (k > 0) g_json += ',';
+      edit(g_json, fixes[i].edits[k].range.begin, fixes[i].edits[k].range.end, fixes[i].edits[k].text);
+    }
+    g_json += "]}";
+  }
+  g_json += ']';
+  return 0;
+}
+
+}  // extern "C"

@@ -6,6 +6,13 @@
  */
 export type Data = Uint8Array | string;
 
+/** A replacement in a text: indexes of the string (UTF-16 code units). */
+export interface TextEdit {
+  from: number;
+  to: number;
+  text: string;
+}
+
 /** A place in a text: 0-based line and UTF-16 code unit, as a JS string indexes it. */
 export interface Position {
   line: number;
@@ -152,8 +159,11 @@ export interface Zop {
     problems: Problem[];
   };
   /**
-   * The library's load result and its messages: 3 when the dictionary's records do not
-   * fit in what is left of the instance's memory (the dictionary loaded before is gone).
+   * The library's load result and its messages: 0 loaded; 2 the data does not begin with
+   * the header `#ZopDic 1.00`, which the library reports without a message (so `load('')`
+   * gives 2 and no messages: the module adds none of its own); 3 when the dictionary's
+   * records do not fit in what is left of the instance's memory (the dictionary loaded
+   * before is gone); 4 a tag line has no name or an invalid name.
    * @throws TypeError when data is neither a Uint8Array nor a string.
    * @throws RangeError when the data itself does not fit in the instance's memory; the
    *   library is not called, and the dictionary loaded before stays.
@@ -181,6 +191,38 @@ export interface Zop {
   /** The problems of `zopdic check`; `name` stands for the file in their texts. */
   check(data: Data, options?: { name?: string }): Problem[];
   stats(data: Data): Stats;
+  /**
+   * The language server's editing help, on UTF-8 text and its places as indexes of the
+   * string (UTF-16 code units). completions: the tag names that may stand at index `at`,
+   * and the name they replace (`from` to `to`; no items where `at` is in no reference's
+   * name); definition: the name of the tag line that the reference at `at` names, or null;
+   * outline: a symbol for each tag line, its lines and its name.
+   * @throws TypeError when text is not a string; RangeError when `at` is not an index of it.
+   */
+  completions(text: string, at: number): { from: number; to: number; items: { name: string; detail: string }[] };
+  definition(text: string, at: number): { from: number; to: number } | null;
+  /**
+   * The edits (`from` to `to` replaced by `text`, in the text's order) that rename the tag
+   * at index `at` to `name`, or why the language server refuses (a name that is taken or
+   * no name, or a rename that would change a maxim).
+   */
+  rename(text: string, at: number, name: string): { edits: TextEdit[] } | { refusal: string };
+  /** The language server's fixes of the problems that meet the text from index `from` to `to`. */
+  quickFixes(text: string, from: number, to?: number): { title: string; preferred: boolean; edits: TextEdit[] }[];
+  outline(text: string): {
+    name: string; detail: string; kind: '*' | '+' | '-';
+    from: number; to: number; nameFrom: number; nameTo: number;
+  }[];
+  /**
+   * check's problems as an editor lists them (the language server's list, the
+   * playground's): at most `shown` (200 unless given; `Infinity` for all) of each kind and
+   * severity, and for each kind with more, how many are left out and the first of them.
+   * @throws RangeError when shown is not a number from 1 up.
+   */
+  checkListed(data: Data, options?: { name?: string; shown?: number }): {
+    problems: Problem[];
+    unlisted: { hidden: number; problem: Problem }[];
+  };
   /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
   convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
   convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
@@ -193,8 +235,9 @@ export interface Zop {
  * later call; make a new one. Every call that takes data throws a TypeError when it is
  * neither a Uint8Array nor a string.
  *
- * Rejects with a TypeError when `memory` is not a number, and with a RangeError when it
- * is below 4 MiB or above 2 GiB less 64 KiB.
+ * Rejects with a TypeError when options is not an object (`createZop('x')`, say) or
+ * `memory` is not a number, and with a RangeError when it is below 4 MiB or above 2 GiB
+ * less 64 KiB.
  */
 export function createZop(options?: {
   /**

@@ -361,6 +361,112 @@ class Zop {
     }, 'the dictionary');
   }
 
+  /**
+   * check's problems as an editor lists them: at most shown (200 unless given) of each
+   * kind and severity, and for each kind with more, how many are left out and the first
+   * of them.
+   */
+  checkListed(data, { name = 'dictionary.dic', shown = 200 } = {}) {
+    if (!(typeof shown === 'number' && shown >= 1)) {
+      throw new RangeError(`zop-engine: shown is a number of problems from 1 up, not ${describe(shown)}`);
+    }
+    return this.#call(data, (p, n, utf8) => {
+      const s = this.#cstring(String(name));
+      try {
+        this.#m._zw_check_listed(p, n, utf8, s, Math.min(shown, 1e18));
+        return this.#json();
+      } finally {
+        this.#m._free(s);
+      }
+    }, 'the dictionary');
+  }
+
+  // The language server's help of kind (0 completions, 1 definition, 2 outline) at the
+  // UTF-16 index at of text, with the text's byte offsets in the JSON made indexes again.
+  #help(text, kind, at = 0) {
+    if (typeof text !== 'string') {
+      throw new TypeError(`zop-engine: the text must be a string, not ${describe(text)}`);
+    }
+    if (!(Number.isInteger(at) && at >= 0 && at <= text.length)) {
+      throw new RangeError(`zop-engine: the place is an index of the text from 0 to ${text.length}, not ${describe(at)}`);
+    }
+    const offset = encoder.encode(text.slice(0, at)).length;
+    return this.#call(text, (p, n) => {
+      this.#m._zw_edit_help(p, n, kind, offset);
+      return this.#json();
+    }, 'the text');
+  }
+
+  /** The tag names that may stand at index at of the text, as the language server completes them. */
+  completions(text, at) {
+    const r = this.#help(text, 0, at);
+    const [from, to] = unitIndexes(text, [r.name.begin, r.name.end]);
+    return { from, to, items: r.items };
+  }
+
+  /** Where the tag that the reference at index at of the text names is declared, or null. */
+  definition(text, at) {
+    const r = this.#help(text, 1, at);
+    if (r === null) return null;
+    const [from, to] = unitIndexes(text, [r.begin, r.end]);
+    return { from, to };
+  }
+
+  /** A symbol for each tag line of the text, in its order. */
+  outline(text) {
+    const symbols = this.#help(text, 2);
+    const at = unitIndexes(text, symbols.flatMap((s) => [s.begin, s.end, s.nameBegin, s.nameEnd]));
+    return symbols.map((s, i) => ({ name: s.name, detail: s.detail, kind: s.kind,
+      from: at[4 * i], to: at[4 * i + 1], nameFrom: at[4 * i + 2], nameTo: at[4 * i + 3] }));
+  }
+
+  // The language server's change of kind (0 rename, 1 fixes) of text from index at to
+  // index end; the edits' byte offsets made indexes again.
+  #change(text, kind, at, end, name = '') {
+    if (typeof text !== 'string') {
+      throw new TypeError(`zop-engine: the text must be a string, not ${describe(text)}`);
+    }
+    for (const i of [at, end]) {
+      if (!(Number.isInteger(i) && i >= 0 && i <= text.length)) {
+        throw new RangeError(`zop-engine: the place is an index of the text from 0 to ${text.length}, not ${describe(i)}`);
+      }
+    }
+    const [from, to] = [encoder.encode(text.slice(0, at)).length, encoder.encode(text.slice(0, end)).length];
+    const r = this.#call(text, (p, n) => {
+      const s = this.#cstring(String(name));
+      try {
+        this.#m._zw_edit_change(p, n, kind, from, to, s);
+        return this.#json();
+      } finally {
+        this.#m._free(s);
+      }
+    }, 'the text');
+    const edits = (kind === 0 ? [r] : r).flatMap((x) => x.edits ?? []);
+    const units = unitIndexes(text, edits.flatMap((e) => [e.begin, e.end]));
+    edits.forEach((e, i) => {
+      e.from = units[2 * i];
+      e.to = units[2 * i + 1];
+      delete e.begin;
+      delete e.end;
+    });
+    for (const x of kind === 0 ? [r] : r) x.edits?.sort((a, b) => a.from - b.from);
+    return r;
+  }
+
+  /**
+   * The edits that rename the tag at index at of the text to name, as the language
+   * server renames it, or the reason it refuses ({ refusal }).
+   */
+  rename(text, at, name) {
+    if (typeof name !== 'string') throw new TypeError(`zop-engine: the new name must be a string, not ${describe(name)}`);
+    return this.#change(text, 0, at, at, name);
+  }
+
+  /** The language server's fixes of the problems that meet the text from index from to index to. */
+  quickFixes(text, from, to = from) {
+    return this.#change(text, 1, from, to);
+  }
+
   /** The figures of zopdic stats. */
   stats(data) {
     return this.#call(data, (p, n, utf8) => {
@@ -398,6 +504,23 @@ function pooledCopy(heap, p, n) {
   const bytes = new Uint8Array(pool.buffer, pooled, n);
   pooled += (n + 7) & ~7;
   return bytes;
+}
+
+// The UTF-16 indexes of text at the UTF-8 byte offsets given, in one walk of the text.
+function unitIndexes(text, offsets) {
+  const order = offsets.map((o, i) => i).sort((a, b) => offsets[a] - offsets[b]);
+  const out = new Array(offsets.length);
+  let byte = 0;
+  let unit = 0;
+  for (const i of order) {
+    while (byte < offsets[i] && unit < text.length) {
+      const c = text.codePointAt(unit);
+      byte += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      unit += c >= 0x10000 ? 2 : 1;
+    }
+    out[i] = unit;
+  }
+  return out;
 }
 
 // A value as an error message names it.
@@ -445,6 +568,9 @@ export function creator(readModule) {
    * @param {{ memory?: number }} [options] memory: the most bytes the instance may use
    */
   return async function createZop(options = {}) {
+    if (options !== null && options !== undefined && (typeof options !== 'object' || Array.isArray(options))) {
+      throw new TypeError(`zop-engine: createZop takes an object of options ({ memory }), not ${describe(options)}`);
+    }
     const maximum = maximumPages((options ?? {}).memory);
     const module = await compiledModule();
     const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });

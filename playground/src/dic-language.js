@@ -81,6 +81,8 @@ export const dicParser = {
   copyState,
   token,
   blankLine,
+  // A comment is a line that begins with '#' (the editor's comment toggling writes "# ").
+  languageData: { commentTokens: { line: "#" } },
   tokenTable: {
     header: t.processingInstruction,
     comment: t.lineComment,
@@ -102,7 +104,7 @@ export const dicLanguage = StreamLanguage.define(dicParser);
 export const dicHighlight = syntaxHighlighting(
   HighlightStyle.define([
     { tag: t.processingInstruction, color: "var(--hl-header)", fontWeight: "bold" },
-    { tag: t.lineComment, color: "var(--hl-comment)", fontStyle: "italic" },
+    { tag: t.lineComment, color: "var(--hl-comment)" },
     { tag: t.comment, color: "var(--hl-ignored)", textDecoration: "line-through" },
     { tag: t.definition(t.variableName), color: "var(--hl-tag)", fontWeight: "bold" },
     { tag: t.definition(t.constant(t.variableName)), color: "var(--hl-fixed)", fontWeight: "bold" },

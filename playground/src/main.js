@@ -2,20 +2,23 @@
 // (problems, maxims with their derivations, figures), all made in the page by the engine's
 // WebAssembly module. The page sends nothing anywhere; a link to share holds the whole
 // state in its fragment.
-import { EditorState, Compartment, Annotation } from "@codemirror/state";
+import { EditorState, Compartment, Annotation, StateField, StateEffect, Transaction } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { setDiagnostics, lintGutter } from "@codemirror/lint";
-import { createZop } from "zop-engine";
+import { search, searchKeymap, highlightSelectionMatches } from "@codemirror/search";
+import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
 import { dicLanguage, dicHighlight } from "./dic-language.js";
 import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
-import { encodeState, decodeState } from "./share.js";
-import { keeper } from "./instance.js";
 import { Lane } from "./lane.js";
+import { keep, kept, forget, keptAtMost } from "./storage.js";
+import { shownCharacters } from "./maxims.js";
+import { listed } from "./listing.js";
+import { said } from "./words.js";
 
 const $ = (id) => document.getElementById(id);
 // ms after the last keystroke before the dictionary is looked at again: the engine works
@@ -28,32 +31,83 @@ const jobLimit = 10000;
 const patience = 500;
 const placesShown = 8;  // of a notice's places, the first ones; the rest are counted
 
+// Bytes of a dictionary file over which the page asks before opening it: up to them
+// typing takes the page's thread less than 50 ms a keystroke (bench/playground.sh
+// measures it), past them that is not known.
+const largeFile = 10 * 1024 * 1024;
+// Characters of a link that browsers and chat tools carry whole.
+const longestLink = 8000;
+
 let view = null;
 // The file the text came from: its name, encoding, line end, and what open said of it;
 // bytes, while the author has not changed its text, are the file's own for the engine,
-// where the text holds characters the file did not (bytes that are no character).
-let source = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [],
-               bytes: null, label: "kakugen.dic · Shift_JIS", changed: false };
+// where the text holds characters the file did not (bytes that are no character);
+// saved: the text is the file's, or has been saved to one since it changed.
+const sampleSource = { name: "kakugen.dic", encoding: "shift_jis", eol: "\r\n", exact: true, problems: [],
+                       opened: [], openedUnlisted: [], bytes: null, label: "kakugen.dic · Shift_JIS", changed: false, saved: true };
+let source = sampleSource;
 let timer = 0;
 let updates = 0;
 let generation = 0;  // of the text: work for an older one is dropped
+let shownOfAKind = 200;  // problems of a kind listed; "show more" raises it
+let lastSample = null;  // the runs shown, with the options they were made with
+let pinned = null;  // the sample pinned, to compare the next ones with: { maxims, seed, count, start }
 
-// Open and save run in the page on an instance of their own, which nothing else uses;
-// the checks, figures and samples run in two workers (the check never waits for a
-// sample), each with its own instance.
-const files = keeper(createZop);
+// The checks, figures and samples run in two workers (the check never waits for a
+// sample), opening, saving and sharing in a third, each with its own instance.
 const workerUrl = new URL("worker.js", import.meta.url);
 const current = (g) => g === generation;
 const checker = new Lane(workerUrl, jobLimit, current);
 const sampler = new Lane(workerUrl, jobLimit, current);
+const files = new Lane(workerUrl, 6 * jobLimit, () => true);
+const fileJob = (kind, data) => files.run({ kind, data, generation: 0 });
 // What the editor does to its text on the page's behalf, not the author's.
 const loading = Annotation.define();
 const darkness = new Compartment();
 const dark = window.matchMedia("(prefers-color-scheme: dark)");
 
+// The text as the engine reads it, made once for each state of the editor's text.
+let made = { doc: null, eol: "", text: "" };
 function text() {
-  return view.state.doc.toJSON().join(source.eol);
+  const doc = view.state.doc;
+  if (made.doc !== doc || made.eol !== source.eol) made = { doc, eol: source.eol, text: doc.toJSON().join(source.eol) };
+  return made.text;
 }
+
+// The source lives in the editor's state, so that undo after an open brings back the
+// file's name, encoding and line end with its text.
+const setSource = StateEffect.define();
+
+// Whether the transaction pastes over the whole text: a new text of no file.
+function pastedOver(tr) {
+  if (!tr.isUserEvent("input.paste") || tr.startState.doc.length === 0) return false;
+  let whole = false;
+  tr.changes.iterChangedRanges((fromA, toA) => {
+    if (fromA === 0 && toA === tr.startState.doc.length) whole = true;
+  });
+  return whole;
+}
+
+const pastedSource = () => ({ name: "dictionary.dic", encoding: "utf-8", eol: "\n", exact: true, problems: [],
+                              opened: [], openedUnlisted: [], bytes: null, label: "pasted text, not saved", changed: false, saved: false });
+
+const sourceField = StateField.define({
+  create: () => sampleSource,
+  update(value, tr) {
+    for (const e of tr.effects) if (e.is(setSource)) return e.value;
+    if (!tr.docChanged || tr.annotation(loading)) return value;
+    if (pastedOver(tr)) return pastedSource();
+    // An edit of the author's: the text is no longer the file's.
+    if (value.changed && !value.bytes && !value.saved) return value;
+    return { ...value, changed: true, bytes: null, saved: false };
+  },
+});
+
+// Undo and redo bring back the source that a transaction replaced.
+const sourceHistory = invertedEffects.of((tr) => {
+  const before = tr.startState.field(sourceField);
+  return before === tr.state.field(sourceField) ? [] : [setSource.of(before)];
+});
 
 // ---- the editor ----------------------------------------------------------------------
 
@@ -96,35 +150,73 @@ function goToLine(line) {
   view.focus();
 }
 
-function setText(t) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t },
-                  annotations: loading.of(true) });
+// Characters put into the editor in one task: a longer text goes in piece by piece, each
+// in a task of its own, so that the page never stops for the whole of it.
+const piece = 1 << 18;
+
+// Where the piece of t from at ends: after a line break (so that a CR LF is never cut).
+function pieceEnd(t, at) {
+  if (at + piece >= t.length) return t.length;
+  const lf = t.indexOf("\n", at + piece);
+  return lf < 0 ? t.length : lf + 1;
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Puts t in place of [from, to) of the text, the first piece in the transaction of first
+// (its effects and annotations), the rest after it, at the end of what is put in so far.
+// The pieces make one event of the history: undo takes them back together.
+async function putText(t, from, to, first) {
+  let end = pieceEnd(t, 0);
+  view.dispatch({ changes: { from, to, insert: t.slice(0, end) }, ...first });
+  const quiet = (first.annotations ?? []).filter((a) => a.type === Transaction.addToHistory);
+  for (let at = from + end; end < t.length; ) {
+    await nextTask();
+    const next = pieceEnd(t, end);
+    view.dispatch({ changes: { from: at, insert: t.slice(end, next) },
+                    annotations: [loading.of(true), ...quiet] });
+    at += next - end;
+    end = next;
+  }
+}
+
+// Replaces the text with t, of the file next (a source): in the history (undo brings the
+// text before back, with its file) unless quietly.
+function setText(t, next, quietly = false) {
+  // An undo takes back the whole replacement, and nothing of the typing before it.
+  const annotations = [loading.of(true), isolateHistory.of("before")];
+  if (quietly) annotations.push(Transaction.addToHistory.of(false));
+  return putText(t, 0, view.state.doc.length, { effects: setSource.of(next), annotations });
+}
+
+// A paste of a long text goes in piece by piece, as an open does.
+function pasteLong(event, v) {
+  const t = event.clipboardData?.getData("text/plain");
+  if (!t || t.length <= piece) return false;
+  event.preventDefault();
+  const { from, to } = v.state.selection.main;
+  putText(t, from, to, { annotations: [Transaction.userEvent.of("input.paste"), isolateHistory.of("before")],
+                         scrollIntoView: true });
+  return true;
+}
+
+// The source as it is now, changed in what next says (a save, say), outside the history.
+function updateSource(next) {
+  view.dispatch({ effects: setSource.of({ ...source, ...next }),
+                  annotations: Transaction.addToHistory.of(false) });
 }
 
 function showLabel() {
   $("file-name").textContent = source.changed ? `${source.label} · edited` : source.label;
 }
 
-// An edit of the author's: the text is no longer the file's, and a paste over the whole
-// text is a new text of no file.
-function authorChanged(u) {
-  const replaced = u.transactions.some((tr) => {
-    if (!tr.isUserEvent("input.paste") || tr.startState.doc.length === 0) return false;
-    let whole = false;
-    tr.changes.iterChangedRanges((fromA, toA) => {
-      if (fromA === 0 && toA === tr.startState.doc.length) whole = true;
-    });
-    return whole;
-  });
-  if (replaced) {
-    source = { name: "dictionary.dic", encoding: "utf-8", eol: "\n", exact: true, problems: [],
-               bytes: null, label: "pasted text, not saved", changed: false };
-  } else {
-    source.changed = true;
-    source.bytes = null;
-  }
-  $("hint").hidden = true;
+// The source of the text has changed (an edit, an open, an undo of either): the label
+// says so, and a notice about the bytes of another file goes.
+function sourceChanged() {
   showLabel();
+  const box = $("notice");
+  if (!box.hidden && box.about && box.about !== source.bytesOf) box.hidden = true;
+  keepSoon();
 }
 
 const editorTheme = EditorView.theme({
@@ -153,17 +245,131 @@ function makeEditor(parent) {
         dicHighlight,
         editorTheme,
         darkness.of(EditorView.darkTheme.of(dark.matches)),
-        keymap.of([...defaultKeymap, ...historyKeymap]),
+        // Ctrl-F (Cmd-F) opens the search panel, Ctrl-/ comments lines and uncomments them.
+        search({ top: true }),
+        highlightSelectionMatches(),
+        // After '$', the names of the tags (the language server's completion, in the
+        // module); F12 or Ctrl-click on a reference goes to its tag line.
+        autocompletion({ override: [completeNames], activateOnTyping: true }),
+        keymap.of([{ key: "F12", run: () => { goToDefinition(view.state.selection.main.head); return true; } },
+                   { key: "F2", run: () => { askRename(view.state.selection.main.head); return true; } },
+                   { key: "Mod-.", run: () => { offerFixes(view.state.selection.main); return true; } },
+                   ...completionKeymap, ...searchKeymap, ...defaultKeymap, ...historyKeymap]),
+        EditorView.domEventHandlers({
+          mousedown: (e, v) => {
+            if (!(e.ctrlKey || e.metaKey)) return false;
+            const at = v.posAtCoords({ x: e.clientX, y: e.clientY });
+            if (at === null) return false;
+            e.preventDefault();
+            goToDefinition(at);
+            return true;
+          },
+        }),
         EditorView.lineWrapping,
-        EditorView.contentAttributes.of({ "aria-label": "dictionary text" }),
+        EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
+        sourceField,
+        sourceHistory,
+        EditorView.domEventHandlers({ paste: pasteLong }),
         EditorView.updateListener.of((u) => {
-          if (!u.docChanged) return;
-          if (!u.transactions.some((tr) => tr.annotation(loading))) authorChanged(u);
-          schedule();
+          const before = source;
+          source = u.state.field(sourceField);
+          if (u.docChanged && !u.transactions.some((tr) => tr.annotation(loading))) {
+            holdKeeping = false;
+            $("hint").hidden = true;
+          }
+          if (source !== before) sourceChanged();
+          if (u.docChanged) {
+            schedule();
+            keepSoon();
+          }
         }),
       ],
     }),
   });
+}
+
+// ---- the editing help of the language server's features --------------------------------
+
+// The help runs in the worker of files, on the text as the editor holds it (its line
+// ends "\n"), so that its indexes are the editor's.
+const helpJob = (kind, at) => files.run({ kind, data: view.state.doc.toString(), options: at, generation: 0 });
+
+async function completeNames(context) {
+  const before = context.matchBefore(/\$[A-Za-z0-9_]*/);
+  if (!before) return null;
+  const found = await helpJob("completions", context.pos);
+  if (found === Lane.dropped || context.aborted || found.items.length === 0) return null;
+  return { from: found.from, to: found.to,
+           options: found.items.map((i) => ({ label: i.name, detail: i.detail, type: "variable" })),
+           validFor: /^[A-Za-z0-9_]*$/ };
+}
+
+async function goToDefinition(at) {
+  const found = await helpJob("definition", at);
+  if (found && found !== Lane.dropped) goTo(found.from, found.to);
+}
+
+// Replaces the text as the edits say (indexes of the text as the editor holds it).
+function applyEdits(edits) {
+  view.dispatch({ changes: edits.map((e) => ({ from: e.from, to: e.to, insert: e.text })),
+                  userEvent: "input", scrollIntoView: true });
+  view.focus();
+}
+
+// F2: a new name for the tag at the place, asked for in the notice; the rename is the
+// language server's, or its refusal is said.
+function askRename(at) {
+  const doc = view.state.doc.toString();
+  showNotice("warning", said.renameAsk, [], [["Rename", () => rename(), "rename"]], "rename-ask");
+  const field = el("input");
+  field.dataset.testid = "rename-name";
+  field.setAttribute("aria-label", said.renameAsk);
+  field.addEventListener("keydown", (e) => { if (e.key === "Enter") rename(); });
+  $("notice").append(field);
+  field.focus();
+  async function rename() {
+    const r = await files.run({ kind: "rename", data: doc, options: { at, name: field.value.trim() }, generation: 0 });
+    if (r === Lane.dropped) return;
+    if (view.state.doc.toString() !== doc) return closeNotice();
+    if (r.refusal) {
+      showNotice("error", said.renameRefused(r.refusal), [], [], "rename-refused");
+      return;
+    }
+    closeNotice();
+    applyEdits(r.edits);
+  }
+}
+
+// Ctrl-.: the language server's fixes of the problems at the selection, one button each.
+async function offerFixes(range) {
+  const doc = view.state.doc.toString();
+  const fixes = await files.run({ kind: "quickFixes", data: doc, options: { from: range.from, to: range.to }, generation: 0 });
+  if (fixes === Lane.dropped || view.state.doc.toString() !== doc) return;
+  if (fixes.length === 0) {
+    showNotice("warning", said.noFixes, [], [], "fixes");
+    return;
+  }
+  showNotice("warning", said.fixes, [],
+             fixes.map((f, i) => [f.title, () => { closeNotice(); applyEdits(f.edits); }, `fix-${i}`]), "fixes");
+}
+
+// The outline: each tag line, a click goes there; at most outlineShown, then a count.
+const outlineShown = 500;
+async function showOutline() {
+  const list = $("outline");
+  const symbols = await helpJob("outline");
+  if (symbols === Lane.dropped) return;
+  list.replaceChildren(...symbols.slice(0, outlineShown).map((s) => {
+    const li = el("li");
+    li.dataset.testid = "outline-tag";
+    const b = el("button", "problem-link");
+    b.type = "button";
+    b.append(el("span", "tag-name", `${s.kind}${s.name}`), el("span", "place", s.detail));
+    b.addEventListener("click", () => goTo(s.nameFrom, s.nameTo));
+    li.append(b);
+    return li;
+  }));
+  if (symbols.length > outlineShown) list.append(el("li", "more", said.moreTags(symbols.length - outlineShown)));
 }
 
 // ---- what the workbench says ---------------------------------------------------------
@@ -197,34 +403,68 @@ function explained(p) {
   return { ...p, message: "bytes of the file that are no character (shown as \uFFFD): the library reads the text once they are replaced" };
 }
 
-function showProblems(found) {
-  const problems = found.map(explained);
+// The problems listed and underlined: at most shownOfAKind of a kind, and for each kind
+// with more one row (and one underline, where the first left out is) that counts them.
+const rowsATask = 200;
+
+async function showProblems(found) {
+  const problems = found.problems.map(explained);
+  const unlisted = found.unlisted.map((u) => ({ ...u, problem: explained(u.problem) }));
   const diagnostics = problems.map((p) => ({
     ...span(p), severity: p.severity, message: p.message, source: "zopdic check",
   }));
-  view.dispatch(setDiagnostics(view.state, diagnostics));
+  const counted = unlisted.map((u) => ({
+    ...span(u.problem), severity: u.problem.severity, source: "zopdic check",
+    message: said.unlisted(u.hidden, u.problem),
+  }));
+  view.dispatch(setDiagnostics(view.state, [...diagnostics, ...counted]));
   const list = $("problems");
   list.replaceChildren();
-  const errors = problems.filter((p) => p.severity === "error").length;
-  const count = (n, what) => (n === 0 ? [] : [`${n} ${what}${n === 1 ? "" : "s"}`]);
-  $("problem-count").textContent = problems.length === 0 ? "no problems"
-    : [...count(errors, "error"), ...count(problems.length - errors, "warning")].join(", ");
-  problems.forEach((p, i) => {
+  const all = (severity) => problems.filter((p) => p.severity === severity).length
+    + unlisted.filter((u) => u.problem.severity === severity).reduce((n, u) => n + u.hidden, 0);
+  const errors = all("error");
+  const warnings = all("warning");
+  const count = (n, what) => (n === 0 ? [] : [`${figure(n)} ${what}${n === 1 ? "" : "s"}`]);
+  $("problem-count").textContent = errors + warnings === 0 ? "no problems"
+    : [...count(errors, "error"), ...count(warnings, "warning")].join(", ");
+  const row = (p, s, message, testid) => {
     const li = el("li", `problem ${p.severity}`);
-    li.dataset.testid = "diagnostic";
+    li.dataset.testid = testid;
     li.dataset.line = String(p.line);
+    li.dataset.code = p.code;
     if (column(p)) li.dataset.column = String(column(p));
     const b = el("button", "problem-link");
     b.type = "button";
     b.append(el("span", "place", `line ${where(p)}`), el("span", "severity", p.severity),
-             el("span", "message", p.message));
-    b.addEventListener("click", () => {
-      const s = diagnostics[i];
-      goTo(s.from, s.to);
-    });
+             el("span", "message", message));
+    b.addEventListener("click", () => goTo(s.from, s.to));
     li.append(b);
     list.append(li);
-  });
+    return li;
+  };
+  const rows = [
+    ...problems.map((p, i) => () => row(p, diagnostics[i], p.message, "diagnostic")),
+    ...unlisted.map((u, i) => () => {
+      const li = row(u.problem, counted[i], counted[i].message, "unlisted");
+      const more = el("button", "more", said.showMore(shownOfAKind));
+      more.type = "button";
+      more.dataset.testid = "show-more";
+      more.addEventListener("click", () => {
+        shownOfAKind += 200;
+        update();
+      });
+      li.append(more);
+    }),
+  ];
+  // The rows go in so many to a task; a newer text's problems stop the rest.
+  const g = generation;
+  for (let i = 0; i < rows.length; i += rowsATask) {
+    if (i > 0) {
+      await nextTask();
+      if (g !== generation) return;
+    }
+    for (const make of rows.slice(i, i + rowsATask)) make();
+  }
 }
 
 // A field's whole number from low to high, or null (and the field marked) when it holds
@@ -245,6 +485,7 @@ function options() {
   const count = wholeNumber("count", ...countBounds);
   const seed = wholeNumber("seed", ...seedBounds);
   const start = $("start").value.trim();
+  $("start").setAttribute("aria-invalid", "false");
   const invalid = [];
   if (count === null) invalid.push(`the count is a whole number from ${countBounds[0]} to ${countBounds[1]}, not "${$("count").value}"`);
   if (seed === null) invalid.push(`the seed is a whole number from ${seedBounds[0]} to ${seedBounds[1]}, not "${$("seed").value}"`);
@@ -255,7 +496,9 @@ function options() {
 // message where it ended its instance, or the job's own.
 function failure(e) {
   if (e.problems) {
-    return `Cannot be converted to Shift_JIS: ${e.problems.map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}`;
+    const rest = (e.problemCount ?? e.problems.length) - placesShown;
+    return `Cannot be converted to Shift_JIS: ${e.problems.slice(0, placesShown).map((p) => `line ${where(p)}: ${explained(p).message}`).join("; ")}${
+      rest > 0 ? `; and ${figure(rest)} more place${rest === 1 ? "" : "s"}` : ""}`;
   }
   if (e.status !== undefined) return `The engine stopped: ${e.message}. It starts again with the next change.`;
   if (e.runaway) return `The engine was stopped: ${e.message}. It starts again with the next change.`;
@@ -266,9 +509,35 @@ function showError(container, e) {
   container.replaceChildren(el("li", "failure", failure(e)));
 }
 
-function showSample(result) {
+// A sample that the engine refused for its start tag: the field is marked, and what is
+// wrong is said without the engine's name.
+function startRefused(e) {
+  const m = /^zop-engine: (there is no tag .*|a tag name holds .*)$/.exec(e.message ?? "");
+  if (!m) return null;
+  $("start").setAttribute("aria-invalid", "true");
+  return `No maxims: ${m[1]}.`;
+}
+
+// A maxim as zopdic sample prints it: followed by a line break unless it ends in one.
+const printed = (maxim) => (maxim.endsWith("\n") ? maxim : `${maxim}\n`);
+
+// The whole maxim of a run (a long one is kept whole in a Blob).
+const wholeMaxim = (run) => (run.whole ? run.whole.text() : Promise.resolve(run.maxim));
+
+async function copyText(t, note) {
+  try {
+    await navigator.clipboard.writeText(t);
+    note.textContent = said.copied;
+  } catch {
+    note.textContent = said.notCopied;
+  }
+}
+
+function showSample(result, opts) {
   const list = $("maxims");
   list.replaceChildren();
+  lastSample = { runs: result.runs, ...opts };
+  $("sample-actions").hidden = result.runs.length === 0;
   const messages = $("sample-messages");
   // The same message again and again (one for each maxim, say) is one line.
   const counted = [];
@@ -280,7 +549,9 @@ function showSample(result) {
   if (result.result && result.runs.length === 0) {
     list.append(el("li", "failure", `No maxims: the library does not load this dictionary (load result ${result.result})`));
   }
-  result.runs.forEach((run) => {
+  const comparing = pinned && pinned.seed === opts.seed && pinned.count === opts.count && pinned.start === opts.start;
+  showCompared(result.runs, comparing);
+  result.runs.forEach((run, i) => {
     const li = el("li", run.maxim === null ? "maxim stopped" : "maxim");
     const d = el("details");
     const s = el("summary");
@@ -296,9 +567,75 @@ function showSample(result) {
     // The first that stopped shows at once where.
     if (run.maxim === null && !list.querySelector("details[open]")) d.open = true;
     li.append(d);
+    // Against the sample pinned, with the same options: a maxim that differs from the
+    // pinned one at its place is marked, with what it was.
+    const before = comparing ? pinned.maxims[i] : undefined;
+    if (before !== undefined && before !== run.maxim) {
+      li.classList.add("changed");
+      li.dataset.changed = "1";
+      const was = el("p", "before", before === null ? "before: no maxim" : `before: ${before}`);
+      was.dataset.testid = "before";
+      li.append(was);
+    }
+    // A long maxim is shown cut, with its whole size, and copied or saved whole.
+    if (run.whole) {
+      m.dataset.cut = "1";
+      const cut = el("p", "maxim-cut");
+      cut.dataset.testid = "maxim-cut";
+      const note = el("span", "note");
+      const copy = el("button", "", "Copy");
+      copy.type = "button";
+      copy.dataset.testid = "copy-maxim";
+      copy.addEventListener("click", async () => copyText(await run.whole.text(), note));
+      const save = el("button", "", "Save");
+      save.type = "button";
+      save.dataset.testid = "save-maxim";
+      save.addEventListener("click", () => download(run.whole, `${baseName()}-maxim-${i + 1}.txt`));
+      cut.append(el("span", "", said.cutMaxim(run.size, shownCharacters)), copy, save, note);
+      li.append(cut);
+    }
     list.append(li);
   });
 }
+
+// What the comparison with the pinned sample found, above the maxims.
+function showCompared(runs, comparing) {
+  const box = $("compared");
+  box.hidden = !pinned;
+  $("pin").setAttribute("aria-pressed", String(Boolean(pinned)));
+  $("pin").textContent = pinned ? "Unpin" : "Pin";
+  if (!pinned) return;
+  if (!comparing) {
+    box.textContent = said.pinnedOtherwise(pinned);
+    return;
+  }
+  const changed = runs.filter((run, i) => pinned.maxims[i] !== run.maxim).length;
+  box.textContent = said.compared(changed, runs.length);
+}
+
+function togglePin() {
+  if (pinned) {
+    pinned = null;
+  } else if (lastSample) {
+    const { runs, seed, count, start } = lastSample;
+    pinned = { maxims: runs.map((run) => run.maxim), seed, count, start };
+  }
+  if (lastSample) update();
+}
+
+// The sample shown, whole: as zopdic sample prints it, or as JSON with what made it.
+async function sampleText() {
+  const maxims = await Promise.all(lastSample.runs.map(wholeMaxim));
+  return maxims.filter((m) => m !== null).map(printed).join("");
+}
+
+async function sampleJson() {
+  const { runs, seed, count, start } = lastSample;
+  const maxims = await Promise.all(runs.map(wholeMaxim));
+  return `${JSON.stringify({ dictionary: source.name, seed, count, start: start || "Main", maxims }, null, 2)}\n`;
+}
+
+const sampleName = (ext) => `${baseName()}-seed${lastSample.seed}-n${lastSample.count}.${ext}`;
 
 function figure(v) {
   return typeof v === "number" ? v.toLocaleString("en-US") : String(v);
@@ -354,12 +691,21 @@ async function update() {
   // The file's own bytes while the text is the file's, else the text.
   const data = source.bytes && !source.changed ? source.bytes : text();
   const opts = options();
-  const checked = await job(checker, "check", data, { name: source.name });
+  const checked = await job(checker, "checkListed", data, { name: source.name, shown: shownOfAKind });
   if (!checked) return;
   // The library reads the file's bytes as they are; what they hold that is no character
   // is named where it is, as open found it.
-  if (checked.value) showProblems(data === source.bytes ? [...source.opened, ...checked.value] : checked.value);
-  else {
+  if (checked.value) {
+    const found = checked.value;
+    if (data === source.bytes) {
+      const opened = listed(source.opened, shownOfAKind);
+      found.problems.unshift(...opened.problems);
+      found.unlisted.unshift(...opened.unlisted, ...(source.openedUnlisted ?? []));
+    }
+    const g = generation;
+    await showProblems(found);
+    if (g !== generation) return;
+  } else {
     $("problem-count").textContent = "";
     showError($("problems"), checked.error);
   }
@@ -370,18 +716,23 @@ async function update() {
 
   if (opts.invalid.length) {
     $("sample-messages").replaceChildren();
+    $("sample-actions").hidden = true;
     $("maxims").replaceChildren(...opts.invalid.map((m) => el("li", "failure", `No maxims: ${m}.`)));
   } else {
     const sampled = await job(sampler, "sample", data,
                               { count: opts.count, seed: opts.seed, start: opts.start || undefined, trace: true },
                               patience);
     if (!sampled) return;
-    if (sampled.value) showSample(sampled.value);
+    if (sampled.value) showSample(sampled.value, opts);
     else {
       $("sample-messages").replaceChildren();
-      showError($("maxims"), sampled.error);
+      $("sample-actions").hidden = true;
+      const refused = startRefused(sampled.error);
+      if (refused) $("maxims").replaceChildren(el("li", "failure", refused));
+      else showError($("maxims"), sampled.error);
     }
   }
+  if ($("outline-section").open) await showOutline();
   updates += 1;
   document.body.dataset.updates = String(updates);
 }
@@ -390,13 +741,16 @@ async function update() {
 
 // A notice above the editor: Close first, then its other actions, its title, and the
 // first of its places (a click goes there) with a count of the others. The box is of a
-// bounded height, so that the editor keeps its room.
-function showNotice(kind, title, places = [], actions = [], testid = "notice") {
+// bounded height, so that the editor keeps its room. about: the file (a source's bytesOf)
+// whose bytes the notice is about, for it to go when the text is no longer that file's.
+function showNotice(kind, title, places = [], actions = [], testid = "notice", about = null,
+                    total = places.length) {
   const box = $("notice");
   box.replaceChildren();
   box.dataset.testid = testid;
   box.className = `notice ${kind}`;
   box.hidden = false;
+  box.about = about;
   const row = el("p", "actions");
   for (const [label, act, id] of [["Close", () => { box.hidden = true; }, "close-notice"], ...actions]) {
     const b = el("button", "", label);
@@ -421,37 +775,80 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice") {
       ul.append(li);
     }
     box.append(ul);
-    const rest = places.length - placesShown;
+    const rest = total - placesShown;
     if (rest > 0) {
-      const more = el("p", "more", `and ${rest} more place${rest === 1 ? "" : "s"} like these`);
+      const more = el("p", "more", `and ${figure(rest)} more place${rest === 1 ? "" : "s"} like these`);
       more.dataset.testid = "more-places";
       box.append(more);
     }
   }
 }
 
-// What the editor would change of the file is the module's judgement, as the language
-// server's: each CR alone, mixed line ends, and bytes that do not come back.
-async function openBytes(name, bytes) {
-  const opened = await files((zop) => zop.open(bytes));
+const closeNotice = () => { $("notice").hidden = true; };
+
+// Runs replace (an open, the sample) at once where the text is saved; else asks first.
+function unsavedFirst(what, replace) {
+  if (source.saved) {
+    replace();
+    return;
+  }
+  showNotice("warning", said.unsaved(what), [],
+             [[`${what} anyway`, () => { closeNotice(); replace(); }, "replace-anyway"],
+              ["Save .dic (Shift_JIS)", () => { closeNotice(); saveShiftJis(); }, "ask-save-sjis"],
+              ["Save as UTF-8", () => { closeNotice(); saveUtf8(); }, "ask-save-utf8"]],
+             "ask-unsaved");
+}
+
+// Shows a file that the worker opened: what the editor would change of it is the
+// module's judgement, as the language server's (each CR alone, mixed line ends, bytes
+// that do not come back). quietly: outside the history (the page's first text).
+async function showOpened(name, bytes, opened, quietly = false) {
   const { lineEnd: eol, problems } = opened;
   const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";
-  source = { name, encoding: opened.encoding, eol, exact: opened.exact, problems,
-             bytes: opened.encoding === "utf-8" || opened.exact ? null : bytes, opened: opened.problems,
-             label: `${name} · ${encoding}`, changed: false };
-  setText(opened.text);
-  showLabel();
-  if (!source.exact || problems.length) {
+  const next = { name, encoding: opened.encoding, eol, exact: opened.exact, problems, places: opened.places,
+                 bytes: opened.encoding === "utf-8" || opened.exact ? null : bytes, opened: problems,
+                 openedUnlisted: opened.unlisted, label: `${name} · ${encoding}`, changed: false, saved: true,
+                 bytesOf: {} };
+  shownOfAKind = 200;
+  await setText(opened.text, next, quietly);
+  if (!next.exact || problems.length) {
     showNotice("warning",
       `${name} (${encoding}) holds bytes that the editor cannot keep as they are; saving it changes them at these places:`,
-      problems);
+      problems, [], "notice", next.bytesOf, opened.places);
   } else {
-    $("notice").hidden = true;
+    closeNotice();
+  }
+  if (bytes.length > largeFile) {
+    showNotice("warning", said.typesSlowly(name, bytes.length), [], [], "types-slowly", next.bytesOf);
   }
 }
 
-function download(bytes, name) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+// Opens the bytes of a file: in the worker, and then, where they are no text or so many
+// that typing slows, only once the author has said so.
+async function openBytes(name, bytes, quietly = false) {
+  $("file-name").textContent = said.opening(name);
+  let opened;
+  try {
+    opened = await fileJob("open", bytes);
+  } finally {
+    showLabel();
+  }
+  if (opened === Lane.dropped) return;
+  const go = () => showOpened(name, bytes, opened, quietly);
+  if (opened.binary) {
+    showNotice("error", said.binary(name, opened.binary.message), [],
+               [["Open anyway", () => { closeNotice(); go(); }, "open-anyway"]], "open-binary");
+  } else if (bytes.length > largeFile) {
+    showNotice("warning", said.large(name, bytes.length), [],
+               [["Open anyway", () => { closeNotice(); go(); }, "open-anyway"]], "open-large");
+  } else {
+    await go();
+  }
+}
+
+function download(data, name) {
+  const blob = data instanceof Blob ? data : new Blob([data], { type: "application/octet-stream" });
+  const url = URL.createObjectURL(blob);
   const a = el("a");
   a.href = url;
   a.download = name;
@@ -473,63 +870,141 @@ function withConsent(what, substitute, save) {
     return;
   }
   showNotice("warning", `Saving ${what} changes ${source.name} at these places, where the editor could not hold its bytes as they were; ${substitute}:`,
-             source.problems, [["Save anyway", () => { $("notice").hidden = true; save(); }, "save-anyway"]]);
+             source.problems, [["Save anyway", () => { closeNotice(); save(); }, "save-anyway"]], "notice", null,
+             source.places ?? source.problems.length);
 }
 
 // What open gave as U+FFFD (bytes that are no character) is written as the geta mark,
 // Shift_JIS's own sign for a character it cannot show.
 const geta = "\u3013";
 
+// Downloads the bytes as the file name; the text is then saved.
+function saveAs(bytes, name) {
+  download(bytes, name);
+  updateSource({ saved: true });
+}
+
 async function saveShiftJis() {
   let t = text();
   if (source.problems.length) t = t.replaceAll("\uFFFD", geta);
   let output;
   try {
-    output = await files((zop) => zop.convert(t).output);
+    output = await fileJob("convert", t);
   } catch (e) {
     if (!e.problems) throw e;
     const places = e.problems.filter((p) => p.severity === "error");
-    showNotice("error", `Not saved: ${places.length === 1 ? "a character has" : `${places.length} characters have`} no Shift_JIS form. Replace ${places.length === 1 ? "it" : "them"}, or save as UTF-8:`,
-               places, [], "save-blocked");
+    const n = places.length < e.problems.length ? places.length : e.problemCount ?? places.length;
+    showNotice("error", `Not saved: ${n === 1 ? "a character has" : `${figure(n)} characters have`} no Shift_JIS form. Replace ${n === 1 ? "it" : "them"}, or save as UTF-8:`,
+               places, [], "save-blocked", null, n);
     return;
   }
-  withConsent("as Shift_JIS", `each \uFFFD is written as ${geta} (0x81 0xAC)`, () => download(output, `${baseName()}.dic`));
+  withConsent("as Shift_JIS", `each \uFFFD is written as ${geta} (0x81 0xAC)`, () => saveAs(output, `${baseName()}.dic`));
 }
 
 function saveUtf8() {
   const bytes = new TextEncoder().encode(text());
-  withConsent("as UTF-8", "each \uFFFD is written as it is, U+FFFD", () => download(bytes, `${baseName()}.txt`));
+  withConsent("as UTF-8", "each \uFFFD is written as it is, U+FFFD", () => saveAs(bytes, `${baseName()}.txt`));
+}
+
+// ---- keeping the work in the browser ----------------------------------------------------
+
+let keepTimer = 0;
+let toldTooLarge = false;
+// While the page shows a link over work that is kept, the work stays kept as it was
+// until the author changes the link's text.
+let holdKeeping = false;
+
+// The text and its source are kept at the next pause (within a second of the last change).
+function keepSoon() {
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(keepNow, 2 * pause);
+}
+
+async function keepNow() {
+  if (holdKeeping) return;
+  const t = text();
+  if (t.length > keptAtMost) {
+    await forget();
+    if (!toldTooLarge) {
+      toldTooLarge = true;
+      showNotice("warning", said.tooLargeToKeep(t.length), [], [], "not-kept");
+    }
+    return;
+  }
+  const { bytesOf, ...kept } = source;
+  try {
+    await keep({ ...kept, text: t, seed: $("seed").value, count: $("count").value,
+                 start: $("start").value, hash: location.hash });
+    document.body.dataset.kept = String(Number(document.body.dataset.kept ?? 0) + 1);
+  } catch (e) {
+    if (!toldTooLarge) {
+      toldTooLarge = true;
+      showNotice("warning", said.notKept(e?.message ?? String(e)), [], [], "not-kept");
+    }
+  }
+}
+
+// Shows a record kept: its text, its file, and the fields as they were.
+async function showKept(record) {
+  const { text: t, seed, count, start, hash, ...rest } = record;
+  $("seed").value = seed;
+  $("count").value = count;
+  $("start").value = start;
+  await setText(t, { ...rest, bytesOf: {} }, true);
+}
+
+async function loadSample() {
+  const response = await fetch("kakugen.dic");
+  await openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
 }
 
 // ---- sharing -------------------------------------------------------------------------
 
 async function share() {
   const { count, seed, start } = options();
-  const hash = await encodeState({ dic: text(), seed: seed ?? 0, count: count ?? 10, start });
-  window.history.replaceState(null, "", hash);
-  const link = $("share-link");
-  link.value = location.href;
-  link.hidden = false;
-  link.select();
+  const note = $("share-note");
+  note.textContent = said.sharing;
+  let hash;
   try {
-    await navigator.clipboard.writeText(location.href);
-    $("share-note").textContent = "link copied";
-  } catch {
-    $("share-note").textContent = "copy the link";
+    hash = await fileJob("share", { dic: text(), seed: seed ?? 0, count: count ?? 10, start });
+  } catch (e) {
+    note.textContent = "";
+    showNotice("error", `No link: ${e.message}`);
+    return;
   }
+  const href = location.href.replace(/#.*$/, "") + hash;
+  // A link longer than links travel is offered as it is, but files first; it goes in the
+  // address bar and the field only when the author takes it.
+  const take = async () => {
+    window.history.replaceState(null, "", hash);
+    const link = $("share-link");
+    link.value = location.href;
+    link.hidden = false;
+    link.select();
+    await copyText(location.href, note);
+  };
+  if (href.length > longestLink) {
+    note.textContent = "";
+    showNotice("warning", said.longLink(href.length, longestLink), [],
+               [["Save .dic (Shift_JIS)", () => { closeNotice(); saveShiftJis(); }, "long-save-sjis"],
+                ["Save as UTF-8", () => { closeNotice(); saveUtf8(); }, "long-save-utf8"],
+                ["Copy the link anyway", () => { closeNotice(); take(); }, "long-copy"]], "link-long");
+    return;
+  }
+  await take();
 }
 
-async function restore(hash) {
-  const state = await decodeState(hash);
+// Shows the state a link holds; false for a fragment that holds none, and throws for one
+// that is damaged.
+async function restore(hash, quietly = false) {
+  const state = await fileJob("follow", hash);
   if (!state) return false;
   $("seed").value = String(state.seed);
   $("count").value = String(state.count);
   $("start").value = state.start;
-  const { lineEnd: eol } = await files((zop) => zop.open(new TextEncoder().encode(state.dic)));
-  source = { name: "shared.dic", encoding: "utf-8", eol, exact: true, problems: [],
-             bytes: null, label: "from a shared link", changed: false };
-  setText(state.dic);
-  showLabel();
+  await setText(state.dic, { name: "shared.dic", encoding: "utf-8", eol: state.lineEnd, exact: true, problems: [],
+                       opened: [], openedUnlisted: [], bytes: null, label: "from a shared link", changed: false, saved: true },
+          quietly);
   return true;
 }
 
@@ -548,7 +1023,7 @@ async function start() {
   dark.addEventListener("change", () => {
     view.dispatch({ effects: darkness.reconfigure(EditorView.darkTheme.of(dark.matches)) });
   });
-  $("open").addEventListener("click", () => $("file").click());
+  $("open").addEventListener("click", () => unsavedFirst("Open", () => $("file").click()));
   $("file").addEventListener("change", async () => {
     const f = $("file").files[0];
     if (!f) return;
@@ -560,11 +1035,31 @@ async function start() {
     }
     $("file").value = "";
   });
+  $("load-sample").addEventListener("click", () => unsavedFirst("Show the sample", () => {
+    loadSample().catch((e) => showNotice("error", `The sample could not be opened: ${e.message}`));
+  }));
   $("save-sjis").addEventListener("click", saveShiftJis);
   $("save-utf8").addEventListener("click", saveUtf8);
   $("share").addEventListener("click", share);
   $("new-seed").addEventListener("click", () => { newSeed(); update(); });
-  for (const id of ["count", "seed", "start"]) $(id).addEventListener("change", update);
+  $("pin").addEventListener("click", togglePin);
+  $("outline-section").addEventListener("toggle", () => { if ($("outline-section").open) showOutline(); });
+  $("copy-all").addEventListener("click", async () => copyText(await sampleText(), $("sample-note")));
+  $("download-text").addEventListener("click", async () => download(new Blob([await sampleText()]), sampleName("txt")));
+  $("download-json").addEventListener("click", async () => download(new Blob([await sampleJson()]), sampleName("json")));
+  for (const id of ["count", "seed", "start"]) {
+    $(id).addEventListener("change", () => {
+      update();
+      keepSoon();
+    });
+  }
+  // Leaving the page with changes that no file holds asks first (the text is kept in the
+  // browser as well, but the author may not come back to this browser).
+  window.addEventListener("beforeunload", (e) => {
+    if (source.saved) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
   window.addEventListener("hashchange", async () => {
     let restored = false;
     try {
@@ -574,19 +1069,31 @@ async function start() {
     }
     if (restored) await update();
   });
+  // What the page shows first: a link followed (unless the text kept is that link's,
+  // edited since), else the text kept, else the sample.
+  const record = await kept();
   let restored = false;
   let unread = false;
-  try {
-    restored = await restore(location.hash);
-  } catch {
-    unread = true;
+  if (!(record && record.hash === location.hash)) {
+    try {
+      restored = await restore(location.hash, true);
+    } catch {
+      unread = true;
+    }
   }
-  if (!restored) {
+  if (restored && record && !record.saved) {
+    holdKeeping = true;
+    showNotice("warning", said.linkOverKept(record.label), [],
+               [["Back to the kept text", () => { closeNotice(); holdKeeping = false; showKept(record); }, "back-to-kept"]],
+               "link-over-kept");
+  } else if (!restored && record) {
+    await showKept(record);
+  } else if (!restored) {
     newSeed();
     const response = await fetch("kakugen.dic");
-    await openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()));
+    await openBytes("kakugen.dic", new Uint8Array(await response.arrayBuffer()), true);
   }
-  if (unread) linkUnread("The sample dictionary is shown instead.");
+  if (unread) linkUnread(record ? "The text kept in this browser is shown instead." : "The sample dictionary is shown instead.");
   await update();
   // For tests and the screenshot: the dictionary as the page holds it.
   window.zopPlayground = { text, pause };

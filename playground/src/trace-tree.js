@@ -138,15 +138,23 @@ function renderNode(node, goToLine, open = node.ev.kind !== "load") {
     li.append(label(node, goToLine));
     return li;
   }
-  const d = el("details");
-  d.open = open;
-  const s = el("summary");
-  s.append(label(node, goToLine));
-  d.append(s);
+  // A button opens and closes the steps below a row: the row itself holds a button to
+  // its line, which a <summary> could not hold.
+  const row = el("div", "branch");
+  const toggle = el("button", "toggle");
+  toggle.type = "button";
+  toggle.setAttribute("aria-label", "the steps below");
   const ul = el("ul");
+  const show = (shown) => {
+    toggle.setAttribute("aria-expanded", String(shown));
+    toggle.textContent = shown ? "\u25BE" : "\u25B8";
+    ul.hidden = !shown;
+  };
+  toggle.addEventListener("click", () => show(ul.hidden));
+  show(open);
+  row.append(toggle, label(node, goToLine));
   for (const c of node.children) ul.append(renderNode(c, goToLine));
-  d.append(ul);
-  li.append(d);
+  li.append(row, ul);
   return li;
 }
 
@@ -158,8 +166,22 @@ export function renderTree(events, goToLine) {
   const nodes = buildTree(events).children;
   const passes = nodes.filter((n) => n.ev.kind === "pass");
   const shut = passes.length > 6 ? new Set(passes.slice(0, -2)) : new Set();
+  // The fixed tags whose prepared text the maxim's own passes took: the preparations of
+  // the others are folded, as they made nothing of this maxim.
+  const used = new Set();
+  const take = (n) => {
+    if (n.ev.kind === "word" && n.ev.prepared) used.add(n.ev.tag);
+    n.children.forEach(take);
+  };
+  passes.forEach(take);
   for (const node of nodes) {
-    ul.append(shut.has(node) ? renderNode(node, goToLine, false) : renderNode(node, goToLine));
+    const unused = node.ev.kind === "prepare" && !used.has(node.ev.tag);
+    const li = renderNode(node, goToLine, !shut.has(node) && !unused && node.ev.kind !== "load");
+    if (unused) {
+      li.dataset.unused = "1";
+      li.querySelector(".ev").append(el("span", "note", "not used in this maxim"));
+    }
+    ul.append(li);
   }
   return ul;
 }

@@ -79,6 +79,32 @@ function native(seed, count) {
 // ends in one.
 const asPrinted = (maxims) => maxims.map((m) => (m.endsWith("\n") ? m : `${m}\n`)).join("");
 
+// A dictionary of UTF-8 text of about size bytes: tags of Japanese words, each reached
+// from Main.
+function bigDictionary(size) {
+  const lines = ["#ZopDic 1.00", "*Main"];
+  const tags = [];
+  let bytes = 0;
+  for (let i = 0; bytes < size; i++) {
+    const tag = [`*T${i}`, `猫が${i}回鳴いた`, `犬は${i}度吠える`, `鳥の歌 その${i}`];
+    tags.push(...tag);
+    lines.push(`$T${i}の話`);
+    bytes += Buffer.byteLength(tag.join("\n")) + 12;
+  }
+  return [...lines, ...tags, ""].join("\n");
+}
+
+// Bytes of no text, the same at every run.
+function junkBytes(n, seed = 12345) {
+  const junk = Buffer.alloc(n);
+  let x = seed;
+  for (let i = 0; i < junk.length; i++) {
+    x = (x * 1103515245 + 12345) >>> 0;
+    junk[i] = x >>> 24;
+  }
+  return junk;
+}
+
 // The line that the editor's gutter marks as the cursor's, once it is line (or, if it
 // never comes to be, the one it marks): the editor draws a line that it scrolls to in its
 // next frames, after the click that asked for it has been handled.
@@ -154,6 +180,18 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   const last = words.at(-1).line;
   await page.click(`[data-testid=trace] .line-link[data-line="${last}"]`);
   assert.equal(await activeLine(page, last), String(last));
+  // The preparations of fixed tags that the maxim did not take are folded, the others open.
+  const preparations = await page.$$eval("[data-testid=trace] > li", (es) => es
+    .filter((li) => li.querySelector(":scope > .branch .ev-prepare, :scope > .ev-prepare"))
+    .map((li) => ({ tag: li.querySelector(".ev-prepare").dataset.tag, unused: li.dataset.unused === "1",
+                    open: !li.querySelector(":scope > ul")?.hidden })));
+  const taken = new Set(await page.$$eval("[data-testid=trace] > li > ul .ev-word[data-prepared]",
+                                          (es) => es.map((e) => e.dataset.tag)));
+  assert.ok(preparations.some((p) => p.unused), "the first maxim of seed 7 leaves fixed tags unused");
+  for (const p of preparations) {
+    assert.equal(p.unused, !taken.has(p.tag), p.tag);
+    assert.equal(p.open, !p.unused, p.tag);
+  }
   await page.close();
 });
 
@@ -164,6 +202,9 @@ it("restores the page from a shared link", async () => {
   await setField(page, "seed", 12345);
   await setField(page, "start", "Saying");
   await page.click("[data-testid=share]");
+  // The sample's link is longer than links carry: the page offers files first.
+  await page.waitForSelector("[data-testid=link-long]:not([hidden])");
+  await page.click("[data-testid=long-copy]");
   await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden);
   const link = await page.$eval("[data-testid=share-link]", (e) => e.value);
   assert.match(link, /#s=/);
@@ -202,7 +243,8 @@ it("blocks the Shift_JIS save of a file with a character Shift_JIS lacks, naming
 async function saved(page, button) {
   const dir = await mkdtemp(join(scratch, "download-"));
   const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true });
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true,
+                                                  browserContextId: page.browserContext().id });
   const done = new Promise((resolve) => cdp.on("Browser.downloadProgress", (e) => {
     if (e.state === "completed") resolve();
   }));
@@ -238,12 +280,20 @@ it("names at open each place of a file that the editor cannot hold as it is, and
   assert.match(opened[0], /^line 3:2.*CR/);
   assert.match(opened[1], /^line 4:2.*0x81/);
   await page.click("[data-testid=save-sjis]");
+  await page.waitForFunction(() => /Saving as/.test(document.querySelector("[data-testid=notice]").textContent));
   const asked = await page.$eval("[data-testid=notice]", (e) => e.textContent);
   assert.match(asked, /Saving as Shift_JIS changes odd\.dic/);
   assert.deepEqual(await places(), opened);
   // What it said is what it writes: the CR as a line end, the byte as the geta mark.
   const written = await saved(page, "save-anyway");
   assert.deepEqual([...written.bytes.subarray(21)], [...Buffer.from("a\r\nb\r\n\x82\xa0\x81\xac\r\n", "latin1")]);
+  // Opened again, its notice stays while the text is edited, and goes once a paste has
+  // replaced the whole text, which is no longer the file's.
+  await andUpdate(page, () => input.uploadFile(file));
+  await typeAtEnd(page, "x");
+  assert.equal(await page.$eval("[data-testid=notice]", (e) => e.hidden), false);
+  await andUpdate(page, () => paste(page, valid));
+  assert.equal(await page.$eval("[data-testid=notice]", (e) => e.hidden), true);
   await page.close();
 });
 
@@ -358,14 +408,8 @@ for (const [label, hash] of [
 }
 
 it("shows the first places of a binary file in a notice of bounded height, Close first", async () => {
-  const junk = Buffer.alloc(5000);
-  let x = 12345;
-  for (let i = 0; i < junk.length; i++) {
-    x = (x * 1103515245 + 12345) >>> 0;
-    junk[i] = x >>> 24;
-  }
   const file = join(scratch, "junk.dic");
-  await writeFile(file, junk);
+  await writeFile(file, junkBytes(5000));
   const page = await open();
   await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
   const box = await page.$eval("[data-testid=notice]", (n) => ({
@@ -438,6 +482,8 @@ for (const [label, id, value, said] of [
   ["a count of no number", "count", "1e3", /No maxims: the count is a whole number from 1 to 1000/],
   ["a seed above its bound", "seed", "99999999999", /No maxims: the seed is a whole number from 0 to 4294967295, not "99999999999"/],
   ["a negative seed", "seed", "-1", /No maxims: the seed is a whole number/],
+  ["a start tag that is not declared", "start", "Nope", /^No maxims: there is no tag Nope\.$/],
+  ["a start tag that is no name", "start", "a-b", /^No maxims: a tag name holds only ASCII letters/],
 ]) {
   it(`makes no maxims for ${label}, and keeps the field as it is`, async () => {
     const page = await open();
@@ -501,55 +547,354 @@ it("samples a Shift_JIS file's own bytes where some are no character, until the 
   await page.close();
 });
 
-it("keeps typing into a 1 MB dictionary free of long tasks, and shows its problems soon after the pause", async (t) => {
-  // Tags of Japanese words, each reached from Main, to 1 MB of UTF-8.
-  const lines = ["#ZopDic 1.00", "*Main"];
-  const tags = [];
-  let size = 0;
-  for (let i = 0; size < 1_000_000; i++) {
-    const tag = [`*T${i}`, `猫が${i}回鳴いた`, `犬は${i}度吠える`, `鳥の歌 その${i}`];
-    tags.push(...tag);
-    lines.push(`$T${i}の話`);
-    size += Buffer.byteLength(tag.join("\n")) + 12;
-  }
+it("keeps up with typing into a 1 MB dictionary, showing the problem of the last keystroke", async () => {
+  // Tags of Japanese words, each reached from Main, to 1 MB of UTF-8 (the benchmark
+  // bench/playground.sh times the same typing).
   const file = join(scratch, "big.txt");
-  await writeFile(file, [...lines, ...tags, ""].join("\n"));
+  await writeFile(file, bigDictionary(1_000_000));
   const page = await open();
   await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
   assert.deepEqual(await texts(page, "diagnostic"), []);
+  const big = await page.evaluate(() => window.zopPlayground.text());
+  assert.equal(big, readFileSync(file, "utf8"));
   await page.click("[data-testid=editor] .cm-content");
+  // The text went into the editor piece by piece, and one undo takes it all back.
+  for (const [key, shift, expected] of [["KeyZ", false, sampleLines.join("\r\n")], ["KeyZ", true, big]]) {
+    await page.keyboard.down("Control");
+    if (shift) await page.keyboard.down("Shift");
+    await page.keyboard.press(key);
+    if (shift) await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    assert.ok(await page.evaluate((t) => window.zopPlayground.text() === t, expected), shift ? "redo" : "undo");
+  }
   await page.keyboard.down("Control");
   await page.keyboard.press("End");
   await page.keyboard.up("Control");
-  // The typing is watched from here, once the editor has drawn the end of the text.
-  await new Promise((r) => setTimeout(r, 500));
-  await page.evaluate(() => {
-    window.longTasks = [];
-    new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration)))
-      .observe({ type: "longtask" });
-    document.addEventListener("keydown", () => { window.lastKey = performance.now(); }, true);
-    new MutationObserver(() => {
-      if (!window.shown && document.querySelector("#problems").textContent.includes("$Typoxyz")) {
-        window.shown = performance.now();
-      }
-    }).observe(document.querySelector("#problems"), { childList: true, subtree: true, characterData: true });
-  });
-  // Ten keys: seven each after the page has looked at the text of the one before, then
-  // three faster than the pause.
+  // Seven keys each after the page has looked at the text of the one before, then three
+  // faster than the pause.
   for (const [i, key] of [..."x $Typoxyz"].entries()) {
     await page.keyboard.type(key);
     await new Promise((r) => setTimeout(r, i < 7 ? 400 : 80));
   }
-  await page.waitForFunction(() => window.shown, { timeout: 10000 });
-  await new Promise((r) => setTimeout(r, 1000));
-  const { longTasks, latency } = await page.evaluate(() => ({
-    longTasks: window.longTasks, latency: window.shown - window.lastKey - window.zopPlayground.pause,
-  }));
+  await page.waitForFunction(() => document.querySelector("#problems").textContent.includes("$Typoxyz"),
+                             { timeout: 10000 });
   const problems = await texts(page, "diagnostic");
   assert.equal(problems.length, 1);
   assert.match(problems[0], /\$Typoxyz/);
-  t.diagnostic(`long tasks: ${JSON.stringify(longTasks.map(Math.round))}; problems ${Math.round(latency)} ms after the pause`);
-  assert.ok(longTasks.every((d) => d <= 50), `main-thread tasks of ${longTasks.map(Math.round).join(", ")} ms`);
-  assert.ok(latency <= 300, `the problems came ${Math.round(latency)} ms after the pause`);
+  await page.close();
+});
+
+// Waits until the page has kept its text in the browser after the action.
+async function andKept(page, action) {
+  const seen = await page.evaluate(() => Number(document.body.dataset.kept ?? 0));
+  await action();
+  await page.waitForFunction((n) => Number(document.body.dataset.kept ?? 0) > n, { timeout: 10000 }, seen);
+}
+
+it("keeps the text with its file and the fields through a reload, asking before the page is left", async () => {
+  const page = await open();
+  const dialogs = [];
+  page.on("dialog", (d) => { dialogs.push(d.type()); d.accept(); });
+  await setField(page, "seed", 42);
+  await andKept(page, () => typeAtEnd(page, "保存"));
+  const before = await page.evaluate(() => window.zopPlayground.text());
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.ready === "1", { timeout: 30000 });
+  assert.deepEqual(dialogs, ["beforeunload"]);
+  assert.equal(await page.evaluate(() => window.zopPlayground.text()), before);
+  assert.equal(await page.$eval("#file-name", (e) => e.textContent), "kakugen.dic · Shift_JIS · edited");
+  assert.equal(await page.$eval("[data-testid=seed]", (e) => e.value), "42");
+  // Kept as a Shift_JIS file with CR LF: saved so.
+  const sjis = await saved(page, "save-sjis");
+  assert.equal(sjis.name, "kakugen.dic");
+  assert.ok(sjis.bytes.equals(Buffer.concat([readFileSync(sampleDic), Buffer.from([0x95, 0xdb, 0x91, 0xb6])])));
+  // Saved to a file, the page is left without asking; and the sample comes back with Sample.
+  await page.click("[data-testid=load-sample]");
+  await page.waitForFunction((t) => window.zopPlayground.text() === t, { timeout: 10000 }, sampleLines.join("\r\n"));
+  await page.close();
+});
+
+it("asks before Open or Sample replace unsaved text; undo brings the text back with its file", async () => {
+  const file = join(scratch, "other.txt");
+  await writeFile(file, "#ZopDic 1.00\n*Main\n別の辞書\n");
+  const page = await open();
+  await typeAtEnd(page, "x");
+  const edited = await page.evaluate(() => window.zopPlayground.text());
+  for (const button of ["open", "load-sample"]) {
+    await page.click(`[data-testid=${button}]`);
+    const asked = await page.waitForSelector("[data-testid=ask-unsaved]:not([hidden])");
+    assert.match(await asked.evaluate((e) => e.textContent), /changes that no file holds/);
+    assert.equal(await page.evaluate(() => window.zopPlayground.text()), edited, button);
+    await page.click("[data-testid=close-notice]");
+  }
+  await page.click("[data-testid=open]");
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("[data-testid=replace-anyway]")]);
+  await andUpdate(page, () => chooser.accept([file]));
+  assert.equal(await page.$eval("#file-name", (e) => e.textContent), "other.txt · UTF-8");
+  await page.click("[data-testid=editor] .cm-content");
+  await andUpdate(page, async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyZ");
+    await page.keyboard.up("Control");
+  });
+  assert.equal(await page.evaluate(() => window.zopPlayground.text()), edited);
+  assert.equal(await page.$eval("#file-name", (e) => e.textContent), "kakugen.dic · Shift_JIS · edited");
+  const utf8 = await saved(page, "save-utf8");
+  assert.ok(utf8.bytes.toString().endsWith("x") && utf8.bytes.toString().includes("\r\n"), "its line ends came back");
+  await page.close();
+});
+
+it("lists at most 200 problems of a kind, counts the rest, and shows more on asking", async () => {
+  const refs = Array.from({ length: 250 }, (_, i) => `$U${i}`).join("\n");
+  const page = await open();
+  await andUpdate(page, () => paste(page, `#ZopDic 1.00\n*Main\n${refs}\n`));
+  const rows = async () => ({
+    listed: (await texts(page, "diagnostic")).length,
+    unlisted: await texts(page, "unlisted"),
+    count: (await texts(page, "problem-count"))[0],
+  });
+  const first = await rows();
+  assert.equal(first.listed, 200);
+  assert.equal(first.unlisted.length, 1);
+  assert.match(first.unlisted[0], /^line 203.*50 more warnings of the kind undeclared-tag/);
+  assert.equal(first.count, "250 warnings");
+  await andUpdate(page, () => page.click("[data-testid=show-more]"));
+  const more = await rows();
+  assert.equal(more.listed, 250);
+  assert.deepEqual(more.unlisted, []);
+  await page.close();
+});
+
+for (const [label, name, bytes, asked] of [
+  // As an image is: among its bytes many a zero.
+  ["a file of no text", "photo.png",
+   () => Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), junkBytes(300000).map((b, i) => (i % 3 ? b : 0))]),
+   /photo\.png is not a dictionary: this is no dictionary but binary data/],
+  ["a file of over 10 MB", "large.txt", () => Buffer.from(bigDictionary(10_600_000)), /large\.txt is 10\.\d MB: .*typing may be slow/],
+]) {
+  it(`asks before opening ${label}, and draws at most 200 problems of a kind once it is open`, async () => {
+    const file = join(scratch, name);
+    await writeFile(file, bytes());
+    const page = await open();
+    await (await page.$("[data-testid=open-file]")).uploadFile(file);
+    const notice = await page.waitForSelector("[data-testid^=open-]:not([hidden])");
+    assert.match(await notice.evaluate((e) => e.textContent), asked);
+    assert.equal(await page.evaluate(() => window.zopPlayground.text()), sampleLines.join("\r\n"));
+    await andUpdate(page, () => page.click("[data-testid=open-anyway]"));
+    assert.match(await page.$eval("#file-name", (e) => e.textContent), new RegExp(`^${name.replace(".", "\\.")} · `));
+    const kinds = await page.$$eval("[data-testid=diagnostic]", (es) => {
+      const n = {};
+      for (const e of es) n[`${e.dataset.code} ${e.className}`] = (n[`${e.dataset.code} ${e.className}`] ?? 0) + 1;
+      return n;
+    });
+    for (const [kind, n] of Object.entries(kinds)) assert.ok(n <= 200, `${n} rows of ${kind}`);
+    await page.close();
+  });
+}
+
+it("shows a long maxim cut, with its whole size, and saves it whole; saves the sample as text and JSON", async () => {
+  const long = "長".repeat(3000);
+  const page = await open();
+  await setField(page, "count", 2);
+  await setField(page, "seed", 9);
+  await andUpdate(page, () => paste(page, `#ZopDic 1.00\n*Main\n${"$A".repeat(30)}\n-A\n${"長".repeat(100)}\n`));
+  const [maxim] = await texts(page, "maxim");
+  assert.equal(maxim, "長".repeat(2000));
+  assert.match((await texts(page, "maxim-cut"))[0], /^3,000 characters, the first 2,000 shown/);
+  const whole = await saved(page, "save-maxim");
+  assert.equal(whole.bytes.toString(), long);
+  const sample = await saved(page, "download-text");
+  assert.equal(sample.name, "dictionary-seed9-n2.txt");
+  assert.equal(sample.bytes.toString(), `${long}\n${long}\n`);
+  const json = JSON.parse((await saved(page, "download-json")).bytes.toString());
+  assert.deepEqual(json, { dictionary: "dictionary.dic", seed: 9, count: 2, start: "Main", maxims: [long, long] });
+  await page.close();
+});
+
+it("makes the link in the worker, and says when it is longer than links carry", async () => {
+  const page = await open();
+  // Words that do not compress: the link is far past 8,000 characters.
+  const words = Array.from(junkBytes(12000), (b, i) => `w${b.toString(16)}${i}`).join("\n");
+  await andUpdate(page, () => paste(page, `#ZopDic 1.00\n*Main\n${words}\n`));
+  await page.click("[data-testid=share]");
+  const notice = await page.waitForSelector("[data-testid=link-long]:not([hidden])");
+  assert.match(await notice.evaluate((e) => e.textContent), /The link is [\d,]+ characters long: .*past 8,000 characters/);
+  assert.equal(await page.evaluate(() => location.hash), "", "the link is not in the address bar yet");
+  const saved1 = await saved(page, "long-save-utf8");
+  assert.equal(saved1.bytes.toString(), `#ZopDic 1.00\n*Main\n${words}\n`);
+  // Taken anyway, it is the link to this page.
+  await page.click("[data-testid=share]");
+  await page.waitForSelector("[data-testid=link-long]:not([hidden])");
+  await page.click("[data-testid=long-copy]");
+  await page.waitForFunction(() => !document.querySelector("[data-testid=share-link]").hidden);
+  const link = await page.$eval("[data-testid=share-link]", (e) => e.value);
+  assert.ok(link.length > 8000);
+  const again = await open(new URL(link).hash);
+  assert.equal(await again.evaluate(() => window.zopPlayground.text()), `#ZopDic 1.00\n*Main\n${words}\n`);
+  await again.close();
+  await page.close();
+});
+
+// axe-core's rules of WCAG 2.2 A and AA, run in the page; its source comes from
+// playground/node_modules, as the test's other packages do.
+const axeSource = why ? "" : readFileSync(join(import.meta.dirname, "..", "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+for (const [label, width, height, scheme] of [
+  ["a desktop, light", 1280, 900, "light"],
+  ["a desktop, dark", 1280, 900, "dark"],
+  ["a phone, light", 390, 844, "light"],
+  ["a phone, dark", 390, 844, "dark"],
+]) {
+  it(`passes the accessibility check on ${label}`, async () => {
+    const page = await open();
+    await page.setViewport({ width, height });
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    // Problems, a notice and an opened derivation are on the page as well.
+    await typeAtEnd(page, "x $Thnig");
+    await page.click("[data-testid=maxim]");
+    await page.waitForSelector("[data-testid=trace]");
+    await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () => {
+      const r = await window.axe.run(document, {
+        runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+      });
+      return r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")})`);
+    });
+    assert.deepEqual(violations, []);
+    await page.close();
+  });
+}
+
+it("searches the text with Ctrl-F and comments a line with Ctrl-/", async () => {
+  const page = await open();
+  await typeAtEnd(page, "x $Thnig");
+  assert.equal((await texts(page, "diagnostic")).length, 1);
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyF");
+  await page.keyboard.up("Control");
+  const field = await page.waitForSelector(".cm-search input[name=search]");
+  await field.type("kakugen.dic");
+  await page.keyboard.press("Enter");
+  const line = sampleLines.findIndex((l) => l.includes("kakugen.dic")) + 1;
+  assert.equal(await activeLine(page, line), String(line));
+  await page.keyboard.press("Escape");
+  // On the last line, Ctrl-/ makes it a comment, and its problem goes.
+  await andUpdate(page, async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Slash");
+    await page.keyboard.up("Control");
+  });
+  assert.ok((await page.evaluate(() => window.zopPlayground.text())).endsWith("\r\n# x $Thnig"));
+  assert.deepEqual(await texts(page, "diagnostic"), []);
+  await page.close();
+});
+
+it("compares the sample after an edit with the one pinned, marking what changed", async () => {
+  const page = await open();
+  await setField(page, "count", 4);
+  await setField(page, "seed", 3);
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$A and $B\n*A\na1\na2\n*B\nb\n"));
+  const first = await texts(page, "maxim");
+  await andUpdate(page, () => page.click("[data-testid=pin]"));
+  assert.match((await texts(page, "compared"))[0], /^the same 4 maxims as the pinned sample/);
+  // Only the word of B changes: each maxim changes, and says what it was.
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  await andUpdate(page, async () => {
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("End");
+    await page.keyboard.type("2");
+  });
+  const after = await texts(page, "maxim");
+  assert.deepEqual(after, first.map((m) => m.replace(/ b$/, " b2")));
+  assert.match((await texts(page, "compared"))[0], /^4 of 4 maxims differ from the pinned sample/);
+  assert.deepEqual(await texts(page, "before"), first.map((m) => `before: ${m}`));
+  // Another seed is not compared; unpinned, nothing is.
+  await setField(page, "seed", 4);
+  assert.match((await texts(page, "compared"))[0], /^pinned with seed 3, count 4: set these/);
+  assert.deepEqual(await texts(page, "before"), []);
+  await andUpdate(page, () => page.click("[data-testid=pin]"));
+  assert.equal(await page.$eval("[data-testid=compared]", (e) => e.hidden), true);
+  await page.close();
+});
+
+it("completes tag names after $, goes to a tag's line with F12, and lists the tags", async () => {
+  const page = await open();
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$Ani\n+Animal\n猫\n-Food\n寿司\n"));
+  // At the end of "$Ani", on line 3: the names offered, and one taken.
+  await page.click("[data-testid=editor] .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
+  await page.keyboard.type("m");
+  const options = await page.waitForSelector(".cm-tooltip-autocomplete li");
+  assert.ok(options);
+  assert.deepEqual(await page.$$eval(".cm-tooltip-autocomplete li .cm-completionLabel", (es) => es.map((e) => e.textContent)),
+                   ["Animal"]);
+  // The editor takes no key for the list in the first 75 ms it is shown.
+  await new Promise((r) => setTimeout(r, 150));
+  await andUpdate(page, () => page.keyboard.press("Enter"));
+  assert.equal(await page.evaluate(() => window.zopPlayground.text()), "#ZopDic 1.00\n*Main\n$Animal\n+Animal\n猫\n-Food\n寿司\n");
+  // F12 on the reference: the cursor goes to the name of its tag line, line 4.
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("F12");
+  assert.equal(await activeLine(page, 4), "4");
+  await page.click("#outline-section summary");
+  await page.waitForSelector("[data-testid=outline-tag]");
+  assert.deepEqual(await texts(page, "outline-tag"),
+                   ["*Mainplain, 1 word", "+Animalfixed, 1 word", "-Foodrepeatable, 1 word"]);
+  await page.click("[data-testid=outline-tag]:nth-child(3) button");
+  assert.equal(await activeLine(page, 6), "6");
+  await page.close();
+});
+
+it("fixes a misspelt reference with Ctrl-., renames a tag with F2, and says why a rename is refused", async () => {
+  const page = await open();
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n$Animal $Anmal\n*Animal\n猫\n*Other\nx\n"));
+  const text = () => page.evaluate(() => window.zopPlayground.text());
+  const key = async (k) => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(k);
+    await page.keyboard.up("Control");
+  };
+  // On "$Anmal", at the end of line 3: its fixes, among them the nearest name.
+  await page.click("[data-testid=editor] .cm-content");
+  await key("Home");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
+  await page.keyboard.press("ArrowLeft");
+  await key("Period");
+  await page.waitForSelector("[data-testid=fixes]:not([hidden])");
+  const titles = await page.$$eval("[data-testid=fixes] button[data-testid^=fix-]", (es) => es.map((e) => e.textContent));
+  const nearest = titles.findIndex((t) => /Animal/.test(t));
+  assert.ok(nearest >= 0, titles.join("; "));
+  await andUpdate(page, () => page.click(`[data-testid=fix-${nearest}]`));
+  assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Animal $Animal\n*Animal\n猫\n*Other\nx\n");
+  assert.deepEqual((await texts(page, "diagnostic")).filter((d) => /Anmal/.test(d)), []);
+  // F2 in the first "$Animal": a name taken is refused, another renames the tag and both references.
+  for (const [name, refused] of [["Other", true], ["Beast", false]]) {
+    await page.click("[data-testid=editor] .cm-content");
+    await key("Home");
+    for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("F2");
+    const field = await page.waitForSelector("[data-testid=rename-name]");
+    await field.type(name);
+    if (refused) {
+      await page.keyboard.press("Enter");
+      const notice = await page.waitForSelector("[data-testid=rename-refused] .title");
+      assert.match(await notice.evaluate((e) => e.textContent), /^Not renamed: /);
+      await page.click("[data-testid=close-notice]");
+    } else {
+      await andUpdate(page, () => page.keyboard.press("Enter"));
+    }
+  }
+  assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Beast $Beast\n*Beast\n猫\n*Other\nx\n");
   await page.close();
 });

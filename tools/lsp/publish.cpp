@@ -22,9 +22,6 @@ void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
   zopdic::ProblemRange(*a.check, i, begin, end);
 }
 
-// Problems of one kind and severity shown in an editor's list before the rest are counted.
-constexpr uint64_t kShownInEditor = 200;
-
 // Appends one diagnostic of document d at [begin, end) of its analysis a.
 void AppendDiagnostic(std::string& out, const LspServer& s, const Document& d, const Analysis& a,
                       uint64_t begin, uint64_t end, int severity, const std::string& message,

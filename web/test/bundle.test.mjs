@@ -59,6 +59,14 @@ before(async () => {
   writeFileSync(join(app, 'dist', 'index.html'),
     '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><script type="module" src="app.js"></script>\n');
   copyFileSync(sampleDic, join(app, 'dist', 'kakugen.dic'));
+  // The same package in esbuild's default format, an IIFE: no ES module, and so no
+  // import.meta.url to find the .wasm by.
+  writeFileSync(join(app, 'iife.js'), "import { createZop } from 'zop-engine';\n" +
+    'createZop().then(() => { window.result = {}; }, (e) => { window.result = { error: String(e) }; });\n');
+  const iife = spawnSync(esbuild, ['iife.js', '--bundle', '--outdir=dist'], { cwd: app, encoding: 'utf8' });
+  assert.equal(iife.status, 0, iife.stderr);
+  writeFileSync(join(app, 'dist', 'iife.html'),
+    '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><script src="iife.js"></script>\n');
   server = await browser.serve(join(app, 'dist'));
   chromium = await browser.launch();
 });
@@ -83,4 +91,12 @@ test('a page bundled by esbuild makes the maxims of the native zopdic in Chromiu
   assert.equal(sampleText(result.sample.map((maxim) => ({ maxim }))), new TextDecoder().decode(golden.stdout));
   assert.ok(result.maxim.length > 0);
   assert.doesNotMatch(result.maxim, /\uFFFD/);
+});
+
+test("a bundle in esbuild's default format says at createZop what to do", { skip }, async () => {
+  const tab = await chromium.browser.newPage();
+  await tab.goto(`${server.url}iife.html`);
+  await tab.waitForFunction(() => window.result, { timeout: 30000 });
+  const { error } = await tab.evaluate(() => window.result);
+  assert.match(error, /^Error: zop-engine: cannot locate zop-module\.wasm: import\.meta\.url is (undefined|'').*esbuild --format=esm/);
 });

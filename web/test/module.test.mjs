@@ -112,6 +112,73 @@ test('createZop refuses a memory that is not a number of bytes within its bounds
   }
 });
 
+test('createZop refuses options that are not an object of options', { skip }, async () => {
+  for (const [label, options, shown] of [['a string', 'x', "'x'"], ['a number', 5, '5'],
+    ['an array', [], 'an Array'], ['a boolean', true, 'boolean true']]) {
+    await assert.rejects(zop.createZop(options), (e) => e instanceof TypeError &&
+      e.message === `zop-engine: createZop takes an object of options ({ memory }), not ${shown}`, label);
+  }
+  for (const options of [undefined, null, {}]) assert.ok(await zop.createZop(options));
+});
+
+test('checkListed lists at most so many problems of a kind and counts the rest', { skip }, async () => {
+  const z = await zop.createZop();
+  // 250 references to undeclared tags and 3 tags without words.
+  const refs = Array.from({ length: 250 }, (_, i) => `$U${i}`).join('\n');
+  const dic = `#ZopDic 1.00\n*Main\n${refs}\n$A$B$C\n*A\n*B\n*C\n`;
+  const all = z.check(dic);
+  for (const [label, shown, listed, hidden] of [
+    ['200, as the editors show', undefined, 200, 50], ['10', 10, 10, 240], ['all', Infinity, 250, 0]]) {
+    const r = z.checkListed(dic, shown === undefined ? {} : { shown });
+    const undeclared = r.problems.filter((p) => p.code === 'undeclared-tag');
+    assert.equal(undeclared.length, listed, label);
+    assert.deepEqual(undeclared, all.filter((p) => p.code === 'undeclared-tag').slice(0, listed), label);
+    assert.equal(r.problems.filter((p) => p.code !== 'undeclared-tag').length,
+      all.filter((p) => p.code !== 'undeclared-tag').length, label);
+    assert.deepEqual(r.unlisted.map((u) => [u.hidden, u.problem]),
+      hidden ? [[hidden, all.filter((p) => p.code === 'undeclared-tag')[listed]]] : [], label);
+  }
+  assert.throws(() => z.checkListed(dic, { shown: 0 }), RangeError);
+});
+
+test("the language server's editing help: completions, definition and outline, at string indexes", { skip }, async () => {
+  const z = await zop.createZop();
+  // A character outside the BMP and Japanese before the places: indexes, not bytes.
+  const text = '#ZopDic 1.00\n# 😀 猫\n*Main\n猫 $Ani and $Food\n+Animal\nneko\n-Food\nsushi\nramen\n';
+  const at = text.indexOf('$Ani') + 4;
+  const c = z.completions(text, at);
+  assert.equal(text.slice(c.from, c.to), 'Ani');
+  assert.deepEqual(c.items.map((i) => i.name).sort(), ['Animal', 'Food', 'Main']);
+  assert.equal(z.completions(text, text.indexOf('neko')).items.length, 0, 'in a word, no reference');
+  const d = z.definition(text, text.indexOf('$Food') + 2);
+  assert.equal(text.slice(d.from, d.to), 'Food');
+  assert.equal(d.from, text.indexOf('-Food') + 1);
+  assert.equal(z.definition(text, text.indexOf('sushi')), null);
+  const outline = z.outline(text);
+  assert.deepEqual(outline.map((s) => [s.name, s.kind, text.slice(s.nameFrom, s.nameTo)]),
+    [['Main', '*', 'Main'], ['Animal', '+', 'Animal'], ['Food', '-', 'Food']]);
+  assert.ok(text.slice(outline[2].from, outline[2].to).startsWith('-Food\nsushi'));
+  assert.match(outline[2].detail, /2 words/);
+  assert.throws(() => z.outline(new Uint8Array(1)), TypeError);
+  assert.throws(() => z.completions(text, text.length + 1), RangeError);
+});
+
+test("the language server's rename with its refusals, and its quick fixes", { skip }, async () => {
+  const z = await zop.createZop();
+  const text = '#ZopDic 1.00\n*Main\n猫 $Animal と $Animal\n*Animal\nneko\n*Other\n$Anmal\n';
+  const apply = (t, edits) => [...edits].reverse().reduce((s, e) => s.slice(0, e.from) + e.text + s.slice(e.to), t);
+  const renamed = z.rename(text, text.indexOf('$Animal') + 3, 'Beast');
+  assert.equal(apply(text, renamed.edits), text.replaceAll('$Animal', '$Beast').replace('*Animal', '*Beast'));
+  for (const [label, name] of [['a name taken', 'Other'], ['no name', 'a-b']]) {
+    assert.equal(typeof z.rename(text, text.indexOf('*Animal') + 2, name).refusal, 'string', label);
+  }
+  const at = text.indexOf('$Anmal');
+  const fixes = z.quickFixes(text, at, at + 6);
+  const nearest = fixes.find((f) => f.preferred);
+  assert.ok(nearest, fixes.map((f) => f.title).join('; '));
+  assert.equal(apply(text, nearest.edits), text.replace('$Anmal', '$Animal'));
+});
+
 test('a call given no dictionary throws a TypeError and leaves the instance as it was', { skip }, async () => {
   const z = await zop.createZop();
   z.load('#ZopDic 1.00\n*Main\nkept\n');
