@@ -8,6 +8,7 @@ import sys
 import threading
 from pathlib import Path
 
+import _ctypes
 import pytest
 
 import zop
@@ -161,13 +162,14 @@ def test_threads_share_one_dictionary_and_never_see_a_torn_maxim(write_dic):
 
 
 def test_a_missing_library_is_an_import_error_that_names_what_it_tried():
-    # The system's loader is made to find no libzop.so.1, whatever is installed.
+    # No library of that name opens, wherever it is installed: the loader's name, the
+    # install prefixes' and the multiarch folder's.
     code = """
-import ctypes
+import ctypes, os
 real = ctypes.CDLL
 def cdll(name, *args, **kwargs):
-    if name == "libzop.so.1":
-        raise OSError("libzop.so.1: cannot open shared object file")
+    if os.path.basename(name) == "libzop.so.1":
+        raise OSError(name + ": cannot open shared object file")
     return real(name, *args, **kwargs)
 ctypes.CDLL = cdll
 try:
@@ -175,6 +177,25 @@ try:
 except ImportError as error:
     print(error)
 """
-    child = run_python(code, ZOP_LIBRARY="/nonexistent/libzop.so.1")
+    env = {k: v for k, v in os.environ.items() if k != "ZOP_LIBRARY"}
+    package_dir = str(Path(zop.__file__).resolve().parent.parent)
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60,
+                           env={**env, "PYTHONPATH": package_dir})
     message = child.stdout.decode()
-    assert "/nonexistent/libzop.so.1" in message and "libzop.so.1 (" in message, child.stderr
+    assert "cannot load libzop.so.1; tried libzop.so.1 (" in message, child.stderr
+    assert "Install the Debian package libzop1" in message
+
+
+@pytest.mark.parametrize("label, make_path, why", [
+    ("a path that does not exist", lambda d: d / "none.so", "no such file"),
+    ("a file that is not a library", lambda d: d / "text.so", "not a library"),
+    ("a library without the functions", lambda d: Path(_ctypes.__file__), "not libzop.so.1"),
+])
+def test_a_wrong_zop_library_is_an_import_error_naming_it(label, make_path, why, tmp_path):
+    (tmp_path / "text.so").write_text("not a library\n")
+    path = str(make_path(tmp_path))
+    child = run_python("import zop", ZOP_LIBRARY=path)
+    assert child.returncode != 0
+    last = child.stderr.decode().strip().splitlines()[-1]
+    assert last.startswith("ImportError: zop: ZOP_LIBRARY=" + path + ": " + why), last
+

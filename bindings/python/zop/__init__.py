@@ -211,43 +211,61 @@ def _library_dirs() -> list[str]:
     return dirs
 
 
-def _candidates() -> list[str]:
-    """The libraries to try, in order: ZOP_LIBRARY, the name the loader resolves, then
-    the library under the usual install prefixes."""
-    names = []
-    override = _os.environ.get("ZOP_LIBRARY")
-    if override:
-        names.append(override)
-    if _sys.platform == "win32":
-        names.append("zop.dll")
-    else:
-        names.append("libzop.so.1")
-        names += [_os.path.join(d, "libzop.so.1") for d in _library_dirs()
-                  if _os.path.exists(_os.path.join(d, "libzop.so.1"))]
+def _system_candidates(soname: str) -> list[str]:
+    """The libraries to try where no variable names one: the name the loader resolves,
+    then the library under the usual install prefixes."""
+    names = [soname]
+    names += [_os.path.join(d, soname) for d in _library_dirs()
+              if _os.path.exists(_os.path.join(d, soname))]
     return names
 
 
-def _bind() -> _ctypes.CDLL:
-    tried = []
-    for name in _candidates():
+def _bind_named(variable: str, soname: str, symbol: str) -> _ctypes.CDLL:
+    """The library that the environment variable names, or the system's.
+
+    A variable that is set is taken at its word: where its path does not exist, or is not
+    a library that has the function symbol, ImportError says which and why, rather than
+    another library being bound in its place.
+    """
+    override = _os.environ.get(variable)
+    if override:
+        if not _os.path.exists(override):
+            raise ImportError(f"zop: {variable}={override}: no such file")
         try:
-            lib = _ctypes.CDLL(name)
+            lib = _ctypes.CDLL(override)
+        except OSError as error:
+            raise ImportError(f"zop: {variable}={override}: not a library ({error})") from None
+        if not hasattr(lib, symbol):
+            raise ImportError(f"zop: {variable}={override}: not {soname} (it has no {symbol})")
+        return lib
+    tried = []
+    for name in _system_candidates(soname):
+        try:
+            return _ctypes.CDLL(name)
         except OSError as error:
             tried.append(f"{name} ({error})")
-            continue
-        lib.ZOP_SetErrorMode.argtypes = [_ctypes.c_int32]
-        lib.ZOP_SetErrorMode.restype = _ctypes.c_int32
-        lib.ZOP_LoadDic.argtypes = [_ctypes.c_char_p]
-        lib.ZOP_LoadDic.restype = _ctypes.c_int32
-        # A plain pointer, not c_char_p: the text is copied while the lock is held.
-        lib.ZOP_MakeKakugen.argtypes = []
-        lib.ZOP_MakeKakugen.restype = _ctypes.c_void_p
-        return lib
-    raise ImportError(
-        "zop: cannot load the zop library; tried " + ", ".join(tried)
-        + ". Install the Debian package libzop1, or the library with 'cmake --install"
-        " build' (under /usr/local or /usr), or set ZOP_LIBRARY to the path of libzop.so.1"
-    )
+    raise ImportError(f"zop: cannot load {soname}; tried " + ", ".join(tried) + ".")
+
+
+def _bind() -> _ctypes.CDLL:
+    soname = "zop.dll" if _sys.platform == "win32" else "libzop.so.1"
+    try:
+        lib = _bind_named("ZOP_LIBRARY", soname, "ZOP_LoadDic")
+    except ImportError as error:
+        if _os.environ.get("ZOP_LIBRARY"):
+            raise
+        raise ImportError(
+            f"{error} Install the Debian package libzop1, or the library with 'cmake"
+            " --install build' (under /usr/local or /usr), or set ZOP_LIBRARY to the path"
+            f" of {soname}") from None
+    lib.ZOP_SetErrorMode.argtypes = [_ctypes.c_int32]
+    lib.ZOP_SetErrorMode.restype = _ctypes.c_int32
+    lib.ZOP_LoadDic.argtypes = [_ctypes.c_char_p]
+    lib.ZOP_LoadDic.restype = _ctypes.c_int32
+    # A plain pointer, not c_char_p: the text is copied while the lock is held.
+    lib.ZOP_MakeKakugen.argtypes = []
+    lib.ZOP_MakeKakugen.restype = _ctypes.c_void_p
+    return lib
 
 
 _lib = _bind()
