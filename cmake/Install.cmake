@@ -46,6 +46,12 @@ if(TARGET zopdic)
   install(TARGETS zopdic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   install(FILES man/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
+# The workbench's C interface for bindings (Python's), beside libzop: no link for
+# development, since no header of it is installed.
+if(TARGET zopdic_library)
+  install(TARGETS zopdic_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT runtime NAMELINK_SKIP)
+endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${CMAKE_INSTALL_DATADIR}/zop COMPONENT runtime)

@@ -1,6 +1,6 @@
 // workbench.cpp -- the workbench's C interface: the WebAssembly module's exports, over the
 // engine state and the workbench's analyses.
-#include <emscripten/emscripten.h>
+#include "capi/workbench.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "system/json.h"
 #include "text/utf8.h"
 #include "sample/events.h"
+#include "testing.h"
 #include "zop.h"
 
 namespace {
@@ -37,6 +38,20 @@ std::u16string g_units;    // a sample's maxims, as UTF-16
 std::vector<uint32_t> g_lengths;  // the length of each of them in the units
 std::string g_utf8;        // a maxim in UTF-8, on its way to the units
 constexpr uint32_t kNoMaxim = 0xFFFFFFFF;
+bool g_take = false;       // messages go to g_messages, not to standard error
+std::string g_messages;    // the messages of the last call that takes them
+
+void TakeMessage(void*, const char* message) {
+  g_messages += message;
+  g_messages += '\n';
+}
+
+// The error mode of the states the interface loads: the messages on standard error,
+// unless they are taken; and the messages of the call about to run, none so far.
+int32_t CallMode() {
+  g_messages.clear();
+  return g_take ? ZOP_ERRMODE_SILENT : ZOP_ERRMODE_STDERR;
+}
 
 // Shift_JIS text as zopdic shows it in UTF-8 (bytes that do not convert as \xHH).
 void JsonSjis(std::string& out, std::string_view sjis) {
@@ -154,14 +169,14 @@ void OnRecord(void* context, const zopdic::TraceRecord& r) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* zw_json() { return g_json.data(); }
-EMSCRIPTEN_KEEPALIVE size_t zw_json_size() { return g_json.size(); }
-EMSCRIPTEN_KEEPALIVE const char* zw_bytes() { return g_bytes.data(); }
-EMSCRIPTEN_KEEPALIVE size_t zw_bytes_size() { return g_bytes.size(); }
+ZW_EXPORT const char* zw_json() { return g_json.data(); }
+ZW_EXPORT size_t zw_json_size() { return g_json.size(); }
+ZW_EXPORT const char* zw_bytes() { return g_bytes.data(); }
+ZW_EXPORT size_t zw_bytes_size() { return g_bytes.size(); }
 
 // Shift_JIS text in UTF-8 as a UTF-8 terminal is shown it (U+FFFD where it does not
 // convert), into the bytes.
-EMSCRIPTEN_KEEPALIVE void zw_decode(const char* data, size_t size) {
+ZW_EXPORT void zw_decode(const char* data, size_t size) {
   char* text = nullptr;
   size_t length = 0;
   std::FILE* out = open_memstream(&text, &length);
@@ -173,20 +188,21 @@ EMSCRIPTEN_KEEPALIVE void zw_decode(const char* data, size_t size) {
 }
 
 // Returns the load result, or -1 when the text does not convert.
-EMSCRIPTEN_KEEPALIVE int zw_load(const char* data, size_t size, int from_utf8) {
+ZW_EXPORT int zw_load(const char* data, size_t size, int from_utf8) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
-  zop::SetErrorMode(g_state, ZOP_ERRMODE_STDERR);
+  zop::SetErrorMode(g_state, CallMode());
   return zop::LoadDic(g_state, in.bytes.data(), in.bytes.size());
 }
 
 // The next maxim (its length by zw_make_size), or null.
-EMSCRIPTEN_KEEPALIVE const char* zw_make() {
+ZW_EXPORT const char* zw_make() {
+  g_messages.clear();
   const char* text = zop::MakeKakugen(g_state);
   return text;
 }
 
-EMSCRIPTEN_KEEPALIVE int zw_make_size() {
+ZW_EXPORT int zw_make_size() {
   return g_state.result ? g_state.result->length : 0;
 }
 
@@ -261,7 +277,7 @@ bool TakeTraced(void* context, uint64_t number, const char* text, size_t length)
 // {"result":R,"runs":[{"maxim":...,"trace":[...]},...]}; without, the maxims as zopdic
 // sample shows them go one after another into the units, as UTF-16, and the length of
 // each (kNoMaxim for a run without one) into the lengths.
-EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8, double count,
+ZW_EXPORT int zw_sample(const char* data, size_t size, int from_utf8, double count,
                                    int has_seed, uint32_t seed, const char* start, int trace) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
@@ -273,7 +289,7 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   options.in_memory = true;
   options.dictionary = in.bytes;
   zop::EngineState state;
-  zop::SetErrorMode(state, ZOP_ERRMODE_STDERR);
+  zop::SetErrorMode(state, CallMode());
   SampleJson j;
   zopdic::Trace tracer;
   zopdic::Trace* t = nullptr;
@@ -297,14 +313,14 @@ EMSCRIPTEN_KEEPALIVE int zw_sample(const char* data, size_t size, int from_utf8,
   return end == zopdic::SampleEnd::kNoStartTag ? -2 : loop.load_result;
 }
 
-EMSCRIPTEN_KEEPALIVE const char16_t* zw_units() { return g_units.data(); }
-EMSCRIPTEN_KEEPALIVE size_t zw_units_size() { return g_units.size(); }
-EMSCRIPTEN_KEEPALIVE const uint32_t* zw_lengths() { return g_lengths.data(); }
-EMSCRIPTEN_KEEPALIVE size_t zw_lengths_count() { return g_lengths.size(); }
+ZW_EXPORT const char16_t* zw_units() { return g_units.data(); }
+ZW_EXPORT size_t zw_units_size() { return g_units.size(); }
+ZW_EXPORT const uint32_t* zw_lengths() { return g_lengths.data(); }
+ZW_EXPORT size_t zw_lengths_count() { return g_lengths.size(); }
 
 // check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
 // not convert is checked with a substitute in each place that does not, as check does.
-EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
+ZW_EXPORT int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
   std::string_view source(data, size);
   // Each problem's range in the text: the UTF-8 text given, or the text that the
   // Shift_JIS bytes decode to (when every byte is a character).
@@ -328,7 +344,7 @@ EMSCRIPTEN_KEEPALIVE int zw_check(const char* data, size_t size, int from_utf8, 
 }
 
 // The figures of stats as JSON: {"loadResult":N, then each figure by its key}.
-EMSCRIPTEN_KEEPALIVE int zw_stats(const char* data, size_t size, int from_utf8) {
+ZW_EXPORT int zw_stats(const char* data, size_t size, int from_utf8) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
   zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
@@ -339,13 +355,13 @@ EMSCRIPTEN_KEEPALIVE int zw_stats(const char* data, size_t size, int from_utf8) 
 }
 
 // Whether the size bytes at data are a tag name that the library can look up: 1 or 0.
-EMSCRIPTEN_KEEPALIVE int zw_is_tag_name(const char* data, size_t size) {
+ZW_EXPORT int zw_is_tag_name(const char* data, size_t size) {
   return zopdic::IsTagName(std::string_view(data, size)) ? 1 : 0;
 }
 
 // convert: the converted text into the bytes and the warnings as JSON; returns 0, or -1
 // with every problem as JSON when something does not convert.
-EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) {
+ZW_EXPORT int zw_convert(const char* data, size_t size, int to_utf8) {
   std::string_view source(data, size);
   auto direction = to_utf8 ? zopdic::Direction::kToUtf8 : zopdic::Direction::kToSjis;
   zopdic::Conversion c = zopdic::Convert(source, direction);
@@ -359,7 +375,7 @@ EMSCRIPTEN_KEEPALIVE int zw_convert(const char* data, size_t size, int to_utf8) 
 
 // A file as an editor opens it, as JSON {"encoding":..,"exact":..,"lineEnd":..,
 // "problems":[..]}, and its text in UTF-8 into the bytes.
-EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
+ZW_EXPORT int zw_open(const char* data, size_t size) {
   zopdic::OpenedFile opened = zopdic::OpenAsEditor(std::string_view(data, size));
   g_bytes = std::move(opened.text);
   g_json = std::string("{\"encoding\":") + (opened.utf8 ? "\"utf-8\"" : "\"shift_jis\"") +
@@ -370,5 +386,27 @@ EMSCRIPTEN_KEEPALIVE int zw_open(const char* data, size_t size) {
   g_json += '}';
   return 0;
 }
+
+ZW_EXPORT int zw_take_messages(int take) {
+  const bool was = g_take;
+  g_take = take != 0;
+  zop::SetReportSink(g_take ? TakeMessage : nullptr, nullptr);
+  return was ? 1 : 0;
+}
+
+ZW_EXPORT const char* zw_messages() { return g_messages.data(); }
+ZW_EXPORT size_t zw_messages_size() { return g_messages.size(); }
+
+ZW_EXPORT int zw_load_seeded(const char* data, size_t size, uint32_t seed) {
+  zop::SetErrorMode(g_state, CallMode());
+  zopdic::SampleOptions options;
+  options.has_seed = true;
+  options.seed = seed;
+  options.in_memory = true;
+  options.dictionary = std::string_view(data, size);
+  return zopdic::LoadForSample(g_state, "", options);
+}
+
+ZW_EXPORT void zw_reseed(uint32_t seed) { g_state.seed = seed; }
 
 }  // extern "C"
