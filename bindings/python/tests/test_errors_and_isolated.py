@@ -50,24 +50,21 @@ def _load_in_worker(path: str) -> None:
 
 
 def test_exceptions_cross_a_process_pool_whole(tmp_path, write_dic):
-    zop.set_error_mode(2)
-    try:
-        cases = [str(tmp_path / "none.dic"), str(write_dic(b"*Bad name\r\n"))]
-        local = []
-        for path in cases:
+    cases = [str(tmp_path / "none.dic"), str(write_dic(b"*Bad name\r\n"))]
+    local = []
+    for path in cases:
+        with pytest.raises(zop.LoadError) as raised:
+            zop.load(path)
+        local.append(raised.value)
+    with ProcessPoolExecutor(max_workers=1) as pool:
+        for path, expected in zip(cases, local):
             with pytest.raises(zop.LoadError) as raised:
-                zop.load(path)
-            local.append(raised.value)
-        with ProcessPoolExecutor(max_workers=1) as pool:
-            for path, expected in zip(cases, local):
-                with pytest.raises(zop.LoadError) as raised:
-                    pool.submit(_load_in_worker, path).result(timeout=60)
-                got = raised.value
-                assert type(got) is type(expected) and str(got) == str(expected)
-                assert (got.path, got.result) == (expected.path, expected.result)
-                assert getattr(got, "errno", None) == getattr(expected, "errno", None)
-    finally:
-        zop.set_error_mode(1)
+                pool.submit(_load_in_worker, path).result(timeout=60)
+            got = raised.value
+            assert type(got) is type(expected) and str(got) == str(expected)
+            assert (got.path, got.result) == (expected.path, expected.result)
+            assert getattr(got, "errno", None) == getattr(expected, "errno", None)
+            assert got.messages == expected.messages
     ended = pickle.loads(pickle.dumps(zop.EngineEnded("realloc: Cannot allocate memory", 1)))
     assert (str(ended), ended.message, ended.status) == (
         "realloc: Cannot allocate memory", "realloc: Cannot allocate memory", 1)
@@ -86,8 +83,9 @@ def test_an_isolated_dictionary_makes_maxims_in_a_child(write_dic, capfd):
         assert isinstance(dic.make_bytes(), bytes)
     capfd.readouterr()
     with zop.Isolated(write_dic(b"*Main\r\n$Nobody\r\n")) as dic:
-        assert dic.make() == ""
-    assert "Nobody" in capfd.readouterr().err  # the library's message, passed on
+        with pytest.warns(zop.LibraryWarning, match="Nobody"):  # as text, not bytes
+            assert dic.make() == ""
+    assert capfd.readouterr().err == ""
 
 
 def test_an_isolated_load_that_fails_raises_as_load_does(tmp_path):

@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import threading
+import warnings
 from pathlib import Path
 
 import _ctypes
@@ -37,12 +38,8 @@ def test_a_failed_load_raises_its_result_and_leaves_nothing_loaded(label, make_p
     path = make_path(write_dic)
     if error is zop.BadHeader:
         path.write_bytes(b"#ZopDic 1.0\r\n*Main\r\nx\r\n")
-    zop.set_error_mode(2)
-    try:
-        with pytest.raises(error) as raised:
-            zop.load(path)
-    finally:
-        zop.set_error_mode(1)
+    with pytest.raises(error) as raised:
+        zop.load(path)
     assert isinstance(raised.value, zop.LoadError)
     assert raised.value.result == result
     assert zop.make() is None and zop.make_bytes() is None
@@ -96,12 +93,8 @@ SINGLE_MAXIMS = [
 def test_make_bytes_gives_what_kakugen_prints(label, body, expected, write_dic):
     path = write_dic(body)
     printed = subprocess.run([KAKUGEN, str(path)], capture_output=True, timeout=30).stdout
-    zop.set_error_mode(2)
-    try:
-        zop.load(path)
-        assert zop.make_bytes() == printed == expected
-    finally:
-        zop.set_error_mode(1)
+    zop.load(path)
+    assert zop.make_bytes() == printed == expected
 
 
 @pytest.mark.parametrize("form", [str, os.fsencode, Path])
@@ -118,21 +111,27 @@ def test_a_path_with_a_null_byte_is_refused():
 
 
 def test_error_modes(write_dic, capfd):
-    no_main = write_dic(b"*Other\r\nx\r\n")
+    zop.load(write_dic(b"*Other\r\nx\r\n"))
     capfd.readouterr()
-    zop.load(no_main)
-    assert zop.make() == ""
-    # Mode 1, the package's: the library's message for the missing Main on standard error.
-    assert "Main" in capfd.readouterr().err
-    assert zop.set_error_mode(2) == 2
-    zop.make()
+    # Mode 2, the package's: the message for the missing Main is a warning, as text, and
+    # nothing reaches standard error.
+    with pytest.warns(zop.LibraryWarning, match="Main"):
+        assert zop.make() == ""
     assert capfd.readouterr().err == ""
     assert zop.set_error_mode(-1) == 2  # reads the mode
-    with pytest.raises(ValueError):
-        zop.set_error_mode(0)
-    assert zop.set_error_mode(-1) == 2
-    assert zop.set_error_mode(0, dialog=True) == 0
+    # Mode 1, the library's own: its Shift_JIS line on standard error, and no warning.
     assert zop.set_error_mode(1) == 1
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            assert zop.make() == ""
+        assert "Main".encode() in capfd.readouterr().err.encode("utf-8", "surrogateescape")
+        with pytest.raises(ValueError):
+            zop.set_error_mode(0)
+        assert zop.set_error_mode(-1) == 1
+        assert zop.set_error_mode(0, dialog=True) == 0
+    finally:
+        assert zop.set_error_mode(2) == 2
 
 
 def test_threads_share_one_dictionary_and_never_see_a_torn_maxim(write_dic):

@@ -30,24 +30,42 @@ import os as _os
 import sys as _sys
 import sysconfig as _sysconfig
 import threading as _threading
+import warnings as _warnings
 from typing import Optional as _Optional
+from typing import Sequence as _Sequence
 from typing import Union as _Union
 
+from . import _workbench
+from ._workbench import Conversion, ConvertError, Position, Problem, Stats
+
 __all__ = [
+    "ERRMODE_DIALOG",
+    "ERRMODE_SILENT",
+    "ERRMODE_STDERR",
     "BadHeader",
+    "Conversion",
+    "ConvertError",
     "BadTag",
     "EngineEnded",
     "IsADirectory",
     "Isolated",
+    "LibraryWarning",
     "LoadError",
     "NoMemory",
     "NoPermission",
     "NotFound",
     "OpenFailed",
+    "Position",
+    "Problem",
+    "Stats",
+    "check",
+    "convert",
     "load",
     "make",
     "make_bytes",
+    "sample",
     "set_error_mode",
+    "stats",
 ]
 
 __version__ = "1.0.0"
@@ -65,19 +83,23 @@ class LoadError(Exception):
 
     result: int = 0
 
-    def __init__(self, path: _Path, result: _Optional[int] = None) -> None:
+    def __init__(self, path: _Path, result: _Optional[int] = None,
+                 messages: _Sequence[str] = ()) -> None:
         if result is not None:
             self.result = result
         self.path = path
+        self.messages = list(messages)
         super().__init__(self._message())
 
     _what = "cannot be loaded"
 
     def _message(self) -> str:
-        return f"{self.path!r}: {self._what} (load result {self.result})"
+        detail = "".join(": " + m for m in self.messages[:1])
+        more = f" (and {len(self.messages) - 1} more)" if len(self.messages) > 1 else ""
+        return f"{self.path!r}: {self._what} (load result {self.result}){detail}{more}"
 
     def __reduce__(self) -> tuple[type[LoadError], tuple[object, ...]]:
-        return (type(self), (self.path, self.result))
+        return (type(self), (self.path, self.result, self.messages))
 
 
 class OpenFailed(LoadError, OSError):
@@ -95,6 +117,7 @@ class OpenFailed(LoadError, OSError):
     def __init__(self, path: _Path, result: _Optional[int] = None,
                  errno: _Optional[int] = None, strerror: _Optional[str] = None) -> None:
         self.path = path
+        self.messages = []
         if result is not None:
             self.result = result
         if errno is None:
@@ -161,22 +184,15 @@ _OPEN_ERRORS: dict[int, type[OpenFailed]] = {
 }
 
 
-def _load_error(path: _Path, result: int) -> LoadError:
+def _load_error(path: _Path, result: int, messages: _Sequence[str] = ()) -> LoadError:
     """The exception for a failed load; for an open that failed, with the reason why."""
-    if result != 1:
-        return _ERRORS.get(result, LoadError)(path, result)
-    # The library says only that it could not open the file; opening it here again
-    # tells why. A directory opens on POSIX, so it is told apart by its type.
-    try:
-        if _os.path.isdir(path):
-            raise IsADirectoryError(_errno.EISDIR, _os.strerror(_errno.EISDIR))
-        with open(path, "rb"):
-            pass
-    except OSError as error:
-        if error.errno is not None:
-            cls = _OPEN_ERRORS.get(error.errno, OpenFailed)
-            return cls(path, 1, error.errno, _os.strerror(error.errno))
-    return OpenFailed(path, 1)
+    if result == 1:
+        try:
+            _read(path)
+        except OpenFailed as error:
+            return error
+        return OpenFailed(path, 1)
+    return _ERRORS.get(result, LoadError)(path, result, messages)
 
 
 class EngineEnded(RuntimeError):
@@ -268,31 +284,97 @@ def _bind() -> _ctypes.CDLL:
     return lib
 
 
+def _bind_workbench() -> _ctypes.CDLL:
+    try:
+        lib = _bind_named("ZOPDIC_LIBRARY", "libzopdic.so.1", "zw_load_seeded")
+    except ImportError as error:
+        if _os.environ.get("ZOPDIC_LIBRARY"):
+            raise
+        raise ImportError(
+            f"{error} Install the Debian package libzopdic1, or the libraries with 'cmake"
+            " --install build', or set ZOPDIC_LIBRARY to the path of libzopdic.so.1"
+        ) from None
+    return _workbench.declare(lib)
+
+
 _lib = _bind()
+_wb = _bind_workbench()
 _lock = _threading.Lock()
+
+
+def _new_seed() -> int:
+    return int.from_bytes(_os.urandom(4), "little")
+
+
+# The library seeds itself from the clock's millisecond at each load, so processes that
+# load at once, or a child forked after the load, would make the same maxims. The
+# package makes them through the workbench's seeded engine instead, from a seed drawn for
+# each process: here, and again in a child after a fork.
+_seed = _new_seed()
+
+
+def _reseed_after_fork() -> None:
+    global _seed, _lock
+    _lock = _threading.Lock()  # another thread may have held it at the fork
+    _seed = _new_seed()
+    _wb.zw_reseed(_seed)
+
+
+if hasattr(_os, "register_at_fork"):
+    _os.register_at_fork(after_in_child=_reseed_after_fork)
 
 with _lock:
     # A notice that waits for a key (the library's default) has nobody to answer it in
-    # a bot or a server: messages go to standard error unless the program asks otherwise.
-    _lib.ZOP_SetErrorMode(ERRMODE_STDERR)
+    # a bot or a server. The package takes the messages itself, into its exceptions and
+    # warnings, and neither library writes them on standard error unless asked.
+    _lib.ZOP_SetErrorMode(ERRMODE_SILENT)
+    _wb.zw_take_messages(1)
+_mode = ERRMODE_SILENT
+
+
+class LibraryWarning(UserWarning):
+    """A message of the library while it made a maxim: a reference to a tag that does
+    not exist, an expansion that ran past its pass limit. ``message`` is its text."""
+
+    def __init__(self, message: str) -> None:
+        self.message = message
+        super().__init__(message)
+
+    def __reduce__(self) -> tuple[type[LibraryWarning], tuple[object, ...]]:
+        return (type(self), (self.message,))
+
+
+def _warn(messages: list[str]) -> None:
+    for message in messages:
+        _warnings.warn(LibraryWarning(message), stacklevel=3)
 
 
 def set_error_mode(mode: int, *, dialog: bool = False) -> int:
-    """Sets how the library reports its messages and returns the mode in force after.
+    """Sets where the library's messages go and returns the mode in force after.
 
-    1 writes each message as a line on standard error (the package's default), 2 drops
-    them. 0 shows each as a blocking notice (a dialog on Windows; on Linux a prompt on
-    the controlling terminal that waits for Enter), which nobody answers in a bot or a
-    service; it is refused with ValueError unless asked for with ``dialog=True``. Any
-    other number changes nothing, so ``set_error_mode(-1)`` reads the mode.
+    2 (the package's default) takes them: a failed load's exception carries them as
+    text (``.messages``, and the first in its ``str``), and those of ``make`` are
+    ``LibraryWarning`` warnings; nothing is written on standard error. 1 is the
+    library's own way: each message a line of Shift_JIS bytes on standard error (file
+    descriptor 2), and the exceptions without them. 0 shows each as a blocking notice of
+    libzop (a dialog on Windows; on Linux a prompt on the controlling terminal that
+    waits for Enter), which nobody answers in a bot or a service; it is refused with
+    ValueError unless asked for with ``dialog=True``, and the package's maxims, made by
+    the workbench, write theirs on standard error in it. Any other number changes
+    nothing, so ``set_error_mode(-1)`` reads the mode.
     """
+    global _mode
     if mode == ERRMODE_DIALOG and not dialog:
         raise ValueError(
             "error mode 0 waits for a key press at every message; "
             "pass dialog=True if a person will answer it"
         )
     with _lock:
-        return int(_lib.ZOP_SetErrorMode(mode))
+        if mode in (ERRMODE_DIALOG, ERRMODE_STDERR, ERRMODE_SILENT):
+            _lib.ZOP_SetErrorMode(mode)
+            _wb.zw_take_messages(1 if mode == ERRMODE_SILENT else 0)
+            _mode = mode
+        return _mode
 
 
 def _encode_path(path: _Path) -> bytes:
@@ -302,30 +384,57 @@ def _encode_path(path: _Path) -> bytes:
     return encoded
 
 
+def _read(path: _Path) -> bytes:
+    """The whole file at path, or the OpenFailed of why it cannot be read."""
+    _encode_path(path)
+    if _os.path.isdir(path):  # a directory opens on POSIX
+        raise IsADirectory(path, 1, _errno.EISDIR, _os.strerror(_errno.EISDIR))
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except OSError as error:
+        if error.errno is None:
+            raise OpenFailed(path, 1) from None
+        cls = _OPEN_ERRORS.get(error.errno, OpenFailed)
+        raise cls(path, 1, error.errno, _os.strerror(error.errno)) from None
+
+
 def load(path: _Path) -> None:
     """Loads the dictionary at path, replacing the loaded one.
 
-    A str path is encoded with the file system's encoding. Returns None when the whole
-    file was read; otherwise raises the LoadError subclass of the result (OpenFailed,
-    BadHeader, NoMemory or BadTag), after which nothing is loaded and ``make`` returns
-    None. May end the process (see the package's documentation).
+    The file is read once; its bytes are loaded as the library loads a file, and maxims
+    are made from them with this process's own seed. Returns None when the whole file
+    was read; otherwise raises the LoadError subclass of the result (OpenFailed,
+    BadHeader, NoMemory or BadTag) with the library's messages, after which nothing is
+    loaded and ``make`` returns None. May end the process (see the package's
+    documentation).
     """
-    encoded = _encode_path(path)
+    try:
+        data = _read(path)
+    except OpenFailed:
+        with _lock:  # as the library's failed load, it leaves nothing loaded
+            _wb.zw_load_seeded(b"", 0, _seed)
+        raise
     with _lock:
-        result = int(_lib.ZOP_LoadDic(encoded))
+        result = int(_wb.zw_load_seeded(data, len(data), _seed))
+        messages = _workbench.messages(_wb)
     if result != 0:
-        raise _load_error(path, result)
+        raise _ERRORS.get(result, LoadError)(path, result, messages)
 
 
 def make_bytes() -> _Optional[bytes]:
     """The next maxim as the library's Shift_JIS bytes.
 
-    Returns None when no dictionary is loaded or the expansion ran past its pass limit.
+    Returns None when no dictionary is loaded or the expansion ran past its pass limit;
+    the library's messages are ``LibraryWarning`` warnings (see ``set_error_mode``).
     May end the process (see the package's documentation).
     """
     with _lock:
-        text = _lib.ZOP_MakeKakugen()
-        return None if text is None else _ctypes.string_at(text)
+        text = _wb.zw_make()
+        maxim = None if text is None else _ctypes.string_at(text, _wb.zw_make_size())
+        messages = _workbench.messages(_wb)
+    _warn(messages)
+    return maxim
 
 
 def make() -> _Optional[str]:
@@ -337,9 +446,76 @@ def make() -> _Optional[str]:
     return None if text is None else text.decode("cp932", errors="replace")
 
 
+_Dictionary = _Union[bytes, bytearray, memoryview, str, "_os.PathLike[str]", "_os.PathLike[bytes]"]
+
+
+def _dictionary_bytes(dictionary: _Dictionary) -> bytes:
+    """A dictionary given as its bytes, or as a path (str or path object) to read."""
+    if isinstance(dictionary, (bytes, bytearray, memoryview)):
+        return bytes(dictionary)
+    return _read(dictionary)
+
+
+def sample(dictionary: _Dictionary, *, seed: int, count: int = 1,
+           start: _Optional[str] = None) -> list[_Optional[str]]:
+    """count maxims of the dictionary (its bytes, or a path) from seed, the same as
+    ``zopdic sample --seed SEED`` and the npm package's ``sample()`` give: each a str as
+    zopdic shows it (bytes that do not decode as \\xHH), None where one ran past the pass
+    limit. start names the tag to expand in place of Main. Raises the LoadError of a
+    load that failed, ValueError where start names no tag. May end the process where
+    the library would (see the package's documentation).
+    """
+    if not 0 <= seed <= 0xFFFFFFFF:
+        raise ValueError("the seed is a number from 0 to 4294967295")
+    data = _dictionary_bytes(dictionary)
+    where = dictionary if not isinstance(dictionary, (bytes, bytearray, memoryview)) else "<bytes>"
+    with _lock:
+        result = int(_wb.zw_sample(data, len(data), 0, float(max(count, 0)), 1, seed,
+                                   (start or "").encode("ascii", "replace"), 0))
+        messages = _workbench.messages(_wb)
+        maxims = _workbench.maxims(_wb)
+    if result == -2:
+        raise ValueError(f"{start!r} names no tag of the dictionary")
+    if result != 0:
+        raise _ERRORS.get(result, LoadError)(where, result, messages)
+    _warn(messages)
+    return maxims
+
+
+def check(dictionary: _Dictionary, *, name: str = "dictionary") -> list[Problem]:
+    """Every problem ``zopdic check`` finds in the dictionary (its bytes, or a path), in
+    its order; name stands for the file in their messages."""
+    data = _dictionary_bytes(dictionary)
+    with _lock:
+        _wb.zw_check(data, len(data), 0, name.encode("utf-8"))
+        return _workbench.problems(_workbench.json_result(_wb))
+
+
+def stats(dictionary: _Dictionary) -> Stats:
+    """The figures of ``zopdic stats`` for the dictionary (its bytes, or a path)."""
+    data = _dictionary_bytes(dictionary)
+    with _lock:
+        _wb.zw_stats(data, len(data), 0)
+        return Stats._from_json(_workbench.json_result(_wb))
+
+
+def convert(data: _Union[bytes, str], *, to_utf8: bool = False) -> Conversion:
+    """``zopdic convert``: UTF-8 text (a str, or its bytes) into Shift_JIS bytes, or with
+    to_utf8 Shift_JIS bytes into text (a str). Raises ConvertError with every problem
+    where something does not convert; the warnings are for characters that converted to
+    another."""
+    raw = data.encode("utf-8") if isinstance(data, str) else bytes(data)
+    with _lock:
+        result = int(_wb.zw_convert(raw, len(raw), 1 if to_utf8 else 0))
+        found = _workbench.problems(_workbench.json_result(_wb))
+        output = _workbench.bytes_result(_wb)
+    if result != 0:
+        raise ConvertError(found)
+    return Conversion(output.decode("utf-8") if to_utf8 else output, found)
+
+
 from ._isolated import Isolated  # noqa: E402  (it uses the names above)
 
 
 def __dir__() -> list[str]:
-    return sorted(__all__ + ["ERRMODE_DIALOG", "ERRMODE_STDERR", "ERRMODE_SILENT",
-                             "__version__"])
+    return sorted(__all__ + ["__version__"])

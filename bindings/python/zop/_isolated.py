@@ -3,7 +3,9 @@
 The library ends its process when text memory runs out or a fixed tag cannot be
 prepared; in the child that end becomes EngineEnded in the caller, and the next call
 starts a new child. The parent and the child speak in frames: one byte, a 4-byte
-big-endian length, then that many bytes.
+big-endian length, then that many bytes. Each answer begins with the library's messages
+of the request (a 4-byte length and their Shift_JIS lines), which the child takes as the
+module does: they become the exception's or warnings, as in the module.
 """
 
 from __future__ import annotations
@@ -19,8 +21,8 @@ from typing import IO, Optional
 
 import zop
 
-_LOAD = b"L"     # parent: the path to load; child: b"R" and the load result
-_MAKE = b"M"     # parent: make a maxim; child: b"T" and its bytes, or b"N" for none
+_LOAD = b"L"     # parent: the path to load; child: b"R", the messages, the load result
+_MAKE = b"M"     # parent: make a maxim; child: b"T", the messages, its bytes; b"N": none
 _HEADER = struct.Struct(">cI")
 
 
@@ -51,19 +53,30 @@ def _read_frame(stream: IO[bytes]) -> Optional[tuple[bytes, bytes]]:
 
 def serve() -> None:
     """The child's loop: answers the parent's frames on standard input and output until
-    standard input ends. The library's messages go to standard error."""
-    lib = zop._lib
+    standard input ends, loading and making as the module does, with a seed of its own."""
+    wb = zop._wb
     requests, replies = sys.stdin.buffer, sys.stdout.buffer
+
+    def reply(kind: bytes, payload: bytes) -> None:
+        taken = zop._ctypes.string_at(wb.zw_messages(), wb.zw_messages_size())
+        _write_frame(replies, kind, struct.pack(">I", len(taken)) + taken + payload)
+
     while (frame := _read_frame(requests)) is not None:
         kind, payload = frame
         if kind == _LOAD:
-            _write_frame(replies, b"R", struct.pack(">i", int(lib.ZOP_LoadDic(payload))))
+            try:
+                data = zop._read(payload)
+            except zop.OpenFailed:
+                _write_frame(replies, b"R", struct.pack(">Ii", 0, 1))
+                continue
+            result = int(wb.zw_load_seeded(data, len(data), zop._seed))
+            reply(b"R", struct.pack(">i", result))
         elif kind == _MAKE:
-            text = lib.ZOP_MakeKakugen()
+            text = wb.zw_make()
             if text is None:
-                _write_frame(replies, b"N")
+                reply(b"N", b"")
             else:
-                _write_frame(replies, b"T", zop._ctypes.string_at(text))
+                reply(b"T", zop._ctypes.string_at(text, wb.zw_make_size()))
 
 
 def _stop(process: subprocess.Popen[bytes], log: IO[bytes]) -> None:
@@ -108,18 +121,18 @@ class Isolated:
         self._log = tempfile.TemporaryFile()
         self._read_to = 0
         package_parent = os.path.dirname(os.path.dirname(os.path.abspath(zop.__file__)))
-        env = {**os.environ, "ZOP_LIBRARY": zop._lib._name}
+        env = {**os.environ, "ZOP_LIBRARY": zop._lib._name, "ZOPDIC_LIBRARY": zop._wb._name}
         code = ("import sys; sys.path.insert(0, sys.argv[1]); "
                 "from zop._isolated import serve; serve()")
         self._process = subprocess.Popen(
             [sys.executable, "-c", code, package_parent], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=self._log, env=env)
         self._finalizer = weakref.finalize(self, _stop, self._process, self._log)
-        kind, payload = self._ask(_LOAD, self._encoded)
+        kind, messages, payload = self._ask(_LOAD, self._encoded)
         result = struct.unpack(">i", payload)[0]
         if result != 0:
             self._end()
-            raise zop._load_error(self.path, result)
+            raise zop._load_error(self.path, result, messages)
 
     def _messages(self) -> bytes:
         assert self._log is not None
@@ -134,9 +147,10 @@ class Isolated:
         self._process = None
         return status
 
-    def _ask(self, kind: bytes, payload: bytes = b"") -> tuple[bytes, bytes]:
-        """Sends one request and reads its answer; the library's messages so far go to
-        sys.stderr. Raises EngineEnded where the child ended first."""
+    def _ask(self, kind: bytes, payload: bytes = b"") -> tuple[bytes, list[str], bytes]:
+        """Sends one request and reads its answer: its kind, the library's messages as
+        text, and its payload. Raises EngineEnded where the child ended first, with what
+        it wrote on standard error; what else it wrote there goes to sys.stderr."""
         assert self._process and self._process.stdin and self._process.stdout
         try:
             _write_frame(self._process.stdin, kind, payload)
@@ -148,10 +162,13 @@ class Isolated:
             message = self._messages().decode("cp932", errors="replace").rstrip("\n")
             status = self._end()
             raise zop.EngineEnded(message, status)
-        messages = self._messages()
-        if messages and sys.stderr is not None:
-            sys.stderr.write(messages.decode("cp932", errors="replace"))
-        return reply
+        written = self._messages()
+        if written and sys.stderr is not None:
+            sys.stderr.write(written.decode("cp932", errors="replace"))
+        answer, body = reply
+        size = struct.unpack(">I", body[:4])[0]
+        taken = body[4:4 + size].decode("cp932", errors="replace").splitlines()
+        return answer, taken, body[4 + size:]
 
     def make_bytes(self) -> Optional[bytes]:
         """The next maxim as the library's Shift_JIS bytes, or None as ``make_bytes``.
@@ -159,8 +176,9 @@ class Isolated:
         with self._lock:
             if self._process is None:
                 self._start()
-            kind, payload = self._ask(_MAKE)
-            return payload if kind == b"T" else None
+            kind, messages, payload = self._ask(_MAKE)
+        zop._warn(messages)
+        return payload if kind == b"T" else None
 
     def make(self) -> Optional[str]:
         """The next maxim decoded from code page 932, or None as ``make``."""
