@@ -308,16 +308,12 @@ def _new_seed() -> int:
 
 # The library seeds itself from the clock's millisecond at each load, so processes that
 # load at once, or a child forked after the load, would make the same maxims. The
-# package makes them through the workbench's seeded engine instead, from a seed drawn for
-# each process: here, and again in a child after a fork.
-_seed = _new_seed()
-
-
+# package makes them through the workbench's seeded engine instead, from a seed drawn
+# from os.urandom at each load, and again in a child after a fork.
 def _reseed_after_fork() -> None:
-    global _seed, _lock
+    global _lock
     _lock = _threading.Lock()  # another thread may have held it at the fork
-    _seed = _new_seed()
-    _wb.zw_reseed(_seed)
+    _wb.zw_reseed(_new_seed())
 
 
 if hasattr(_os, "register_at_fork"):
@@ -413,10 +409,10 @@ def load(path: _Path) -> None:
         data = _read(path)
     except OpenFailed:
         with _lock:  # as the library's failed load, it leaves nothing loaded
-            _wb.zw_load_seeded(b"", 0, _seed)
+            _wb.zw_load_seeded(b"", 0, 0)
         raise
     with _lock:
-        result = int(_wb.zw_load_seeded(data, len(data), _seed))
+        result = int(_wb.zw_load_seeded(data, len(data), _new_seed()))
         messages = _workbench.messages(_wb)
     if result != 0:
         raise _ERRORS.get(result, LoadError)(path, result, messages)

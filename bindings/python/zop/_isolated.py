@@ -69,7 +69,7 @@ def serve() -> None:
             except zop.OpenFailed:
                 _write_frame(replies, b"R", struct.pack(">Ii", 0, 1))
                 continue
-            result = int(wb.zw_load_seeded(data, len(data), zop._seed))
+            result = int(wb.zw_load_seeded(data, len(data), zop._new_seed()))
             reply(b"R", struct.pack(">i", result))
         elif kind == _MAKE:
             text = wb.zw_make()
