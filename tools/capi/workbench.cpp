@@ -391,6 +391,7 @@ ZW_EXPORT int zw_take_messages(int take) {
   const bool was = g_take;
   g_take = take != 0;
   zop::SetReportSink(g_take ? TakeMessage : nullptr, nullptr);
+  zop::SetErrorMode(g_state, g_take ? ZOP_ERRMODE_SILENT : ZOP_ERRMODE_STDERR);
   return was ? 1 : 0;
 }
 

@@ -64,7 +64,8 @@ ZW_EXPORT int zw_open(const char* data, size_t size);
 
 // With take not 0, the library's messages are kept, as its error mode 1 would write
 // them, for zw_messages, and written nowhere; with 0 (the start), every call writes them
-// on standard error again. Returns the previous setting.
+// on standard error again, the loaded dictionary's maxims too. Returns the previous
+// setting.
 ZW_EXPORT int zw_take_messages(int take);
 
 // The messages that the last zw_load, zw_load_seeded, zw_make or zw_sample reported while
