@@ -17,9 +17,12 @@ and a fixed tag that cannot be prepared within the pass limit (during ``load`` o
 program that loads dictionaries it does not trust uses ``Isolated``, which loads and
 makes maxims in a child process and turns its end into ``EngineEnded``.
 
-The library seeds itself from the clock at every load, so maxims cannot be repeated
-from Python; ``zopdic sample --seed`` (or the npm package's ``sample`` with a seed)
-makes a repeatable series.
+The library seeds itself from the clock's millisecond at every load, so processes that
+load at once would repeat each other. The package makes its maxims with the same engine
+in ``libzopdic.so.1`` (``ZOPDIC_LIBRARY`` names another), from the bytes it read and a
+seed from ``os.urandom`` drawn at every load and again in a child after a fork; the
+library's messages become text in the exceptions and ``LibraryWarning`` warnings.
+``sample`` repeats a series from a seed, as ``zopdic sample --seed`` does.
 """
 
 from __future__ import annotations

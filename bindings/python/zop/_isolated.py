@@ -100,8 +100,8 @@ class Isolated:
     as ``load``; ``make()`` and ``make_bytes()`` give its maxims as ``make`` and
     ``make_bytes`` do. Where the library ends the child, the call raises
     ``EngineEnded`` with the library's message, and the next call starts a new child
-    that loads the dictionary again. The library's other messages are written to
-    ``sys.stderr`` as text. Each instance has its own dictionary and its own lock; it
+    that loads the dictionary again. The library's other messages are the load's
+    exception's and ``LibraryWarning`` warnings, as in the module. Each instance has its own dictionary and its own lock; it
     costs a Python process, so use it for dictionaries you do not control, and the
     module's functions for your own. ``close()`` (or a ``with`` block) ends the child.
     """
