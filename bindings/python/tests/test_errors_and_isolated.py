@@ -5,6 +5,7 @@ from __future__ import annotations
 import errno
 import os
 import pickle
+import signal
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
@@ -111,3 +112,27 @@ def test_the_end_of_an_isolated_child_is_an_exception_and_the_next_call_starts_a
         dic.close()
     zop.load(SAMPLE)  # this process and its library go on
     assert zop.make()
+
+
+def test_an_isolated_child_past_its_time_limit_is_ended_and_the_next_call_starts_anew():
+    with zop.Isolated(SAMPLE, time_limit=1) as dic:
+        assert dic.make()
+        os.kill(dic._process.pid, signal.SIGSTOP)  # a child that will never answer
+        with pytest.raises(zop.TimedOut) as raised:
+            dic.make()
+        assert isinstance(raised.value, TimeoutError) and raised.value.status == -signal.SIGKILL
+        assert dic.make()
+
+
+def test_an_isolated_maxim_larger_than_its_bound_is_refused_and_the_child_goes_on(write_dic):
+    word = b"x" * 100
+    with zop.Isolated(write_dic(b"*Main\r\n" + word + b"\r\n"), max_size=99) as dic:
+        with pytest.raises(zop.MaximTooLarge) as raised:
+            dic.make_bytes()
+        assert (raised.value.size, raised.value.limit) == (100, 99)
+        pid = dic._process.pid
+        with pytest.raises(zop.MaximTooLarge):
+            dic.make()
+        assert dic._process.pid == pid
+    with zop.Isolated(write_dic(b"*Main\r\n" + word + b"\r\n"), max_size=100) as dic:
+        assert dic.make_bytes() == word

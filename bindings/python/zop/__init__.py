@@ -54,6 +54,7 @@ __all__ = [
     "Isolated",
     "LibraryWarning",
     "LoadError",
+    "MaximTooLarge",
     "NoMemory",
     "NoPermission",
     "NotFound",
@@ -61,6 +62,7 @@ __all__ = [
     "Position",
     "Problem",
     "Stats",
+    "TimedOut",
     "check",
     "convert",
     "load",
@@ -213,6 +215,23 @@ class EngineEnded(RuntimeError):
 
     def __reduce__(self) -> tuple[type[EngineEnded], tuple[object, ...]]:
         return (type(self), (self.message, self.status))
+
+
+class TimedOut(EngineEnded, TimeoutError):
+    """An ``Isolated`` child gave no answer within its time limit and was ended."""
+
+
+class MaximTooLarge(RuntimeError):
+    """An ``Isolated`` maxim of ``size`` bytes was larger than the ``limit`` it was
+    given, and was not sent."""
+
+    def __init__(self, size: int, limit: int) -> None:
+        self.size = size
+        self.limit = limit
+        super().__init__(f"the maxim has {size} bytes, more than the {limit} allowed")
+
+    def __reduce__(self) -> tuple[type[MaximTooLarge], tuple[object, ...]]:
+        return (type(self), (self.size, self.limit))
 
 
 def _library_dirs() -> list[str]:

@@ -11,29 +11,44 @@ module does: they become the exception's or warnings, as in the module.
 from __future__ import annotations
 
 import os
+import select
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import weakref
 from typing import IO, Optional
 
 import zop
 
 _LOAD = b"L"     # parent: the path to load; child: b"R", the messages, the load result
-_MAKE = b"M"     # parent: make a maxim; child: b"T", the messages, its bytes; b"N": none
+_MAKE = b"M"     # parent: make a maxim, with the largest size it takes (0: any);
+                 # child: b"T", the messages, its bytes; b"N": none; b"B": its size alone
 _HEADER = struct.Struct(">cI")
 
 
 def _write_frame(stream: IO[bytes], kind: bytes, payload: bytes = b"") -> None:
-    stream.write(_HEADER.pack(kind, len(payload)) + payload)
+    rest = memoryview(_HEADER.pack(kind, len(payload)) + payload)
+    while rest:  # an unbuffered stream may take a part
+        written = stream.write(rest)
+        rest = rest[written if written is not None else 0:]
     stream.flush()
 
 
-def _read_exactly(stream: IO[bytes], size: int) -> Optional[bytes]:
+class _Late(Exception):
+    """The other side gave no answer before the deadline."""
+
+
+def _read_exactly(stream: IO[bytes], size: int,
+                  deadline: Optional[float] = None) -> Optional[bytes]:
     data = b""
     while len(data) < size:
+        if deadline is not None:
+            wait = deadline - time.monotonic()
+            if wait <= 0 or not select.select([stream], [], [], wait)[0]:
+                raise _Late()
         piece = stream.read(size - len(data))
         if not piece:
             return None
@@ -41,13 +56,16 @@ def _read_exactly(stream: IO[bytes], size: int) -> Optional[bytes]:
     return data
 
 
-def _read_frame(stream: IO[bytes]) -> Optional[tuple[bytes, bytes]]:
-    """The next frame, or None where the stream ended (the other side is gone)."""
-    header = _read_exactly(stream, _HEADER.size)
+def _read_frame(stream: IO[bytes],
+                deadline: Optional[float] = None) -> Optional[tuple[bytes, bytes]]:
+    """The next frame, or None where the stream ended (the other side is gone). Raises
+    _Late where a deadline (of time.monotonic) passes first; the stream must then be
+    unbuffered, so that select sees what is left of it."""
+    header = _read_exactly(stream, _HEADER.size, deadline)
     if header is None:
         return None
     kind, size = _HEADER.unpack(header)
-    payload = _read_exactly(stream, size)
+    payload = _read_exactly(stream, size, deadline)
     return None if payload is None else (kind, payload)
 
 
@@ -72,11 +90,15 @@ def serve() -> None:
             result = int(wb.zw_load_seeded(data, len(data), zop._new_seed()))
             reply(b"R", struct.pack(">i", result))
         elif kind == _MAKE:
+            limit = struct.unpack(">Q", payload)[0] if payload else 0
             text = wb.zw_make()
+            size = wb.zw_make_size()
             if text is None:
                 reply(b"N", b"")
+            elif limit and size > limit:
+                reply(b"B", struct.pack(">Q", size))
             else:
-                reply(b"T", zop._ctypes.string_at(text, wb.zw_make_size()))
+                reply(b"T", zop._ctypes.string_at(text, size))
 
 
 def _stop(process: subprocess.Popen[bytes], log: IO[bytes]) -> None:
@@ -96,8 +118,12 @@ class Isolated:
     """A dictionary loaded in a child process of its own, for dictionaries that may end
     the process: memory for text running out, a fixed tag that cannot be prepared.
 
-    ``Isolated(path)`` loads the dictionary, raising the same ``LoadError`` subclasses
-    as ``load``; ``make()`` and ``make_bytes()`` give its maxims as ``make`` and
+    ``Isolated(path, time_limit=None, max_size=None)`` loads the dictionary, raising
+    the same ``LoadError`` subclasses as ``load``. With a time limit (seconds), a load
+    or a maxim that takes longer ends the child and raises ``TimedOut``, an
+    ``EngineEnded`` that is also a ``TimeoutError``; with a largest size (bytes), a
+    maxim that is larger is not sent and raises ``MaximTooLarge``, and the child goes
+    on. ``make()`` and ``make_bytes()`` give its maxims as ``make`` and
     ``make_bytes`` do. Where the library ends the child, the call raises
     ``EngineEnded`` with the library's message, and the next call starts a new child
     that loads the dictionary again. The library's other messages are the load's
@@ -106,7 +132,14 @@ class Isolated:
     module's functions for your own. ``close()`` (or a ``with`` block) ends the child.
     """
 
-    def __init__(self, path: zop._Path) -> None:
+    def __init__(self, path: zop._Path, *, time_limit: Optional[float] = None,
+                 max_size: Optional[int] = None) -> None:
+        if time_limit is not None and not time_limit > 0:
+            raise ValueError("the time limit is a number of seconds above 0")
+        if max_size is not None and max_size < 1:
+            raise ValueError("the largest size is a number of bytes above 0")
+        self.time_limit = time_limit
+        self.max_size = max_size
         self.path = path
         self._encoded = zop._encode_path(path)
         self._lock = threading.Lock()
@@ -126,7 +159,7 @@ class Isolated:
                 "from zop._isolated import serve; serve()")
         self._process = subprocess.Popen(
             [sys.executable, "-c", code, package_parent], stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=self._log, env=env)
+            stdout=subprocess.PIPE, stderr=self._log, env=env, bufsize=0)
         self._finalizer = weakref.finalize(self, _stop, self._process, self._log)
         kind, messages, payload = self._ask(_LOAD, self._encoded)
         result = struct.unpack(">i", payload)[0]
@@ -152,11 +185,18 @@ class Isolated:
         text, and its payload. Raises EngineEnded where the child ended first, with what
         it wrote on standard error; what else it wrote there goes to sys.stderr."""
         assert self._process and self._process.stdin and self._process.stdout
+        deadline = None if self.time_limit is None else time.monotonic() + self.time_limit
         try:
             _write_frame(self._process.stdin, kind, payload)
-            reply = _read_frame(self._process.stdout)
+            reply = _read_frame(self._process.stdout, deadline)
         except BrokenPipeError:
             reply = None
+        except _Late:
+            self._process.kill()
+            self._process.wait()
+            self._messages()
+            status = self._end()
+            raise zop.TimedOut(f"no answer within {self.time_limit} s", status) from None
         if reply is None:
             self._process.wait()
             message = self._messages().decode("cp932", errors="replace").rstrip("\n")
@@ -176,8 +216,11 @@ class Isolated:
         with self._lock:
             if self._process is None:
                 self._start()
-            kind, messages, payload = self._ask(_MAKE)
+            limit = struct.pack(">Q", self.max_size or 0)
+            kind, messages, payload = self._ask(_MAKE, limit)
         zop._warn(messages)
+        if kind == b"B":
+            raise zop.MaximTooLarge(struct.unpack(">Q", payload)[0], self.max_size or 0)
         return payload if kind == b"T" else None
 
     def make(self) -> Optional[str]:
