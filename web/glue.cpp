@@ -1,4 +1,5 @@
-// glue.cpp -- the functions that the WebAssembly module exports to its JavaScript side.
+// glue.cpp -- what the WebAssembly module needs beside the functions it exports, which
+// are the workbench's C interface (tools/capi/workbench.h, compiled into the module).
 //
 // Each works on the instance's own engine state and the workbench's analyses, takes a
 // dictionary as bytes in the instance's memory (Shift_JIS, or UTF-8 text to convert as
