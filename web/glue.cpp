@@ -11,6 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "capi/workbench.h"
+#include "capi/workbench_internal.h"
+
+// The module's own exports beside the interface's use its state and helpers.
+using namespace zopdic_capi;
+
 // The library's line where memory runs out reads as on Linux, where the engine's tests
 // and its users see it: this C library's own text for ENOMEM differs.
 extern "C" void perror(const char* prefix) {

@@ -1,6 +1,7 @@
 // workbench.cpp -- the workbench's C interface: the WebAssembly module's exports, over the
 // engine state and the workbench's analyses.
 #include "capi/workbench.h"
+#include "capi/workbench_internal.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -29,7 +30,7 @@
 #include "testing.h"
 #include "zop.h"
 
-namespace {
+namespace zopdic_capi {
 
 zop::EngineState g_state;  // the dictionary of load() and make()
 std::string g_json;        // the last call's JSON
@@ -60,12 +61,6 @@ void JsonSjis(std::string& out, std::string_view sjis) {
   zopdic::AppendJsonString(out, utf8);
 }
 
-// A problem's range in the text: [begin, end) as offsets into it.
-struct TextRange {
-  std::string_view text;
-  const zopdic::LineIndex* lines = nullptr;
-  uint64_t begin = 0, end = 0;
-};
 
 void JsonPosition(std::string& out, const TextRange& r, uint64_t offset) {
   zopdic::TextPosition at =
@@ -77,7 +72,7 @@ void JsonPosition(std::string& out, const TextRange& r, uint64_t offset) {
 // one for each.
 void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems,
                   const std::vector<zopdic::Place>& places,
-                  const std::vector<TextRange>* ranges = nullptr) {
+                  const std::vector<TextRange>* ranges) {
   out += '[';
   for (size_t i = 0; i < problems.size(); ++i) {
     if (i > 0) out += ',';
@@ -104,13 +99,6 @@ std::vector<zopdic::Place> OwnPlaces(const std::vector<zopdic::Problem>& problem
   return places;
 }
 
-// The dictionary that a call was given, as the library reads it.
-struct Input {
-  std::string_view source;  // as given
-  bool from_utf8 = false;
-  zopdic::Conversion conversion;
-  std::string_view bytes;  // Shift_JIS
-};
 
 // Reads the given bytes; returns false, with convert's problems in g_json, when they are
 // UTF-8 text that does not convert.
@@ -165,7 +153,9 @@ void OnRecord(void* context, const zopdic::TraceRecord& r) {
   AddEvent(j, e);
 }
 
-}  // namespace
+}  // namespace zopdic_capi
+
+using namespace zopdic_capi;
 
 extern "C" {
 
