@@ -3,6 +3,7 @@ python -m zop, and an editable install."""
 
 from __future__ import annotations
 
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -90,11 +91,10 @@ def test_python_m_zop_prints_a_seeded_series_as_utf8():
 
 
 def test_an_editable_install_makes_zop_importable_and_nothing_else(tmp_path):
-    try:
-        venv.create(tmp_path / "venv", with_pip=True)
-    except Exception as error:  # no ensurepip: Debian's python3-venv is missing
-        pytest.skip(f"no virtual environment with pip here ({error}); "
-                    "Debian: apt-get install python3-venv")
+    if importlib.util.find_spec("ensurepip") is None:
+        pytest.skip("no ensurepip for a virtual environment with pip "
+                    "(Debian: apt-get install python3-venv)")
+    venv.create(tmp_path / "venv", with_pip=True)
     python = str(tmp_path / "venv" / "bin" / "python")
     subprocess.run([python, "-m", "pip", "install", "-q", "--no-index", "--no-build-isolation",
                     "-e", str(PACKAGE_DIR)], check=True, timeout=300)
