@@ -110,7 +110,7 @@ mmdebstrap --variant=buildd --quiet \
   --customize-hook="chroot \"\$1\" sh /build/build.sh >$work/build.log 2>&1" \
   --customize-hook="copy-out /build $out" \
   "$VERSION_CODENAME" /dev/null "${mirrors[@]}" ||
-  { grep -E '^[0-9]+: (E |FAILED|ERROR|\[  FAILED)' "$work/build.log" | tail -n 60
+  { grep -E '^[0-9]+: (E |FAILED|ERROR|\[  FAILED)' "$work/build.log" | tail -n 60 || true
     tail -n 80 "$work/build.log"; exit 1; }
 out=$out/build
 grep -E '^[0-9]+% tests passed' "$work/build.log"
