@@ -126,6 +126,9 @@ def test_error_modes(write_dic, capfd):
             warnings.simplefilter("error")
             assert zop.make() == ""
         assert "Main".encode() in capfd.readouterr().err.encode("utf-8", "surrogateescape")
+        with pytest.raises(zop.NotFound):  # a file that is not there: no library message
+            zop.load(write_dic(b"").with_name("none.dic"))
+        assert capfd.readouterr().err == ""
         with pytest.raises(ValueError):
             zop.set_error_mode(0)
         assert zop.set_error_mode(-1) == 1

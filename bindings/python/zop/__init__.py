@@ -431,7 +431,9 @@ def load(path: _Path) -> None:
         data = _read(path)
     except OpenFailed:
         with _lock:  # as the library's failed load, it leaves nothing loaded
+            taking = _wb.zw_take_messages(1)  # the empty load's message is no one's
             _wb.zw_load_seeded(b"", 0, 0)
+            _wb.zw_take_messages(taking)
         raise
     with _lock:
         result = int(_wb.zw_load_seeded(data, len(data), _new_seed()))
