@@ -62,6 +62,12 @@ install(FILES man/ja/kakugen.dic.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man5 C
 if(TARGET zopdic)
   install(FILES man/ja/zopdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT runtime)
 endif()
+# The workbench's C interface for bindings (Python's), beside libzop: no link for
+# development, since no header of it is installed.
+if(TARGET zopdic_library)
+  install(TARGETS zopdic_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT runtime NAMELINK_SKIP)
+endif()
 # The dictionary is data that kakugen reads, not documentation: minimal systems often
 # leave out share/doc.
 install(FILES kakugen.dic DESTINATION ${ZOP_SAMPLE_DIC_DIR} COMPONENT runtime)

@@ -8,9 +8,20 @@
 
 #include "platform.h"
 #include "terminal.h"
+#include "testing.h"
 #include "zop.h"
 
 namespace zop {
+
+namespace {
+ReportSink g_sink = nullptr;
+void* g_sink_context = nullptr;
+}  // namespace
+
+void SetReportSink(ReportSink sink, void* context) {
+  g_sink = sink;
+  g_sink_context = context;
+}
 
 void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char* text) {
   const bool utf8 = IsUtf8Terminal(out);
@@ -31,15 +42,16 @@ void WriteNotice(std::FILE* out, std::FILE* in, const char* caption, const char*
 }
 
 void ReportError(int32_t mode, const char* format, ...) {
-  if (mode != ZOP_ERRMODE_DIALOG && mode != ZOP_ERRMODE_STDERR) return;
+  if (mode != ZOP_ERRMODE_DIALOG && mode != ZOP_ERRMODE_STDERR && !g_sink) return;
   char message[kReportBufferSize];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  if (g_sink) g_sink(g_sink_context, message);
   if (mode == ZOP_ERRMODE_DIALOG) {
     ShowErrorDialog(kErrorCaption, message);
-  } else {
+  } else if (mode == ZOP_ERRMODE_STDERR) {
     WriteText(stderr, message, IsUtf8Terminal(stderr));
     std::fputc('\n', stderr);
   }

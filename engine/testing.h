@@ -16,6 +16,12 @@ namespace zop {
 using ExitHandler = void (*)(int status);
 void SetExitHandler(ExitHandler handler);
 
+// Given every message the library reports (as error mode 1 writes it, less the line
+// break), whatever the error mode, before the mode shows it or drops it; null, the
+// default, gives them to nobody. A tool that takes the messages sets error mode 2 too.
+using ReportSink = void (*)(void* context, const char* message);
+void SetReportSink(ReportSink sink, void* context);
+
 // Lowers the largest capacity of a TextBuffer; 0 or less restores 256 MiB.
 void SetTextCeiling(int32_t bytes);
 

@@ -12,6 +12,11 @@ command -v dpkg-query >/dev/null || { echo "SKIPPED: no dpkg here"; exit 77; }
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(runuser -u nobody --)
+  # Root of a user namespace (unshare -r, a rootless build) cannot become another user.
+  if ! why=$("${as_user[@]}" true 2>&1); then
+    echo "SKIPPED: root here cannot run a command as nobody: $why"
+    exit 77
+  fi
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
   echo "SKIPPED: this user may install through sudo without a password"
   exit 77

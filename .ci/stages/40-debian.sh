@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian packages: builds source and binary packages from a clean copy of the tree
 # in a minimal chroot that has nothing but their Build-Depends (with the unit tests),
-# builds the binaries again in another folder and compares them, cross-builds them for
-# arm64, runs lintian and hardening-check on them, checks that they hold the Japanese
-# man pages, installs the packages, runs their autopkgtest tests against what was
-# installed and purges them again.
+# builds the binaries again in another folder, as a user without root, with libzop1
+# installed and under LC_ALL=C, and compares them, cross-builds them for arm64, runs
+# lintian and hardening-check on them, checks that they hold the Japanese man pages,
+# installs the packages, runs their autopkgtest tests against what was installed and
+# purges them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -19,9 +20,9 @@ if ! dpkg-query -W -f='${Status}' devscripts 2>/dev/null | grep -q "install ok i
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends devscripts </dev/null
 fi
 
-packages=(libzop1 libzop-dev kakugen zopdic)
+packages=(libzop1 libzop-dev kakugen zopdic libzopdic1 python3-zop)
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 [ "$jobs" -le 8 ] || jobs=8
 apt_opts=(-y -qq -o DPkg::Lock::Timeout=600)
 export DEBIAN_FRONTEND=noninteractive
@@ -55,8 +56,11 @@ fi
 # build-essential) made from this machine's Debian sources, with the Build-Depends
 # installed by apt and nothing else:
 # - source and binaries built whole from it, the unit tests included;
-# - the binaries again, in a folder of another length, without the tests (which leave
-#   the packages as they are): they must come out the same, byte for byte;
+# - the binaries again, in a folder of another length, as packagers build them: as a
+#   user without root, with the first build's libzop1 installed, under LC_ALL=C with
+#   no LANG, the tests included (they leave the packages as they are, and must not
+#   depend on the library installed, the locale or root): they must come out the same,
+#   byte for byte;
 # - a cross build for arm64, where the test programs are built and not run.
 # The packages come out into $out, $out/$again and $out/arm64.
 (cd "$work" && dpkg-source -b "zop-$version" >/dev/null)
@@ -78,10 +82,18 @@ unpack /build
 apt-get build-dep -y -qq .
 DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc
 cd .. && rm -r zop-$version
-echo "=== the same binaries in another folder (\$(date -u +%T))"
-unpack /build/$again
-DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b
-cd .. && rm -r zop-$version
+echo "=== the same binaries in another folder, as a user, libzop1 installed, LC_ALL=C (\$(date -u +%T))"
+apt-get install -y -qq /build/libzop1_${version}_*.deb
+# (useradd is in passwd, which the buildd variant lacks)
+echo 'packager:x:2000:2000::/home/packager:/bin/sh' >>/etc/passwd
+echo 'packager:x:2000:' >>/etc/group
+mkdir -p /home/packager && chown packager:packager /home/packager
+mkdir -p /build/$again && chown packager /build/$again
+runuser -u packager -- env -u LANG -u LANGUAGE LC_ALL=C sh -euc '
+  cd /build/$again && dpkg-source -x /build/zop_$version.dsc zop-$version >/dev/null
+  cd zop-$version && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b
+  cd .. && rm -r zop-$version'
+apt-get purge -y -qq libzop1
 echo "=== arm64 cross build (\$(date -u +%T))"
 dpkg --add-architecture arm64
 apt-get update -qq
@@ -99,7 +111,8 @@ mmdebstrap --variant=buildd --quiet \
   --customize-hook="chroot \"\$1\" sh /build/build.sh >$work/build.log 2>&1" \
   --customize-hook="copy-out /build $out" \
   "$VERSION_CODENAME" /dev/null "${mirrors[@]}" ||
-  { tail -n 80 "$work/build.log"; exit 1; }
+  { grep -E '^[0-9]+: (E |FAILED|ERROR|\[  FAILED)' "$work/build.log" | tail -n 60 || true
+    tail -n 80 "$work/build.log"; exit 1; }
 out=$out/build
 grep -E '^[0-9]+% tests passed' "$work/build.log"
 step "dpkg-buildpackage in a minimal chroot: native, again elsewhere, arm64"
@@ -109,16 +122,13 @@ lintian --fail-on error,warning --info --display-info \
   "$out/zop_${version}_$(dpkg --print-architecture).changes"
 step "lintian"
 
-# The programs and the library have every hardening: PIE, stack protector, fortified
+# The programs and the libraries have every hardening: PIE, stack protector, fortified
 # functions, read-only relocations and immediate binding, and control flow protection
-# where dpkg-buildflags has it (its "branch" feature; older releases have none).
+# (which debian/rules adds where dpkg-buildflags does not).
 mkdir "$work/root"
 for deb in "$out"/*.deb; do dpkg-deb -x "$deb" "$work/root"; done
-hardening_opts=()
-dpkg-buildflags --query-features hardening | grep -qx 'Feature: branch' ||
-  hardening_opts+=(--nocfprotection)
-hardening-check "${hardening_opts[@]}" "$work/root/usr/bin/kakugen" "$work/root/usr/bin/zopdic" \
-  "$work/root"/usr/lib/*/libzop.so.1.*
+hardening-check "$work/root/usr/bin/kakugen" "$work/root/usr/bin/zopdic" \
+  "$work/root"/usr/lib/*/libzop.so.1.* "$work/root"/usr/lib/*/libzopdic.so.1.*
 step "hardening-check"
 
 # The build folder leaves no trace: every package of the second build is the first's.
@@ -137,9 +147,10 @@ step "reproducible across build folders"
 
 # The arm64 packages hold arm64 programs.
 mkdir "$work/arm64"
-for p in libzop1 kakugen zopdic; do dpkg-deb -x "$out/arm64/${p}_${version}_arm64.deb" "$work/arm64"; done
+for p in libzop1 kakugen zopdic libzopdic1; do dpkg-deb -x "$out/arm64/${p}_${version}_arm64.deb" "$work/arm64"; done
 for f in "$work/arm64/usr/bin/kakugen" "$work/arm64/usr/bin/zopdic" \
-         "$work/arm64"/usr/lib/aarch64-linux-gnu/libzop.so.1.*; do
+         "$work/arm64"/usr/lib/aarch64-linux-gnu/libzop.so.1.* \
+         "$work/arm64"/usr/lib/aarch64-linux-gnu/libzopdic.so.1.*; do
   file -L "$f" | grep -q 'ARM aarch64' || { file -L "$f"; exit 1; }
 done
 step "arm64 cross build"

@@ -28,7 +28,9 @@ setup="let g:args = [$args] | let g:workdir = '$work' | let g:runtime = '$runtim
 if [ "$editor" = nvim ]; then
   HOME=$work nvim --headless -u NONE -i NONE -n --cmd "$setup" -S "$script" </dev/null
 else
-  HOME=$work vim -u NONE -i NONE -N -n -es --cmd "$setup" -S "$script" </dev/null
+  # Vim takes its 'encoding' from the locale (latin1 under LC_ALL=C or no LANG), Neovim
+  # is always UTF-8: the scripts and fixtures are UTF-8, so Vim is told so first.
+  HOME=$work vim -u NONE -i NONE -N -n -es --cmd "set encoding=utf-8 | $setup" -S "$script" </dev/null
 fi
 status=$?
 if [ -f "$work/result" ]; then

@@ -46,7 +46,7 @@ else
   maxim=$(cd "$work" && unshare -m bash -c '
     mount -t tmpfs scratch /usr/local &&
     cmake --install "$1" --prefix /usr/local >/dev/null &&
-    env -u ZOP_LIBRARY "$2/bin/python" -c "
+    env -u ZOP_LIBRARY -u ZOPDIC_LIBRARY "$2/bin/python" -c "
 import zop, sys
 zop.load(sys.argv[1])
 print(zop.make(), end=\"\")" "$3"' installed "$build" "$work/venv0" "$sample") ||

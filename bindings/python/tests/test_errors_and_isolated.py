@@ -5,6 +5,7 @@ from __future__ import annotations
 import errno
 import os
 import pickle
+import signal
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
@@ -50,24 +51,21 @@ def _load_in_worker(path: str) -> None:
 
 
 def test_exceptions_cross_a_process_pool_whole(tmp_path, write_dic):
-    zop.set_error_mode(2)
-    try:
-        cases = [str(tmp_path / "none.dic"), str(write_dic(b"*Bad name\r\n"))]
-        local = []
-        for path in cases:
+    cases = [str(tmp_path / "none.dic"), str(write_dic(b"*Bad name\r\n"))]
+    local = []
+    for path in cases:
+        with pytest.raises(zop.LoadError) as raised:
+            zop.load(path)
+        local.append(raised.value)
+    with ProcessPoolExecutor(max_workers=1) as pool:
+        for path, expected in zip(cases, local):
             with pytest.raises(zop.LoadError) as raised:
-                zop.load(path)
-            local.append(raised.value)
-        with ProcessPoolExecutor(max_workers=1) as pool:
-            for path, expected in zip(cases, local):
-                with pytest.raises(zop.LoadError) as raised:
-                    pool.submit(_load_in_worker, path).result(timeout=60)
-                got = raised.value
-                assert type(got) is type(expected) and str(got) == str(expected)
-                assert (got.path, got.result) == (expected.path, expected.result)
-                assert getattr(got, "errno", None) == getattr(expected, "errno", None)
-    finally:
-        zop.set_error_mode(1)
+                pool.submit(_load_in_worker, path).result(timeout=60)
+            got = raised.value
+            assert type(got) is type(expected) and str(got) == str(expected)
+            assert (got.path, got.result) == (expected.path, expected.result)
+            assert getattr(got, "errno", None) == getattr(expected, "errno", None)
+            assert got.messages == expected.messages
     ended = pickle.loads(pickle.dumps(zop.EngineEnded("realloc: Cannot allocate memory", 1)))
     assert (str(ended), ended.message, ended.status) == (
         "realloc: Cannot allocate memory", "realloc: Cannot allocate memory", 1)
@@ -86,8 +84,9 @@ def test_an_isolated_dictionary_makes_maxims_in_a_child(write_dic, capfd):
         assert isinstance(dic.make_bytes(), bytes)
     capfd.readouterr()
     with zop.Isolated(write_dic(b"*Main\r\n$Nobody\r\n")) as dic:
-        assert dic.make() == ""
-    assert "Nobody" in capfd.readouterr().err  # the library's message, passed on
+        with pytest.warns(zop.LibraryWarning, match="Nobody"):  # as text, not bytes
+            assert dic.make() == ""
+    assert capfd.readouterr().err == ""
 
 
 def test_an_isolated_load_that_fails_raises_as_load_does(tmp_path):
@@ -113,3 +112,27 @@ def test_the_end_of_an_isolated_child_is_an_exception_and_the_next_call_starts_a
         dic.close()
     zop.load(SAMPLE)  # this process and its library go on
     assert zop.make()
+
+
+def test_an_isolated_child_past_its_time_limit_is_ended_and_the_next_call_starts_anew():
+    with zop.Isolated(SAMPLE, time_limit=1) as dic:
+        assert dic.make()
+        os.kill(dic._process.pid, signal.SIGSTOP)  # a child that will never answer
+        with pytest.raises(zop.TimedOut) as raised:
+            dic.make()
+        assert isinstance(raised.value, TimeoutError) and raised.value.status == -signal.SIGKILL
+        assert dic.make()
+
+
+def test_an_isolated_maxim_larger_than_its_bound_is_refused_and_the_child_goes_on(write_dic):
+    word = b"x" * 100
+    with zop.Isolated(write_dic(b"*Main\r\n" + word + b"\r\n"), max_size=99) as dic:
+        with pytest.raises(zop.MaximTooLarge) as raised:
+            dic.make_bytes()
+        assert (raised.value.size, raised.value.limit) == (100, 99)
+        pid = dic._process.pid
+        with pytest.raises(zop.MaximTooLarge):
+            dic.make()
+        assert dic._process.pid == pid
+    with zop.Isolated(write_dic(b"*Main\r\n" + word + b"\r\n"), max_size=100) as dic:
+        assert dic.make_bytes() == word

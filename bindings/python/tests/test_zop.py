@@ -6,8 +6,10 @@ import os
 import subprocess
 import sys
 import threading
+import warnings
 from pathlib import Path
 
+import _ctypes
 import pytest
 
 import zop
@@ -36,12 +38,8 @@ def test_a_failed_load_raises_its_result_and_leaves_nothing_loaded(label, make_p
     path = make_path(write_dic)
     if error is zop.BadHeader:
         path.write_bytes(b"#ZopDic 1.0\r\n*Main\r\nx\r\n")
-    zop.set_error_mode(2)
-    try:
-        with pytest.raises(error) as raised:
-            zop.load(path)
-    finally:
-        zop.set_error_mode(1)
+    with pytest.raises(error) as raised:
+        zop.load(path)
     assert isinstance(raised.value, zop.LoadError)
     assert raised.value.result == result
     assert zop.make() is None and zop.make_bytes() is None
@@ -95,12 +93,8 @@ SINGLE_MAXIMS = [
 def test_make_bytes_gives_what_kakugen_prints(label, body, expected, write_dic):
     path = write_dic(body)
     printed = subprocess.run([KAKUGEN, str(path)], capture_output=True, timeout=30).stdout
-    zop.set_error_mode(2)
-    try:
-        zop.load(path)
-        assert zop.make_bytes() == printed == expected
-    finally:
-        zop.set_error_mode(1)
+    zop.load(path)
+    assert zop.make_bytes() == printed == expected
 
 
 @pytest.mark.parametrize("form", [str, os.fsencode, Path])
@@ -117,21 +111,30 @@ def test_a_path_with_a_null_byte_is_refused():
 
 
 def test_error_modes(write_dic, capfd):
-    no_main = write_dic(b"*Other\r\nx\r\n")
+    zop.load(write_dic(b"*Other\r\nx\r\n"))
     capfd.readouterr()
-    zop.load(no_main)
-    assert zop.make() == ""
-    # Mode 1, the package's: the library's message for the missing Main on standard error.
-    assert "Main" in capfd.readouterr().err
-    assert zop.set_error_mode(2) == 2
-    zop.make()
+    # Mode 2, the package's: the message for the missing Main is a warning, as text, and
+    # nothing reaches standard error.
+    with pytest.warns(zop.LibraryWarning, match="Main"):
+        assert zop.make() == ""
     assert capfd.readouterr().err == ""
     assert zop.set_error_mode(-1) == 2  # reads the mode
-    with pytest.raises(ValueError):
-        zop.set_error_mode(0)
-    assert zop.set_error_mode(-1) == 2
-    assert zop.set_error_mode(0, dialog=True) == 0
+    # Mode 1, the library's own: its Shift_JIS line on standard error, and no warning.
     assert zop.set_error_mode(1) == 1
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            assert zop.make() == ""
+        assert "Main".encode() in capfd.readouterr().err.encode("utf-8", "surrogateescape")
+        with pytest.raises(zop.NotFound):  # a file that is not there: no library message
+            zop.load(write_dic(b"").with_name("none.dic"))
+        assert capfd.readouterr().err == ""
+        with pytest.raises(ValueError):
+            zop.set_error_mode(0)
+        assert zop.set_error_mode(-1) == 1
+        assert zop.set_error_mode(0, dialog=True) == 0
+    finally:
+        assert zop.set_error_mode(2) == 2
 
 
 def test_threads_share_one_dictionary_and_never_see_a_torn_maxim(write_dic):
@@ -161,13 +164,14 @@ def test_threads_share_one_dictionary_and_never_see_a_torn_maxim(write_dic):
 
 
 def test_a_missing_library_is_an_import_error_that_names_what_it_tried():
-    # The system's loader is made to find no libzop.so.1, whatever is installed.
+    # No library of that name opens, wherever it is installed: the loader's name, the
+    # install prefixes' and the multiarch folder's.
     code = """
-import ctypes
+import ctypes, os
 real = ctypes.CDLL
 def cdll(name, *args, **kwargs):
-    if name == "libzop.so.1":
-        raise OSError("libzop.so.1: cannot open shared object file")
+    if os.path.basename(name) == "libzop.so.1":
+        raise OSError(name + ": cannot open shared object file")
     return real(name, *args, **kwargs)
 ctypes.CDLL = cdll
 try:
@@ -175,6 +179,25 @@ try:
 except ImportError as error:
     print(error)
 """
-    child = run_python(code, ZOP_LIBRARY="/nonexistent/libzop.so.1")
+    env = {k: v for k, v in os.environ.items() if k != "ZOP_LIBRARY"}
+    package_dir = str(Path(zop.__file__).resolve().parent.parent)
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60,
+                           env={**env, "PYTHONPATH": package_dir})
     message = child.stdout.decode()
-    assert "/nonexistent/libzop.so.1" in message and "libzop.so.1 (" in message, child.stderr
+    assert "cannot load libzop.so.1; tried libzop.so.1 (" in message, child.stderr
+    assert "Install the Debian package libzop1" in message
+
+
+@pytest.mark.parametrize("label, make_path, why", [
+    ("a path that does not exist", lambda d: d / "none.so", "no such file"),
+    ("a file that is not a library", lambda d: d / "text.so", "not a library"),
+    ("a library without the functions", lambda d: Path(_ctypes.__file__), "not libzop.so.1"),
+])
+def test_a_wrong_zop_library_is_an_import_error_naming_it(label, make_path, why, tmp_path):
+    (tmp_path / "text.so").write_text("not a library\n")
+    path = str(make_path(tmp_path))
+    child = run_python("import zop", ZOP_LIBRARY=path)
+    assert child.returncode != 0
+    last = child.stderr.decode().strip().splitlines()[-1]
+    assert last.startswith("ImportError: zop: ZOP_LIBRARY=" + path + ": " + why), last
+

@@ -9,7 +9,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,8 +73,10 @@ TEST(ZopdicConvertOutput, AReplacedFileKeepsItsModeAndWhereTheProcessMaySetThemI
     std::string dir = Folder();
     Spit(dir + "/out.dic", "old");
     ASSERT_EQ(0, chmod((dir + "/out.dic").c_str(), mode));
-    if (root) {
-      ASSERT_EQ(0, chown((dir + "/out.dic").c_str(), owner, group));
+    if (root && chown((dir + "/out.dic").c_str(), owner, group) != 0) {
+      // Root of a user namespace (unshare -r, a rootless build) owns no other user.
+      GTEST_SKIP() << "root here cannot give a file to uid " << owner << ": "
+                   << std::strerror(errno);
     }
     ChildResult r = Zopdic({"convert", "mine.txt", "-o", "out.dic"}, dir);
     EXPECT_EQ(0, r.exit_code) << r.err;
@@ -203,7 +207,12 @@ TEST(ZopdicConvertOutput, AFileTheUserMayNotWriteIsRefused) {
   Spit(dir + "/mine.txt", kUtf8);
   Spit(dir + "/out.dic", "old");
   for (const std::string& name : {std::string(), std::string("/mine.txt"), std::string("/out.dic")}) {
-    ASSERT_EQ(0, chown((dir + name).c_str(), uid, gid));  // the user's own, as they were
+    if (chown((dir + name).c_str(), uid, gid) != 0) {  // the user's own, as they were
+      // Root of a user namespace (unshare -r, a rootless build) owns no other user.
+      const int error = errno;
+      if (!top.empty()) std::filesystem::remove_all(top);
+      GTEST_SKIP() << "cannot give the files to uid " << uid << ": " << std::strerror(error);
+    }
   }
   ASSERT_EQ(0, chmod((dir + "/out.dic").c_str(), 0444));
   ChildResult r = zop_test::RunInChild([&] {
