@@ -13,6 +13,7 @@
 
 #include "capi/workbench.h"
 #include "capi/workbench_internal.h"
+#include "system/json.h"
 
 // The module's own exports beside the interface's use its state and helpers.
 using namespace zopdic_capi;
