@@ -44,14 +44,17 @@ if(NOT ZOP_WINDOWS_CHARACTERS)
                       "'characters that change: begin' and 'end' for README-Windows.txt")
 endif()
 set(ZOP_WINDOWS_CHARACTERS ${CMAKE_MATCH_1})
-configure_file(${ZOP_WINDOWS_DIR}/README-Windows.txt.in ${ZOP_FOLDER_BUILD}/README-Windows.lf
-               @ONLY)
-file(READ ${ZOP_FOLDER_BUILD}/README-Windows.lf ZOP_GUIDE)
-string(REPLACE "\n" "\r\n" ZOP_GUIDE "${ZOP_GUIDE}")
-file(WRITE ${ZOP_FOLDER_BUILD}/README-Windows.txt "${ZOP_GUIDE}")
+# The Japanese guide is UTF-8 with a byte order mark, which every Notepad reads as UTF-8.
+foreach(guide README-Windows README-Windows.ja)
+  configure_file(${ZOP_WINDOWS_DIR}/${guide}.txt.in ${ZOP_FOLDER_BUILD}/${guide}.lf @ONLY)
+  file(READ ${ZOP_FOLDER_BUILD}/${guide}.lf ZOP_GUIDE)
+  string(REPLACE "\n" "\r\n" ZOP_GUIDE "${ZOP_GUIDE}")
+  file(WRITE ${ZOP_FOLDER_BUILD}/${guide}.txt "${ZOP_GUIDE}")
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${ZOP_FOLDER_BUILD}/LICENSE.txt
                COPYONLY)
-install(FILES ${ZOP_FOLDER_BUILD}/README-Windows.txt ${ZOP_FOLDER_BUILD}/LICENSE.txt
+install(FILES ${ZOP_FOLDER_BUILD}/README-Windows.txt ${ZOP_FOLDER_BUILD}/README-Windows.ja.txt
+              ${ZOP_FOLDER_BUILD}/LICENSE.txt
         DESTINATION . COMPONENT runtime)
 
 # The manual pages as HTML.

@@ -15,7 +15,7 @@ fail() { echo "windows zip: $*" >&2; exit 1; }
 (cd "$work" && cmake -E tar xf "$zip")
 folder=$(echo "$work"/zop-*)
 [ -d "$folder" ] || fail "no top folder in $zip"
-for f in kakugen.exe zopdic.exe zop.dll kakugen.dic README-Windows.txt LICENSE.txt \
+for f in kakugen.exe zopdic.exe zop.dll kakugen.dic README-Windows.txt README-Windows.ja.txt LICENSE.txt \
          doc/kakugen.1.html doc/zopdic.1.html doc/kakugen.dic.5.html include/zop.h \
          lib/libzop.dll.a lib/libzop-ordinals.dll.a lib/zop.def lib/cmake/zop/zopConfig.cmake \
          lib/pkgconfig/zop.pc; do
@@ -38,6 +38,16 @@ sed -n '/characters that change: begin/,/characters that change: end/p' "$source
 [ -s "$work/characters.txt" ] || fail "docs/windows.md has no part on the characters that change"
 while IFS= read -r line; do
   grep -qF -- "$line"$'\r' "$guide" || fail "README-Windows.txt lacks the line: $line"
+done <"$work/characters.txt"
+# The Japanese guide: UTF-8 with its byte order mark, CR LF, the same part on characters.
+guide=$folder/README-Windows.ja.txt
+[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "README-Windows.ja.txt does not begin with UTF-8's byte order mark"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null || fail "README-Windows.ja.txt is not UTF-8"
+[ "$(grep -c $'\r$' "$guide")" = "$(wc -l <"$guide")" ] || fail "README-Windows.ja.txt is not CR LF"
+grep -qF 'Windows 版' "$guide" || fail "README-Windows.ja.txt is not the Japanese guide"
+while IFS= read -r line; do
+  grep -qF -- "$line"$'\r' "$guide" || fail "README-Windows.ja.txt lacks the line: $line"
 done <"$work/characters.txt"
 
 # Version resources, read back from the files by windres; the manifest's settings.
