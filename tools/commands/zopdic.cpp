@@ -22,6 +22,8 @@ constexpr Command kCommands[] = {
      zopdic::RunConvertCommand},
     {"lsp", "lsp", "serve editors over the Language Server Protocol on stdin/stdout",
      zopdic::RunLspCommand},
+    {"import", "import GRAMMAR", "bring a Tracery or polygen grammar over as a UTF-8 dictionary",
+     zopdic::RunImportCommand},
 };
 
 // The column where the summaries of the commands begin in the help.
