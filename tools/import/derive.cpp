@@ -199,6 +199,12 @@ uint32_t Derive(Dictionary& d, TagNames& names, Derivations& ds, uint32_t tag, c
   auto key = std::make_tuple(tag, static_cast<uint8_t>(m.mod), m.from, m.to);
   auto found = ds.made.find(key);
   if (found != ds.made.end()) return found->second;
+  auto chain = ds.chain.find(tag);
+  const uint32_t length = chain == ds.chain.end() ? 1 : chain->second + 1;
+  if (length > kLongestDerivation) {
+    ds.cycles.emplace_back(tag, m);
+    return tag;
+  }
   Tag derived;
   derived.name = FreeName(names, d.tags[tag].name + Suffix(m.mod));
   derived.kind = d.tags[tag].kind;
@@ -207,6 +213,7 @@ uint32_t Derive(Dictionary& d, TagNames& names, Derivations& ds, uint32_t tag, c
   uint32_t index = static_cast<uint32_t>(d.tags.size());
   d.tags.push_back(std::move(derived));
   ds.made.emplace(key, index);
+  ds.chain.emplace(index, length);
   ds.pending.emplace_back(index, tag, m);
   return index;
 }

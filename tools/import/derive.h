@@ -44,15 +44,22 @@ std::string ModifierName(const Modifier& m);
 // Applies the modifier to literal text, as the grammar's tool applies it to a whole text.
 std::string ApplyModifier(const Modifier& m, std::string_view text);
 
+// The most modifiers that derivations apply over one tag: a tag whose words refer to a
+// tag derived from itself would otherwise call for derivations without end.
+constexpr uint32_t kLongestDerivation = 4;
+
 // The derived tags of a dictionary, each made once.
 struct Derivations {
+  std::map<uint32_t, uint32_t> chain;  // per derived tag: the modifiers applied over its base
+  std::vector<std::pair<uint32_t, Modifier>> cycles;  // derivations refused: from, how
   std::map<std::tuple<uint32_t, uint8_t, std::string, std::string>, uint32_t> made;
   std::vector<std::tuple<uint32_t, uint32_t, Modifier>> pending;  // derived, from, how
 };
 
 // The tag that holds tag's words with m applied, made (with a free name from names)
 // where it is not made yet; its words are filled by FillDerivations. A tag that is not
-// declared is its own derivation.
+// declared is its own derivation, and so is a tag that kLongestDerivation modifiers made
+// already (the refusal is kept in ds.cycles).
 uint32_t Derive(Dictionary& d, TagNames& names, Derivations& ds, uint32_t tag, const Modifier& m);
 
 // Fills the words of every tag that Derive made, making the further derivations that

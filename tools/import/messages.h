@@ -71,6 +71,9 @@ inline constexpr char kModifierOfChoice[] =
     "another value than $%2$s";
 inline constexpr char kModifierOfUndeclared[] =
     "the modifier .%1$s of a symbol that the grammar does not declare is dropped";
+inline constexpr char kModifierCycle[] =
+    "the modifier .%1$s meets a cycle of derivations (a symbol whose rules refer to it with "
+    "modifiers) and is dropped there";
 inline constexpr char kModifierAcross[] =
     "the modifier .replace(%1$s,%2$s) is applied to each part of the text apart, so a match "
     "that spans a reference is missed";

@@ -645,6 +645,9 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
     d.tags[p.tag].words[p.word].pieces[p.piece].tag = target;
   }
   FillDerivations(d, r.names, ds);
+  for (const auto& [from, m] : ds.cycles) {
+    AddNote(d, ProblemKind::kImportDropped, d.tags[from].at, msg::kModifierCycle, {ModifierName(m)});
+  }
 
   if (!has_start) {  // Main refers to the symbols that no other refers to
     std::vector<bool> referred(d.tags.size(), false);
