@@ -20,7 +20,7 @@ endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 # The import of other tools' grammars, which reads Tracery's JSON with nlohmann/json.
-set(ZOPDIC_IMPORT_SOURCES import/import.cpp import/tracery.cpp import/derive.cpp
+set(ZOPDIC_IMPORT_SOURCES import/import.cpp import/tracery.cpp import/polygen.cpp import/derive.cpp
                           import/write.cpp import/names.cpp)
 list(TRANSFORM ZOPDIC_IMPORT_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 

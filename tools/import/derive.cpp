@@ -127,14 +127,21 @@ const char* Suffix(Mod m) {
     case Mod::kEd: return "_Ed";
     case Mod::kFirstS: return "_FirstS";
     case Mod::kReplace: return "_Rep";
+    case Mod::kDropSpace: return "_Glued";
+    case Mod::kCapitalizeWord: return "_Cap";
   }
   return "_Mod";
 }
 
-// Literal text with each byte placed where the text it came from began.
+// Literal text in place of a piece's: each byte keeps its place where the text kept its
+// length or lost its first byte, and takes the place of the first otherwise.
 void SetText(Piece& p, std::string text) {
-  uint64_t at = p.at.empty() ? kNoPlace : p.at.front();
-  p.at.assign(text.size(), at);
+  if (text.size() + 1 == p.text.size() && p.text.compare(1, std::string::npos, text) == 0) {
+    p.at.erase(p.at.begin());
+  } else if (text.size() != p.text.size()) {
+    uint64_t at = p.at.empty() ? kNoPlace : p.at.front();
+    p.at.assign(text.size(), at);
+  }
   p.text = std::move(text);
 }
 
@@ -172,6 +179,8 @@ std::string ModifierName(const Modifier& m) {
     case Mod::kEd: return "ed";
     case Mod::kFirstS: return "firstS";
     case Mod::kReplace: return "replace(" + m.from + "," + m.to + ")";
+    case Mod::kDropSpace: return "^";
+    case Mod::kCapitalizeWord: return "\\";
   }
   return "";
 }
@@ -190,6 +199,11 @@ std::string ApplyModifier(const Modifier& m, std::string_view text) {
       return Plural(text.substr(0, space)) + std::string(text.substr(space));
     }
     case Mod::kReplace: return ReplaceAll(text, m.from, m.to);
+    case Mod::kDropSpace: return std::string(text.substr(!text.empty() && text[0] == ' ' ? 1 : 0));
+    case Mod::kCapitalizeWord: {
+      size_t lead = !text.empty() && text[0] == ' ' ? 1 : 0;
+      return std::string(text.substr(0, lead)) + Capitalize(text.substr(lead), false, true);
+    }
   }
   return std::string(text);
 }
@@ -229,9 +243,11 @@ void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds) {
         p.tag = Derive(d, names, ds, p.tag, how);
       };
       switch (m.mod) {
-        case Mod::kCapitalize: case Mod::kA: case Mod::kFirstS: {
+        case Mod::kCapitalize: case Mod::kA: case Mod::kFirstS: case Mod::kDropSpace:
+        case Mod::kCapitalizeWord: {
           if (ps.empty()) {
-            if (m.mod != Mod::kCapitalize) AppendText(w, ApplyModifier(m, ""), w.at);
+            std::string empty = ApplyModifier(m, "");
+            if (!empty.empty()) AppendText(w, empty, w.at);
           } else if (ps.front().is_ref) {
             derive_ref(ps.front(), m);
           } else {

@@ -26,6 +26,8 @@ enum class Mod : uint8_t {
   kEd,             // the past tense, by English rules
   kFirstS,         // the plural of the first word
   kReplace,        // every from replaced by to
+  kDropSpace,      // without the space in front of the first word
+  kCapitalizeWord, // the first letter after the leading space upper-case
 };
 
 struct Modifier {

@@ -8,6 +8,7 @@
 #include "dictionary/scan.h"
 #include "import/messages.h"
 #include "import/model.h"
+#include "import/polygen.h"
 #include "import/tracery.h"
 #include "import/write.h"
 #include "system/json.h"
@@ -77,6 +78,9 @@ ImportResult ImportGrammar(std::string_view bytes, const ImportOptions& options,
   if (format == GrammarFormat::kTracery) {
     if (!ReadTracery(bytes, read, d, r.error)) return r;
     d.comments.push_back(FormatMessage(msg::kHeaderComment, {"Tracery"}));
+  } else if (options.from == GrammarFormat::kPolygen || LooksLikePolygen(bytes)) {
+    if (!ReadPolygen(bytes, read, options.encoding, d, r.error)) return r;
+    d.comments.insert(d.comments.begin(), FormatMessage(msg::kHeaderComment, {"polygen"}));
   } else {
     r.error = msg::kNotAGrammar;
     return r;

@@ -16,6 +16,10 @@ inline constexpr char kNoSymbols[] = "the grammar has no symbol with rules";
 inline constexpr char kNoStart[] = "the grammar has no symbol %1$s to start from";
 inline constexpr char kNotUtf8Json[] = "a Tracery grammar must be UTF-8 text";
 inline constexpr char kPolygenSyntax[] = "line %1$s, column %2$s: %3$s";
+inline constexpr char kExpectedDefinition[] = "a definition NAME ::= ... ; expected";
+inline constexpr char kUnexpected[] = "'%1$s' is not expected here";
+inline constexpr char kUnclosedAtEnd[] = "the file ends before '%1$s' is closed";
+inline constexpr char kUnclosedString[] = "a quoted string is not closed";
 inline constexpr char kUnknownEncoding[] = "no converter from the encoding %1$s";
 
 // What did not come across exactly.
@@ -83,6 +87,17 @@ inline constexpr char kDuplicateSymbol[] =
     "the symbol '%1$s' is declared again: the later declaration holds, as in JSON";
 inline constexpr char kPassLimit[] =
     "the engine stops at 16 replacing passes where the grammar goes on: %1$s";
+
+inline constexpr char kUnfolding[] =
+    "the unfolding %1$s is not done: each alternative is chosen as its own symbol chooses it, "
+    "not as the unfolded alternatives would be";
+inline constexpr char kLabel[] =
+    "the label %1$s is dropped: the dictionary chooses among every alternative";
+inline constexpr char kPermutationBound[] =
+    "a permutation of %1$s parts has more orders than the %2$s that are written";
+inline constexpr char kRedefined[] = "the symbol %1$s is defined again: the later definition holds";
+inline constexpr char kEmptyStart[] =
+    "a leading space may stay where a maxim begins with a part that can be empty";
 
 // The summary, after the notes.
 inline constexpr char kSummary[] =

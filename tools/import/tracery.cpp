@@ -3,6 +3,7 @@
 // deep stack); the strings are decoded here, each byte placed in the file.
 #include "import/tracery.h"
 
+#include <cstddef>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
