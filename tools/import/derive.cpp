@@ -145,7 +145,74 @@ void SetText(Piece& p, std::string text) {
   p.text = std::move(text);
 }
 
+// The most tags that FirstApplied makes for one word, one inside the other.
+constexpr int kDeepestEmptyStart = 4;
+
+bool HasEmptyWord(const Tag& t) {
+  for (const Word& w : t.words) {
+    if (w.pieces.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// The word with m applied to its first part. Where that part is a reference to a tag with
+// an empty word, the modifier reaches what follows when that word is chosen: the word
+// becomes a reference to a tag of one word for each word of that tag followed by the
+// rest, so that every choice keeps its chance.
+Word FirstApplied(Dictionary& d, TagNames& names, Derivations& ds, Word w, const Modifier& m,
+                  TagKind kind, int depth) {
+  std::vector<Piece>& ps = w.pieces;
+  if (ps.empty()) {
+    std::string empty = ApplyModifier(m, "");
+    if (!empty.empty()) AppendText(w, empty, w.at);
+    return w;
+  }
+  if (!ps.front().is_ref) {
+    SetText(ps.front(), ApplyModifier(m, ps.front().text));
+    return w;
+  }
+  const uint32_t t = ps.front().tag;
+  if (!HasEmptyWord(d.tags[t]) || d.tags[t].kind == TagKind::kFixed || !d.tags[t].declared) {
+    ps.front().tag = Derive(d, names, ds, t, m);
+    return w;
+  }
+  if (depth >= kDeepestEmptyStart) {
+    ds.deep_empty.push_back(w.at);
+    ps.front().tag = Derive(d, names, ds, t, m);
+    return w;
+  }
+  Tag then;
+  then.name = FreeName(names, d.tags[t].name + "_Then");
+  then.kind = kind;
+  then.at = d.tags[t].at;
+  then.from_grammar = false;
+  const uint32_t index = static_cast<uint32_t>(d.tags.size());
+  d.tags.push_back(std::move(then));
+  const std::vector<Word> choices = d.tags[t].words;
+  std::vector<Word> words;
+  for (const Word& c : choices) {
+    Word joined = c;
+    joined.at = w.at;
+    bool glue_text = !joined.pieces.empty() && !joined.pieces.back().is_ref;
+    for (size_t k = 1; k < ps.size(); ++k) {
+      if (glue_text && !ps[k].is_ref) {  // literal text runs on in one piece
+        joined.pieces.back().text += ps[k].text;
+        joined.pieces.back().at.insert(joined.pieces.back().at.end(), ps[k].at.begin(), ps[k].at.end());
+      } else {
+        joined.pieces.push_back(ps[k]);
+      }
+      glue_text = false;
+    }
+    words.push_back(FirstApplied(d, names, ds, std::move(joined), m, kind, depth + 1));
+  }
+  d.tags[index].words = std::move(words);
+  Word out;
+  out.at = w.at;
+  AppendRef(out, index, w.at);
+  return out;
+}
 
 bool ParseModifier(std::string_view name, const std::vector<std::string>& params, Modifier& out) {
   struct Row {
@@ -210,6 +277,11 @@ std::string ApplyModifier(const Modifier& m, std::string_view text) {
 
 uint32_t Derive(Dictionary& d, TagNames& names, Derivations& ds, uint32_t tag, const Modifier& m) {
   if (!d.tags[tag].declared) return tag;
+  if (d.tags[tag].kind == TagKind::kFixed &&
+      (m.mod == Mod::kDropSpace || m.mod == Mod::kCapitalizeWord)) {
+    ds.kept_fixed.emplace_back(tag, m);
+    return tag;
+  }
   auto key = std::make_tuple(tag, static_cast<uint8_t>(m.mod), m.from, m.to);
   auto found = ds.made.find(key);
   if (found != ds.made.end()) return found->second;
@@ -244,17 +316,9 @@ void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds) {
       };
       switch (m.mod) {
         case Mod::kCapitalize: case Mod::kA: case Mod::kFirstS: case Mod::kDropSpace:
-        case Mod::kCapitalizeWord: {
-          if (ps.empty()) {
-            std::string empty = ApplyModifier(m, "");
-            if (!empty.empty()) AppendText(w, empty, w.at);
-          } else if (ps.front().is_ref) {
-            derive_ref(ps.front(), m);
-          } else {
-            SetText(ps.front(), ApplyModifier(m, ps.front().text));
-          }
+        case Mod::kCapitalizeWord:
+          w = FirstApplied(d, names, ds, std::move(w), m, d.tags[index].kind, 0);
           break;
-        }
         case Mod::kS: case Mod::kEd: {
           if (ps.empty()) {
             AppendText(w, ApplyModifier(m, ""), w.at);

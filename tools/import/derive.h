@@ -54,6 +54,9 @@ constexpr uint32_t kLongestDerivation = 4;
 struct Derivations {
   std::map<uint32_t, uint32_t> chain;  // per derived tag: the modifiers applied over its base
   std::vector<std::pair<uint32_t, Modifier>> cycles;  // derivations refused: from, how
+  std::vector<std::pair<uint32_t, Modifier>> kept_fixed;  // fixed tags left as they are,
+                                                          // so that they keep one choice
+  std::vector<uint64_t> deep_empty;  // words whose first part can be empty too deeply
   std::map<std::tuple<uint32_t, uint8_t, std::string, std::string>, uint32_t> made;
   std::vector<std::tuple<uint32_t, uint32_t, Modifier>> pending;  // derived, from, how
 };
@@ -61,8 +64,15 @@ struct Derivations {
 // The tag that holds tag's words with m applied, made (with a free name from names)
 // where it is not made yet; its words are filled by FillDerivations. A tag that is not
 // declared is its own derivation, and so is a tag that kLongestDerivation modifiers made
-// already (the refusal is kept in ds.cycles).
+// already (the refusal is kept in ds.cycles), and a fixed tag for the modifiers of
+// polygen's spaces and capitals (kept in ds.kept_fixed): a derived fixed tag would make a
+// choice of its own.
 uint32_t Derive(Dictionary& d, TagNames& names, Derivations& ds, uint32_t tag, const Modifier& m);
+
+// The word with m (a modifier of the first characters) applied to its first part, through
+// the words of a tag that can give nothing there. Never fails.
+Word FirstApplied(Dictionary& d, TagNames& names, Derivations& ds, Word w, const Modifier& m,
+                  TagKind kind, int depth);
 
 // Fills the words of every tag that Derive made, making the further derivations that
 // they refer to; iterative, so a long chain of tags needs no deep stack.

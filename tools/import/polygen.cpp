@@ -245,6 +245,11 @@ struct Reader {
     return index;
   }
 
+  // The tag derived from tag by mod; a fixed tag is its own (see Derive).
+  uint32_t Derived(uint32_t tag, Mod mod, uint64_t) {
+    return Derive(d, names, ds, tag, Modifier{mod, "", ""});
+  }
+
   // The word of an alternative's items, each terminal with its space in front.
   Word WordOf(const std::vector<Item>& items, uint64_t at) {
     Word w;
@@ -265,8 +270,8 @@ struct Reader {
         continue;
       }
       uint32_t tag = item.kind == Item::kRef ? Resolve(item) : item.tag;
-      if (item.cap) tag = Derive(d, names, ds, tag, Modifier{Mod::kCapitalizeWord, "", ""});
-      if (item.glue) tag = Derive(d, names, ds, tag, Modifier{Mod::kDropSpace, "", ""});
+      if (item.cap) tag = Derived(tag, Mod::kCapitalizeWord, item.place);
+      if (item.glue) tag = Derived(tag, Mod::kDropSpace, item.place);
       AppendRef(w, tag, item.place);
     }
     return w;
@@ -573,9 +578,29 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
   const size_t made = d.tags.size();
   for (uint32_t t = 0; t < made; ++t) r.Fill(t);
   // Main: the start symbol, without the space in front of its first terminal.
-  const uint32_t main = Derive(d, r.names, r.ds, start_tag, Modifier{Mod::kDropSpace, "", ""});
-  if (main != start_tag) d.tags[main].name = "Main";
+  const uint32_t main = r.Derived(start_tag, Mod::kDropSpace, d.tags[start_tag].at);
+  if (main != start_tag) {
+    d.tags[main].name = "Main";
+  } else {  // a fixed start: Main refers to it
+    Tag t;
+    t.name = "Main";
+    t.kind = options.kind;
+    t.from_grammar = false;
+    t.at = d.tags[start_tag].at;
+    Word w;
+    AppendRef(w, start_tag, t.at);
+    t.words.push_back(std::move(w));
+    d.tags.push_back(std::move(t));
+  }
   FillDerivations(d, r.names, r.ds);
+  for (const auto& [tag, m] : r.ds.kept_fixed) {
+    AddNote(d, ProblemKind::kImportApproximated, d.tags[tag].at,
+            m.mod == Mod::kDropSpace ? msg::kFixedKeepsSpace : msg::kFixedKeepsCase,
+            {d.tags[tag].name});
+  }
+  for (uint64_t at : r.ds.deep_empty) {
+    AddNote(d, ProblemKind::kImportApproximated, at, msg::kEmptyStart);
+  }
   for (const auto& [from, m] : r.ds.cycles) {
     AddNote(d, ProblemKind::kImportDropped, d.tags[from].at, msg::kModifierCycle, {ModifierName(m)});
   }

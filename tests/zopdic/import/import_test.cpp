@@ -311,4 +311,111 @@ TEST(ImportTracery, UsageErrors) {
   }
 }
 
+TEST(ImportPolygen, EachConstructBecomesWhatTheFormatAllows) {
+  struct Case {
+    const char* label;
+    std::string grammar;
+    std::string dictionary;  // the lines after the header and comments
+    int status;
+    std::vector<std::string> report;
+  };
+  const Case kCases[] = {
+      {"definitions, terminals and the start", "S ::= hello Who ;\nWho ::= world | \"you all\" ;\n",
+       "-S\n hello$Who\n-Who\n world\n you all\n-Main\nhello$Who\n", 0, {}},
+      {"an assignment is a fixed tag, which keeps its space", "S ::= N and N ;\nN := a | b ;\n",
+       "-S\n$N and$N\n+N\n a\n b\n-Main\n$N and$N\n", 1,
+       {"approximated: the fixed choice N keeps the space in front of it"}},
+      {"groups, optional parts, glue and nothing", "S ::= x (y | z) [w] ^ v _ u ;\n",
+       "-S\n x$S_Group$S_Opt\\@v u\n-S_Group\n y\n z\n-S_Opt\n\\@\n w\n-Main\nx$S_Group$S_Opt\\@v u\n", 0, {}},
+      {"weights repeat alternatives", "S ::= + a | b | - c ;\n",
+       "-S\n a\n a\n a\n b\n b\n c\n-Main\na\na\na\nb\nb\nc\n", 0, {}},
+      {"comments and scoped definitions", "(* a comment (* nested *) *)\nS ::= (X ::= q ; X X) ;\n",
+       "-S\n$S_Group\n-X\n q\n-S_Group\n$X$X\n-Main\n$S_Group_Glued\n-S_Group_Glued\n$X_Glued$X\n-X_Glued\nq\n",
+       0, {}},
+      {"capitalisation", "S ::= \\ a b | \\ N ;\nN ::= c ;\n",
+       "-S\n A b\n$N_Cap\n-N\n c\n-N_Cap\n C\n-Main\nA b\n$N_Cap_Glued\n-N_Cap_Glued\nC\n", 0, {}},
+      {"a permutation", "S ::= {a} {b} c ;\n",
+       "-S\n$S_Perm\n-S_Group\n a\n-S_Group_2\n b\n-S_Perm\n$S_Group$S_Group_2 c\n$S_Group_2$S_Group c\n"
+       "-Main\n$S_Perm_Glued\n-S_Perm_Glued\n$S_Group_Glued$S_Group_2 c\n$S_Group_2_Glued$S_Group c\n"
+       "-S_Group_Glued\na\n-S_Group_2_Glued\nb\n",
+       0, {}},
+      {"unfolding and labels are reported", "S ::= >A | A.x ;\nA ::= x: a | b ;\n",
+       "-S\n$A\n$A\n-A\n a\n b\n-Main\n$A_Glued\n$A_Glued\n-A_Glued\na\nb\n", 1,
+       {"approximated: the unfolding >", "approximated: the label .x", "approximated: the label x:"}},
+      {"the I symbol is a comment", "I ::= \"About it\" ;\nS ::= a ;\n", "-S\n a\n-Main\na\n", 0, {}},
+      {"a file that is not UTF-8 is Latin-1", "S ::= \"\xBFqu\xE9?\" ;\n", "-S\n ¿qué?\n-Main\n¿qué?\n", 1,
+       {"approximated: the file is not UTF-8: it is read as Latin-1", "dropped: U+00E9 (é) has no Shift_JIS form"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    Imported r = Import(c.grammar);
+    EXPECT_EQ(c.status, r.status) << r.report;
+    EXPECT_EQ(c.dictionary, Joined(Body(r.dictionary))) << r.report;
+    for (const std::string& text : c.report) {
+      EXPECT_NE(std::string::npos, r.report.find(text)) << text << "\n" << r.report;
+    }
+  }
+}
+
+// A grammar of few maxims: every maxim of the import is one of them, with polygen's
+// spaces (also where an optional part at the start gives nothing).
+TEST(ImportPolygen, MaximsAreTheGrammarsWithItsSpaces) {
+  const std::string grammar =
+      "S ::= [\\ the] Animal (sleeps | runs) ^ \".\" | {Animal} {and} {Animal};\n"
+      "Animal ::= cat | \"old dog\";\n";
+  std::set<std::string> possible;
+  for (std::string the : {"", "The "}) {
+    for (std::string a : {"cat", "old dog"}) {
+      for (std::string v : {"sleeps", "runs"}) possible.insert(the + a + " " + v + ".");
+    }
+  }
+  for (std::string a : {"cat", "old dog"}) {
+    for (std::string b : {"cat", "old dog"}) {
+      possible.insert(a + " and " + b);
+      possible.insert("and " + a + " " + b);
+      possible.insert(a + " " + b + " and");
+    }
+  }
+  std::string dir = zop_test::MakeTempDir();
+  {
+    std::ofstream(dir + "/g.grm", std::ios::binary) << grammar;
+  }
+  zop_test::ChildResult r = Zopdic({"import", dir + "/g.grm", "-o", dir + "/g.txt"});
+  ASSERT_EQ(0, r.exit_code) << r.err;
+  zop_test::ChildResult s = Zopdic({"sample", "--from-utf8", dir + "/g.txt", "-n", "400", "--seed", "3"});
+  std::set<std::string> seen;
+  for (const std::string& maxim : Lines(s.out)) {
+    EXPECT_TRUE(possible.count(maxim)) << "[" << maxim << "]";
+    seen.insert(maxim);
+  }
+  EXPECT_LE(6u, seen.size());
+}
+
+TEST(ImportPolygen, BrokenGrammarsGetTheirPlaceAndNoFile) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* message;
+  } kCases[] = {
+      {"an unclosed group", "S ::= a (b | c\n", "line 1, column 9: the file ends before '(' is closed"},
+      {"a stray bracket", "S ::= a ) ;\n", "line 1, column 9: ')' is not expected here"},
+      {"an unclosed string", "S ::= \"a ;\n", "a quoted string is not closed"},
+      {"an unclosed comment", "(* S ::= a ;", "the file ends before '(*' is closed"},
+      {"no start symbol", "A ::= a ;\n", "the grammar has no symbol S"},
+      {"text before a definition", "hello S ::= a ;", "a definition NAME ::= ... ; expected"},
+      {"deep nesting", "S ::= " + std::string(200000, '(') + "a", "the file ends before '(' is closed"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string dir = zop_test::MakeTempDir();
+    {
+      std::ofstream(dir + "/g.grm", std::ios::binary) << c.bytes;
+    }
+    zop_test::ChildResult r = Zopdic({"import", dir + "/g.grm", "-o", dir + "/out.txt"});
+    EXPECT_EQ(2, r.exit_code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+    EXPECT_FALSE(std::ifstream(dir + "/out.txt").good());
+  }
+}
+
 }  // namespace
