@@ -95,9 +95,6 @@ inline constexpr char kLabel[] =
     "the label %1$s is dropped: the dictionary chooses among every alternative";
 inline constexpr char kPermutationBound[] =
     "a permutation of %1$s parts has more orders than the %2$s that are written";
-inline constexpr char kFixedKeepsSpace[] =
-    "the fixed choice %1$s keeps the space in front of it where '^' or the start of the "
-    "maxim asks for none, so that every reference gives the one choice";
 inline constexpr char kFixedKeepsCase[] =
     "the fixed choice %1$s is not capitalised, so that every reference gives the one choice";
 inline constexpr char kRedefined[] = "the symbol %1$s is defined again: the later definition holds";

@@ -270,6 +270,14 @@ struct Reader {
         continue;
       }
       uint32_t tag = item.kind == Item::kRef ? Resolve(item) : item.tag;
+      if (d.tags[tag].kind == TagKind::kFixed) {
+        // A fixed tag's words have no space in front: the reference brings it, so that
+        // every reference gives the one choice, with its space or without.
+        if (!item.glue) AppendText(w, " ", item.place);
+        if (item.cap) tag = Derived(tag, Mod::kCapitalizeWord, item.place);
+        AppendRef(w, tag, item.place);
+        continue;
+      }
       if (item.cap) tag = Derived(tag, Mod::kCapitalizeWord, item.place);
       if (item.glue) tag = Derived(tag, Mod::kDropSpace, item.place);
       AppendRef(w, tag, item.place);
@@ -280,7 +288,12 @@ struct Reader {
   // The words of a tag made here: each alternative repeated as its weight says, a
   // permutation's orders in a tag of their own.
   void Fill(uint32_t tag) {
-    const std::vector<Alt> alts = alts_of[tag];  // a copy: WordOf may make tags
+    std::vector<Alt> alts = alts_of[tag];  // a copy: WordOf may make tags
+    if (d.tags[tag].kind == TagKind::kFixed) {  // no space in front (see WordOf)
+      for (Alt& a : alts) {
+        if (!a.items.empty()) a.items.front().glue = true;
+      }
+    }
     if (alts.empty()) return;
     int least = alts.front().weight;
     for (const Alt& a : alts) least = std::min(least, a.weight);
@@ -593,10 +606,11 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
     d.tags.push_back(std::move(t));
   }
   FillDerivations(d, r.names, r.ds);
-  for (const auto& [tag, m] : r.ds.kept_fixed) {
-    AddNote(d, ProblemKind::kImportApproximated, d.tags[tag].at,
-            m.mod == Mod::kDropSpace ? msg::kFixedKeepsSpace : msg::kFixedKeepsCase,
-            {d.tags[tag].name});
+  for (const auto& [tag, m] : r.ds.kept_fixed) {  // its words have no space to drop
+    if (m.mod == Mod::kCapitalizeWord) {
+      AddNote(d, ProblemKind::kImportApproximated, d.tags[tag].at, msg::kFixedKeepsCase,
+              {d.tags[tag].name});
+    }
   }
   for (uint64_t at : r.ds.deep_empty) {
     AddNote(d, ProblemKind::kImportApproximated, at, msg::kEmptyStart);

@@ -322,9 +322,8 @@ TEST(ImportPolygen, EachConstructBecomesWhatTheFormatAllows) {
   const Case kCases[] = {
       {"definitions, terminals and the start", "S ::= hello Who ;\nWho ::= world | \"you all\" ;\n",
        "-S\n hello$Who\n-Who\n world\n you all\n-Main\nhello$Who\n", 0, {}},
-      {"an assignment is a fixed tag, which keeps its space", "S ::= N and N ;\nN := a | b ;\n",
-       "-S\n$N and$N\n+N\n a\n b\n-Main\n$N and$N\n", 1,
-       {"approximated: the fixed choice N keeps the space in front of it"}},
+      {"an assignment is a fixed tag, the space before it in each reference",
+       "S ::= N and N ;\nN := a | b ;\n", "-S\n $N and $N\n+N\na\nb\n-Main\n$N and $N\n", 0, {}},
       {"groups, optional parts, glue and nothing", "S ::= x (y | z) [w] ^ v _ u ;\n",
        "-S\n x$S_Group$S_Opt\\@v u\n-S_Group\n y\n z\n-S_Opt\n\\@\n w\n-Main\nx$S_Group$S_Opt\\@v u\n", 0, {}},
       {"weights repeat alternatives", "S ::= + a | b | - c ;\n",
