@@ -454,11 +454,34 @@ Written WriteDictionary(Dictionary& d, const WriteOptions& options) {
     if (once[t] && prepared[t]) w.twice_name[t] = FreeName(taken, d.tags[t].name + "_Prep");
   }
 
+  // A tag that the import made and that nothing reaches from Main is left out: the
+  // grammar's own symbols are all written.
+  std::vector<bool> reached(n, false);
+  std::deque<uint32_t> queue;
+  for (uint32_t t = 0; t < n; ++t) {
+    if (d.tags[t].name == "Main" || d.tags[t].from_grammar) {
+      reached[t] = true;
+      queue.push_back(t);
+    }
+  }
+  while (!queue.empty()) {
+    uint32_t t = queue.front();
+    queue.pop_front();
+    for (const Word& word : d.tags[t].words) {
+      for (const Piece& p : word.pieces) {
+        if (p.is_ref && !reached[p.tag]) {
+          reached[p.tag] = true;
+          queue.push_back(p.tag);
+        }
+      }
+    }
+  }
+
   w.Line("#ZopDic 1.00", kNoPlace);
   for (const std::string& c : d.comments) CommentLines(w, c);
   for (uint32_t t = 0; t < n; ++t) {
     const Tag& tag = d.tags[t];
-    if (!tag.declared) continue;
+    if (!tag.declared || !reached[t]) continue;
     if (once[t]) w.TagLines(t, tag.name, false);
     if (!once[t] || prepared[t]) w.TagLines(t, w.twice_name[t], true);
   }

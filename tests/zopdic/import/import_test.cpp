@@ -100,7 +100,7 @@ TEST(ImportTracery, EachConstructBecomesWhatTheFormatAllows) {
            "-a_S\nboxes\nflies\noxes\n-a_A\na box\na fly\nan ox\n-a_Ed\nboxed\nflied\noxed\n-b_CapAll\nThe Big-Top\n",
        0, {}},
       {"modifiers through references", R"({"origin": ["#a.capitalize.s#"], "a": ["#b# cat", "dog #b#"], "b": ["y"]})",
-       {}, "-Main\n$a_Cap_S\n-a\n$b cat\ndog $b\n-b\ny\n-a_Cap\n$b_Cap cat\nDog $b\n-a_Cap_S\n$b_Cap cats\nDog $b_S\n"
+       {}, "-Main\n$a_Cap_S\n-a\n$b cat\ndog $b\n-b\ny\n-a_Cap_S\n$b_Cap cats\nDog $b_S\n"
            "-b_Cap\nY\n-b_S\nies\n",
        0, {}},
       {"replace, and an unknown modifier", R"({"origin": ["#a.replace(o,0)# #a.shout#"], "a": ["foo"]})", {},
