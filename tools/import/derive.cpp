@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace zopdic {
+namespace zopdic::grammar {
 namespace {
 
 bool IsAlphaNum(unsigned char c) {
@@ -362,4 +362,4 @@ void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds) {
   ds.pending.clear();
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar

@@ -15,7 +15,7 @@
 #include "import/model.h"
 #include "import/names.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 enum class Mod : uint8_t {
   kCapitalize,     // the first character upper-case
@@ -78,6 +78,6 @@ Word FirstApplied(Dictionary& d, TagNames& names, Derivations& ds, Word w, const
 // they refer to; iterative, so a long chain of tags needs no deep stack.
 void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds);
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_DERIVE_H

@@ -16,6 +16,9 @@
 #include "text/utf8.h"
 
 namespace zopdic {
+
+using namespace grammar;
+
 namespace {
 
 namespace msg = import_messages;

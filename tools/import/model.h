@@ -10,7 +10,7 @@
 
 #include "problem.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 // A place in the grammar's bytes.
 constexpr uint64_t kNoPlace = UINT64_MAX;
@@ -89,6 +89,6 @@ inline void AppendRef(Word& w, uint32_t tag, uint64_t at) {
   w.pieces.push_back(std::move(p));
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_MODEL_H

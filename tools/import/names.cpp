@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zopdic {
+namespace zopdic::grammar {
 namespace {
 
 bool IsNameByte(unsigned char c) {
@@ -46,4 +46,4 @@ std::string FreeName(TagNames& names, std::string_view wanted) {
   }
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar

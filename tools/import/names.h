@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 // The longest tag name the import gives: a longer one is cut, so that a reference always
 // fits in a line piece.
@@ -29,6 +29,6 @@ bool TakeName(TagNames& names, const std::string& name);
 // it where it is taken; the name is taken. Never fails.
 std::string FreeName(TagNames& names, std::string_view wanted);
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_NAMES_H

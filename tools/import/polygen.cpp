@@ -16,7 +16,7 @@
 #include "import/names.h"
 #include "text/utf8.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 namespace {
 
 namespace msg = import_messages;
@@ -621,4 +621,4 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
   return true;
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar

@@ -9,7 +9,7 @@
 
 #include "import/model.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 // Whether bytes look like a polygen grammar: they hold "::=" or ":=".
 bool LooksLikePolygen(std::string_view bytes);
@@ -22,6 +22,6 @@ bool LooksLikePolygen(std::string_view bytes);
 bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::string& encoding,
                  Dictionary& d, std::string& error);
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_POLYGEN_H

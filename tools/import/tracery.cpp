@@ -15,7 +15,7 @@
 #include "import/names.h"
 #include "problem.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 namespace {
 
 namespace msg = import_messages;
@@ -260,7 +260,7 @@ struct Reader {
   uint32_t TagOf(const std::string& name) {
     auto found = by_name.find(name);
     if (found != by_name.end()) return found->second;
-    zopdic::Tag t;
+    grammar::Tag t;
     t.name = FreeName(names, name);
     t.declared = false;
     t.from_grammar = false;
@@ -605,7 +605,7 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
     // [x:a,b,c]: a fixed tag for each value, and a tag that picks among them.
     t.kind = options.kind;
     for (size_t v = 0; v < values.size(); ++v) {
-      zopdic::Tag one;
+      grammar::Tag one;
       one.name = FreeName(r.names, name + "_" + std::to_string(v + 1));
       one.kind = TagKind::kFixed;
       one.at = values[v].at;
@@ -659,7 +659,7 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
         }
       }
     }
-    zopdic::Tag main;
+    grammar::Tag main;
     main.name = "Main";
     main.kind = options.kind;
     main.from_grammar = false;
@@ -683,4 +683,4 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
   return true;
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar

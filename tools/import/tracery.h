@@ -8,7 +8,7 @@
 
 #include "import/model.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 // Whether bytes look like a Tracery grammar: a JSON object, after spaces and a byte order
 // mark.
@@ -20,6 +20,6 @@ bool LooksLikeTracery(std::string_view bytes);
 bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary& d,
                  std::string& error);
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_TRACERY_H

@@ -13,7 +13,7 @@
 #include "text/convert.h"
 #include "text/utf8.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 namespace {
 
 namespace msg = import_messages;
@@ -488,4 +488,4 @@ Written WriteDictionary(Dictionary& d, const WriteOptions& options) {
   return std::move(w.out);
 }
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar

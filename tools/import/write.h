@@ -13,7 +13,7 @@
 
 #include "import/model.h"
 
-namespace zopdic {
+namespace zopdic::grammar {
 
 struct WriteOptions {
   TagKind demoted = TagKind::kRepeatable;  // what a fixed tag that cannot be prepared becomes
@@ -31,6 +31,6 @@ struct Written {
 // write exactly. Never fails.
 Written WriteDictionary(Dictionary& d, const WriteOptions& options);
 
-}  // namespace zopdic
+}  // namespace zopdic::grammar
 
 #endif  // ZOPDIC_IMPORT_WRITE_H
