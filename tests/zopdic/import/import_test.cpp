@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_util.h"
@@ -187,19 +188,24 @@ struct Matcher {
     memo[key] = ends;
     return ends;
   }
+  std::map<std::tuple<const std::string*, size_t, size_t>, std::set<size_t>> rule_memo;
+  // The ends of the texts that rule[i..] can make from text[at].
   std::set<size_t> Rule(const std::string& rule, size_t i, size_t at) {
     if (i == rule.size()) return {at};
+    auto key = std::make_tuple(&rule, i, at);
+    if (auto found = rule_memo.find(key); found != rule_memo.end()) return found->second;
+    std::set<size_t> out;
     if (rule[i] == '#') {
       size_t close = rule.find('#', i + 1);
-      std::set<size_t> out;
       for (size_t mid : Symbol(rule.substr(i + 1, close - i - 1), at)) {
         std::set<size_t> r = Rule(rule, close + 1, mid);
         out.insert(r.begin(), r.end());
       }
-      return out;
+    } else if (at < text.size() && text[at] == rule[i]) {
+      out = Rule(rule, i + 1, at + 1);
     }
-    if (at < text.size() && text[at] == rule[i]) return Rule(rule, i + 1, at + 1);
-    return {};
+    rule_memo[key] = out;
+    return out;
   }
   bool Makes(const std::string& maxim) {
     text = maxim;
@@ -207,6 +213,7 @@ struct Matcher {
     do {
       grew = false;
       visiting.clear();
+      rule_memo.clear();
       Symbol("origin", 0);
     } while (grew);
     return memo[{"origin", 0}].count(maxim.size()) > 0;
