@@ -40,7 +40,8 @@ std::string FreeName(TagNames& names, std::string_view wanted) {
   }
   if (base.empty()) base = "sym";
   if (TakeName(names, base)) return base;
-  for (uint64_t n = 2;; ++n) {
+  uint64_t& n = names.next.try_emplace(base, 2).first->second;
+  for (;; ++n) {
     std::string name = base + "_" + std::to_string(n);
     if (TakeName(names, name)) return name;
   }

@@ -4,7 +4,9 @@
 #define ZOPDIC_IMPORT_NAMES_H
 
 #include <string>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zopdic::grammar {
@@ -15,6 +17,7 @@ constexpr size_t kLongestImportedName = 64;
 
 struct TagNames {
   std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, uint64_t> next;  // per base: the number to try next
 };
 
 // Whether name is a tag name that the import keeps as it is: a run of ASCII letters,
