@@ -139,7 +139,7 @@ void SetText(Piece& p, std::string text) {
   if (text.size() + 1 == p.text.size() && p.text.compare(1, std::string::npos, text) == 0) {
     p.at.erase(p.at.begin());
   } else if (text.size() != p.text.size()) {
-    uint64_t at = p.at.empty() ? kNoPlace : p.at.front();
+    const uint32_t at = p.at.empty() ? UINT32_MAX : p.at.front();
     p.at.assign(text.size(), at);
   }
   p.text = std::move(text);

@@ -15,11 +15,21 @@ namespace zopdic::grammar {
 // A place in the grammar's bytes.
 constexpr uint64_t kNoPlace = UINT64_MAX;
 
+// The places of the bytes of a text, four bytes each (a text holds millions of them):
+// kNoPlace is kept as UINT32_MAX, and so is a place past 4 GiB.
+using BytePlaces = std::vector<uint32_t>;
+
+// A place kept in BytePlaces, as a place.
+inline uint64_t PlaceOf(uint32_t at) { return at == UINT32_MAX ? kNoPlace : at; }
+
+// A place as BytePlaces keep it.
+inline uint32_t Kept(uint64_t at) { return at >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(at); }
+
 // Literal text (UTF-8, as the maxim is to show it) or a reference to a tag.
 struct Piece {
   bool is_ref = false;
   std::string text;         // the literal text
-  std::vector<uint64_t> at; // for literal text: the grammar offset of each of its bytes
+  BytePlaces at;            // for literal text: the grammar offset of each of its bytes
   uint32_t tag = 0;         // for a reference: the tag it refers to
   uint64_t ref_at = kNoPlace;  // for a reference: its place
 };
@@ -77,7 +87,7 @@ inline void AppendText(Word& w, const std::string& text, uint64_t at) {
   if (w.pieces.empty() || w.pieces.back().is_ref) w.pieces.push_back(Piece{});
   Piece& p = w.pieces.back();
   p.text += text;
-  p.at.insert(p.at.end(), text.size(), at);
+  p.at.insert(p.at.end(), text.size(), Kept(at));
 }
 
 // Adds a reference to tag.

@@ -33,7 +33,7 @@ enum class Tok : uint8_t {
 struct Token {
   Tok tok = Tok::kEnd;
   std::string text;          // a name or a terminal's text
-  std::vector<uint64_t> at;  // a terminal's bytes in the file
+  BytePlaces at;  // a terminal's bytes in the file
   uint64_t place = 0;
 };
 
@@ -45,7 +45,7 @@ bool IsIdent(unsigned char c) {
 // The grammar's text as UTF-8, with the file offset of each byte.
 struct Source {
   std::string text;
-  std::vector<uint64_t> at;
+  BytePlaces at;
 };
 
 struct Lexer {
@@ -82,13 +82,13 @@ struct Lexer {
         }
       }
       if (depth > 0) {
-        Fail(msg::kUnclosedAtEnd, {"(*"}, s.at.empty() ? 0 : s.at.back());
+        Fail(msg::kUnclosedAtEnd, {"(*"}, s.at.empty() ? 0 : PlaceOf(s.at.back()));
         return Token{};
       }
     }
     Token k;
     if (i >= t.size()) return k;
-    k.place = s.at[i];
+    k.place = PlaceOf(s.at[i]);
     const unsigned char c = static_cast<unsigned char>(t[i]);
     auto simple = [&](Tok tok, size_t n) {
       k.tok = tok;
@@ -129,7 +129,7 @@ struct Lexer {
     if (c == '"') {
       k.tok = Tok::kTerm;
       for (++i; i < t.size() && t[i] != '"'; ++i) {
-        uint64_t at = s.at[i];
+        const uint32_t at = s.at[i];
         char e = t[i];
         if (e == '\\' && i + 1 < t.size()) {
           e = t[++i];
@@ -168,7 +168,7 @@ struct Lexer {
     while (i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80) ++n;
     k.tok = Tok::kTerm;
     k.text = t.substr(i, n);
-    k.at.assign(n, k.place);
+    k.at.assign(n, Kept(k.place));
     i += n;
     return k;
   }
@@ -178,7 +178,7 @@ struct Lexer {
 struct Item {
   enum Kind : uint8_t { kText, kRef, kTag } kind = kText;
   std::string text;  // kText: the terminal; kRef: the name
-  std::vector<uint64_t> at;
+  BytePlaces at;
   int scope = 0;     // kRef: where the name is looked up
   uint32_t tag = 0;  // kTag: a group's tag; kRef: once resolved
   bool glue = false, cap = false, perm = false;
@@ -257,13 +257,13 @@ struct Reader {
     for (const Item& item : items) {
       if (item.kind == Item::kText) {
         std::string text = item.text;
-        std::vector<uint64_t> places = item.at;
+        BytePlaces places = item.at;
         if (item.cap) text = ApplyModifier(Modifier{Mod::kCapitalizeWord, "", ""}, text);
         if (!item.glue) {
           text.insert(text.begin(), ' ');
-          places.insert(places.begin(), item.place);
+          places.insert(places.begin(), Kept(item.place));
         }
-        places.resize(text.size(), item.place);
+        places.resize(text.size(), Kept(item.place));
         if (w.pieces.empty() || w.pieces.back().is_ref) w.pieces.push_back(Piece{});
         w.pieces.back().text += text;
         w.pieces.back().at.insert(w.pieces.back().at.end(), places.begin(), places.end());
@@ -364,12 +364,12 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
   if (utf8) {
     src.text = std::string(bytes.substr(start));
     src.at.resize(src.text.size());
-    std::iota(src.at.begin(), src.at.end(), static_cast<uint64_t>(start));
+    std::iota(src.at.begin(), src.at.end(), static_cast<uint32_t>(start));
   } else {
     for (size_t i = 0; i < bytes.size(); ++i) {
       size_t before = src.text.size();
       AppendUtf8Char(src.text, static_cast<unsigned char>(bytes[i]));
-      src.at.insert(src.at.end(), src.text.size() - before, i);
+      src.at.insert(src.at.end(), src.text.size() - before, Kept(i));
     }
     AddNote(d, ProblemKind::kImportApproximated, kNoPlace, msg::kLatin1, {"Latin-1"});
   }
@@ -454,7 +454,7 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
         if (at_alt_start) {
           f.current.weight += tok.tok == Tok::kPlus ? 1 : -1;
         } else {
-          add(Item{Item::kText, tok.tok == Tok::kPlus ? "+" : "-", {tok.place}, 0, 0, false, false, false, tok.place});
+          add(Item{Item::kText, tok.tok == Tok::kPlus ? "+" : "-", {Kept(tok.place)}, 0, 0, false, false, false, tok.place});
         }
         break;
       case Tok::kTerm:
@@ -466,7 +466,7 @@ bool ReadPolygen(std::string_view bytes, const ReadOptions& options, const std::
         add(Item{Item::kText, tok.text, tok.at, 0, 0, false, false, false, tok.place});
         break;
       case Tok::kColon:
-        add(Item{Item::kText, ":", {tok.place}, 0, 0, false, false, false, tok.place});
+        add(Item{Item::kText, ":", {Kept(tok.place)}, 0, 0, false, false, false, tok.place});
         break;
       case Tok::kNonterm:
         add(Item{Item::kRef, tok.text, {}, f.scope, 0, false, false, false, tok.place});

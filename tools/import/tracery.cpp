@@ -26,7 +26,7 @@ constexpr int kDeepestNesting = 32;
 // A JSON string's text and the file offset of each of its bytes.
 struct Located {
   std::string text;
-  std::vector<uint64_t> at;
+  BytePlaces at;
   uint64_t start = 0;  // of its opening quote
 };
 
@@ -64,7 +64,7 @@ void AppendCodePoint(Located& out, uint32_t cp, uint64_t at) {
     out.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out.text += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.at.insert(out.at.end(), out.text.size() - before, at);
+  out.at.insert(out.at.end(), out.text.size() - before, Kept(at));
 }
 
 // Every string of a JSON text that the JSON library has accepted, in order, decoded.
@@ -77,7 +77,7 @@ std::vector<Located> Strings(std::string_view s) {
     for (++i; i < s.size() && s[i] != '"'; ++i) {
       if (s[i] != '\\' || i + 1 >= s.size()) {
         l.text += s[i];
-        l.at.push_back(i);
+        l.at.push_back(Kept(i));
         continue;
       }
       const uint64_t at = i;
@@ -203,7 +203,7 @@ Located Slice(const Located& l, size_t begin, size_t end) {
   Located out;
   out.text = l.text.substr(begin, end - begin);
   out.at.assign(l.at.begin() + static_cast<ptrdiff_t>(begin), l.at.begin() + static_cast<ptrdiff_t>(end));
-  out.start = begin < l.at.size() ? l.at[begin] : l.start;
+  out.start = begin < l.at.size() ? PlaceOf(l.at[begin]) : l.start;
   return out;
 }
 
@@ -275,7 +275,7 @@ struct Reader {
     const std::string& s = r.text;
     size_t i = 0;
     std::string text;
-    std::vector<uint64_t> text_at;
+    BytePlaces text_at;
     auto flush = [&] {
       if (text.empty()) return;
       if (w.pieces.empty() || w.pieces.back().is_ref) w.pieces.push_back(Piece{});
@@ -326,7 +326,7 @@ struct Reader {
         }
       }
       if (!closed || depth >= kDeepestNesting) {
-        AddNote(d, ProblemKind::kImportApproximated, r.at[i],
+        AddNote(d, ProblemKind::kImportApproximated, PlaceOf(r.at[i]),
                 closed ? msg::kTooDeep : msg::kUnclosed, {std::string(1, c)});
         literal(i, closed ? j + 1 : s.size());
         i = closed ? j + 1 : s.size();
@@ -346,7 +346,7 @@ struct Reader {
   // The action [key:value,...] between begin and end.
   void Action(const Located& r, size_t begin, size_t end, bool in_start, int depth) {
     const std::string& s = r.text;
-    const uint64_t at = r.at[begin - 1];
+    const uint64_t at = PlaceOf(r.at[begin - 1]);
     size_t colon = std::string::npos;
     for (size_t k = begin; k < end; ++k) {
       if (s[k] == '\\') {
@@ -372,7 +372,7 @@ struct Reader {
     SavedChoice choice{key, at, {}, in_start};
     for (auto [from, to] : SplitTop(s, ',', colon + 1, end)) {
       Word value;
-      value.at = from < r.at.size() ? r.at[from] : at;
+      value.at = from < r.at.size() ? PlaceOf(r.at[from]) : at;
       Located part = Slice(r, from, to);
       // A value's modifiers are applied where the choice's tag is made.
       Rule(part, value, false, UINT32_MAX, 0, depth);
@@ -386,7 +386,7 @@ struct Reader {
   void TagSection(const Located& r, size_t begin, size_t end, Word& w, bool in_start,
                   uint32_t tag, uint32_t word, int depth) {
     const std::string& s = r.text;
-    const uint64_t at = r.at[begin - 1];
+    const uint64_t at = PlaceOf(r.at[begin - 1]);
     size_t k = begin;
     while (k < end && s[k] == '[') {
       size_t j = k + 1;

@@ -61,14 +61,14 @@ const SjisForm& FormOf(std::map<uint32_t, SjisForm>& forms, uint32_t cp, std::st
 void CleanText(Dictionary& d, Piece& p, const WriteOptions& options,
                std::map<uint32_t, SjisForm>& forms) {
   std::string out;
-  std::vector<uint64_t> at;
+  BytePlaces at;
   const std::string& s = p.text;
   auto put = [&](std::string_view bytes, uint64_t where) {
     out += bytes;
-    at.insert(at.end(), bytes.size(), where);
+    at.insert(at.end(), bytes.size(), Kept(where));
   };
   for (size_t i = 0; i < s.size();) {
-    const uint64_t where = i < p.at.size() ? p.at[i] : kNoPlace;
+    const uint64_t where = i < p.at.size() ? PlaceOf(p.at[i]) : kNoPlace;
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (c == '$') {
