@@ -430,9 +430,34 @@ function showNotice(kind, title, places = [], actions = [], testid = "notice") {
   }
 }
 
+// A Tracery (.json) or polygen (.grm) grammar, brought over by the module's
+// importGrammar: its dictionary in the editor, which the page checks as any text, and the
+// import's notes, placed in the grammar, in the notice.
+async function openGrammar(name, bytes) {
+  const imported = await files((zop) => zop.importGrammar(bytes));
+  const { summary, notes } = imported;
+  source = { name: `${name.replace(/\.[^.]*$/, "")}.txt`, encoding: "utf-8", eol: "\n", exact: true,
+             problems: [], bytes: null, label: `${name} · imported from ${summary.format}`, changed: false };
+  setText(imported.dictionary);
+  showLabel();
+  const counts = `${summary.symbols} symbols → ${summary.tags} tags, ${summary.rules} rules → ${summary.words} words`;
+  showNotice(notes.length ? "warning" : "info",
+    notes.length ? `${name}: ${counts}; what did not come across exactly:` : `${name}: ${counts}, all exactly`,
+    [], [], "imported");
+  if (notes.length) {
+    const ul = el("ul");
+    for (const n of notes) {
+      const place = n.line ? `${name}:${n.line}:${n.column}` : name;
+      ul.append(el("li", "", `${place}: ${n.code.replace("import-", "")}: ${n.message}`));
+    }
+    $("notice").append(ul);
+  }
+}
+
 // What the editor would change of the file is the module's judgement, as the language
 // server's: each CR alone, mixed line ends, and bytes that do not come back.
 async function openBytes(name, bytes) {
+  if (/\.(json|grm)$/i.test(name)) return openGrammar(name, bytes);
   const opened = await files((zop) => zop.open(bytes));
   const { lineEnd: eol, problems } = opened;
   const encoding = opened.encoding === "utf-8" ? "UTF-8" : "Shift_JIS";

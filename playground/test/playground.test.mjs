@@ -553,3 +553,18 @@ it("keeps typing into a 1 MB dictionary free of long tasks, and shows its proble
   assert.ok(latency <= 300, `the problems came ${Math.round(latency)} ms after the pause`);
   await page.close();
 });
+
+it("opens a Tracery grammar through the import, with its notes", async () => {
+  const file = join(scratch, "bot.json");
+  await writeFile(file, '{"origin": ["#a b# costs $5"], "a b": ["tea"]}');
+  const page = await open();
+  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  const text = await page.evaluate(() => window.zopPlayground.text());
+  assert.match(text, /^#ZopDic 1\.00\n/);
+  assert.match(text, /\n-Main\n\$a_b costs ＄5\n-a_b\ntea\n/);
+  const notice = await page.waitForSelector("[data-testid=imported]");
+  const notes = await notice.evaluate((e) => e.textContent);
+  assert.match(notes, /bot\.json:1:\d+: renamed: the symbol 'a b' is the tag a_b/);
+  assert.match(notes, /approximated: a literal '\$'/);
+  await page.close();
+});
