@@ -14,7 +14,6 @@ inline constexpr char kJsonNotObject[] =
     "the JSON is not an object of rules: a Tracery grammar is {\"symbol\": [\"rule\", ...], ...}";
 inline constexpr char kNoSymbols[] = "the grammar has no symbol with rules";
 inline constexpr char kNoStart[] = "the grammar has no symbol %1$s to start from";
-inline constexpr char kNotUtf8Json[] = "a Tracery grammar must be UTF-8 text";
 inline constexpr char kPolygenSyntax[] = "line %1$s, column %2$s: %3$s";
 inline constexpr char kExpectedDefinition[] = "a definition NAME ::= ... ; expected";
 inline constexpr char kUnexpected[] = "'%1$s' is not expected here";

@@ -423,6 +423,16 @@ struct Reader {
   }
 };
 
+
+bool HoldsReferences(const grammar::Tag& t) {
+  for (const Word& w : t.words) {
+    for (const Piece& p : w.pieces) {
+      if (p.is_ref) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LooksLikeTracery(std::string_view bytes) {
@@ -640,6 +650,9 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
       if (d.tags[target].kind == TagKind::kFixed) {
         AddNote(d, ProblemKind::kImportApproximated, p.at, msg::kModifierOfChoice,
                 {ModifierName(m), d.tags[target].name});
+      }
+      if (m.mod == Mod::kReplace && HoldsReferences(d.tags[target])) {
+        AddNote(d, ProblemKind::kImportApproximated, p.at, msg::kModifierAcross, {m.from, m.to});
       }
       target = Derive(d, r.names, ds, target, m);
     }
