@@ -71,6 +71,7 @@ GEN=$BUILD/bench/zop_gendic
 "$GEN" scale "$DATA/scale.dic"
 "$GEN" tracery "$DATA/scale.json"
 "$GEN" sized "$DATA/sized-100mb.dic" 100000000
+"$GEN" import-tracery "$DATA/import.json" 1000000
 rm -f "$DATA/grammar.grm.o"  # polygen's compiled cache; its warm-up run makes it again
 
 TRACERY=""
@@ -104,6 +105,16 @@ echo "== 100,000 words in one tag and 10,000 tags: load and one maxim"
 SCALE=("$KAKUGEN $DATA/scale.dic")
 [ -n "$TRACERY" ] && SCALE+=("$TRACERY $DATA/scale.json")
 hyperfine -N --warmup 2 --runs "$(runs 30 5)" --export-json "$OUT/scale.json" "${SCALE[@]}"
+
+echo "== a 1 MB Tracery grammar: zopdic import, and 1,000 maxims of the import against Tracery's"
+# The import exits 1 (its saved choices carry modifiers, which it reports), hence -i.
+if [ -n "$ZOPDIC" ]; then
+  "$ZOPDIC" import "$DATA/import.json" -o "$DATA/import.txt" 2>/dev/null || true
+  IMPORT=("$ZOPDIC import $DATA/import.json -o $DATA/import-timed.txt"
+          "$ZOPDIC sample --from-utf8 $DATA/import.txt -n 1000 --raw")
+  [ -n "$TRACERY" ] && IMPORT+=("$TRACERY $DATA/import.json 1000")
+  hyperfine -N -i --warmup 1 --runs "$(runs 10 3)" --export-json "$OUT/import.json" "${IMPORT[@]}"
+fi
 
 echo "== a 100 MB dictionary: the load against a bare fgets loop"
 # store_floor adds to the loop what holding the text costs: every line copied into fresh
@@ -264,6 +275,17 @@ T_LOAD=$(mean "$OUT/load.json" "$KAKUGEN $DATA/sized-100mb.dic")
   if [ -n "$TRACERY" ]; then
     T_BULK_TR=$(mean "$OUT/bulk.json" "$TRACERY $DATA/grammar.json 100000")
     echo "| Tracery (node), 100,000 outputs of the same grammar | $(ms "$T_BULK_TR") |"
+  fi
+  if [ -n "$ZOPDIC" ]; then
+    T_IMPORT=$(mean "$OUT/import.json" "$ZOPDIC import $DATA/import.json -o $DATA/import-timed.txt")
+    T_IMPORT_SAMPLE=$(mean "$OUT/import.json" "$ZOPDIC sample --from-utf8 $DATA/import.txt -n 1000 --raw")
+    echo "| zopdic import of a 1 MB Tracery grammar | $(ms "$T_IMPORT") |"
+    echo "| zopdic sample --from-utf8 of the import, 1,000 maxims | $(ms "$T_IMPORT_SAMPLE") |"
+    if [ -n "$TRACERY" ]; then
+      T_IMPORT_TR=$(mean "$OUT/import.json" "$TRACERY $DATA/import.json 1000")
+      echo "| Tracery (node), the same grammar, 1,000 outputs | $(ms "$T_IMPORT_TR") |"
+      echo "| import + sample / Tracery, 1 MB grammar, 1,000 maxims | $(ratio "$(awk -v a="$T_IMPORT" -v b="$T_IMPORT_SAMPLE" 'BEGIN{print a + b}')" "$T_IMPORT_TR") |"
+    fi
   fi
   T_SF=$(mean "$OUT/load.json" "$BUILD/store_floor $DATA/sized-100mb.dic")
   echo "| fgets loop + every line kept in fresh memory, 100 MB / fgets loop | $(ratio "$T_SF" "$T_FGETS") |"

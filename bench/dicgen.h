@@ -4,6 +4,7 @@
 #ifndef ZOP_BENCH_DICGEN_H
 #define ZOP_BENCH_DICGEN_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -337,6 +338,42 @@ inline std::string ScaleTracery() {
     out += (w ? ",\"" : "\"") + line + "\"";
   }
   return out + "]}\n";
+}
+
+// A Tracery grammar of about bytes bytes for the import's benchmark, as grammars of bots
+// are written: symbols of ten rules in six levels, each rule words with references to
+// symbols of the next level (with modifiers now and then), the last level words alone,
+// and an origin that saves a choice and refers to the first level.
+inline std::string ImportTracery(size_t bytes) {
+  constexpr int kLevels = 6;
+  const int per_level = static_cast<int>(bytes / 420 / kLevels) + 1;
+  auto name = [&](int level, uint32_t i) {
+    return "S" + std::to_string(level) + "_" + std::to_string(i);
+  };
+  Lcg rng(11);
+  std::string out = "{\"origin\":[";
+  for (uint32_t w = 0; w < 10; ++w) {
+    out += w ? ",\"" : "\"";
+    out += "[hero:#" + name(kLevels - 1, w) + "#]#hero.capitalize# and #" + name(0, w) +
+           "#, said #hero#.\"";
+  }
+  out += "]";
+  static const char* const kMods[] = {"", "", "", ".capitalize", ".s", ".a"};
+  for (int level = 0; level < kLevels; ++level) {
+    for (int t = 0; t < per_level; ++t) {
+      out += ",\n\"" + name(level, static_cast<uint32_t>(t)) + "\":[";
+      for (int w = 0; w < 10; ++w) {
+        std::string rule = Syllables(rng, 2) + " " + Syllables(rng, 3);
+        for (int r = 0; level + 1 < kLevels && r < 2; ++r) {
+          rule += " #" + name(level + 1, rng.Next(static_cast<uint32_t>(per_level))) +
+                  kMods[rng.Next(6)] + "# " + Syllables(rng, 2);
+        }
+        out += (w ? ",\"" : "\"") + rule + "\"";
+      }
+      out += "]";
+    }
+  }
+  return out + "}\n";
 }
 
 // Writes text to path; returns false when the file cannot be written.

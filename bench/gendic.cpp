@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: zop_gendic KIND PATH [N]\n"
                  "  grammar | polygen | grammar-tracery | scale | tracery | sized BYTES |\n"
-                 "  typos BYTES | manytags TAGS | bigtag WORDS | long REFS\n");
+                 "  typos BYTES | manytags TAGS | bigtag WORDS | long REFS | import-tracery BYTES\n");
     return 2;
   }
   const char* kind = argv[1];
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     text = zopbench::ManyTagsDic(static_cast<int>(n));
   } else if (!std::strcmp(kind, "bigtag") && n > 0) {
     text = zopbench::BigTagDic(static_cast<int>(n));
+  } else if (!std::strcmp(kind, "import-tracery") && n > 0) {
+    text = zopbench::ImportTracery(static_cast<size_t>(n));
   } else if (!std::strcmp(kind, "long") && n > 0) {
     text = zopbench::LongMaximDic(static_cast<int>(n));
   } else {

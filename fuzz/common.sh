@@ -1,7 +1,7 @@
 # Shared by run.sh and run-long.sh: builds the fuzz targets and gathers the seeds.
 # Expects to be sourced from the top of the source tree.
 
-ZOP_FUZZ_TARGETS=(load_fuzzer make_fuzzer lsp_fuzzer scan_fuzzer)
+ZOP_FUZZ_TARGETS=(load_fuzzer make_fuzzer lsp_fuzzer scan_fuzzer import_fuzzer)
 # Inputs stay small enough for several hundred runs a second; the sample dictionary is
 # cut to its first 4 KiB as a seed.
 ZOP_FUZZ_FLAGS=(-max_len=4096 -timeout=20 -dict=fuzz/tokens.dict -print_final_stats=1)
@@ -16,12 +16,13 @@ zop_fuzz_build() {
 # zop_fuzz_seeds DIR: fills DIR with the sample dictionary, the test fixtures (among
 # them the inputs of earlier findings), the workbench's fixtures of single-line problems
 # (named zopdic-*, since their names repeat others') and the seeds in fuzz/seeds that
-# reach paths the others do not, among them sessions of language server messages (*.lsp).
+# reach paths the others do not, among them sessions of language server messages (*.lsp)
+# and grammars for the import (*.json).
 zop_fuzz_seeds() {
   local dir=$1 fixture
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp kakugen.dic tests/data/*.dic fuzz/seeds/*.dic fuzz/seeds/*.lsp "$dir/"
+  cp kakugen.dic tests/data/*.dic fuzz/seeds/*.dic fuzz/seeds/*.lsp fuzz/seeds/*.json "$dir/"
   for fixture in tests/data/zopdic/*.dic; do
     cp "$fixture" "$dir/zopdic-$(basename "$fixture")"
   done

@@ -56,6 +56,9 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kEveryMaximSize: return "every-maxim-size";
     case ProblemKind::kCannotOpen: return "cannot-open";
     case ProblemKind::kNoConverter: return "no-converter";
+    case ProblemKind::kImportDropped: return "import-dropped";
+    case ProblemKind::kImportApproximated: return "import-approximated";
+    case ProblemKind::kImportRenamed: return "import-renamed";
   }
   return "problem";
 }

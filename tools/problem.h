@@ -65,6 +65,10 @@ enum class ProblemKind : uint8_t {
   // What stops a command before it reads the dictionary (line 0: the file as a whole).
   kCannotOpen,           // a file that cannot be read
   kNoConverter,          // iconv has no converter from UTF-8 to Shift_JIS
+  // What zopdic import says of a construct of a grammar that did not come across exactly.
+  kImportDropped,        // dropped: the dictionary has nothing for it
+  kImportApproximated,   // approximated: the dictionary has something near it
+  kImportRenamed,        // renamed: a name that is no tag name, given another
 };
 
 // The code of a kind: lower-case words joined by '-', never changed once given.

@@ -19,6 +19,11 @@ else()
 endif()
 list(TRANSFORM ZOPDIC_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
+# The import of other tools' grammars, which reads Tracery's JSON with nlohmann/json.
+set(ZOPDIC_IMPORT_SOURCES import/import.cpp import/tracery.cpp import/polygen.cpp import/derive.cpp
+                          import/write.cpp import/names.cpp)
+list(TRANSFORM ZOPDIC_IMPORT_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
 # The language server, beside the analyses: its protocol (framing, messages, the types as
 # JSON), the server (documents, the method table, the worker, publishing) and its handlers,
 # the features, and the lens with its child processes, which are the system's own. The
@@ -46,7 +51,7 @@ list(APPEND ZOPDIC_LSP_SOURCES ${ZOPDIC_CHILD_SOURCES})
 # The zopdic program: its command table and arguments, one file a command, and output.
 set(ZOPDIC_COMMAND_SOURCES commands/zopdic.cpp commands/args.cpp commands/output.cpp
                            commands/check.cpp commands/sample.cpp commands/stats.cpp
-                           commands/convert.cpp commands/lsp.cpp)
+                           commands/convert.cpp commands/lsp.cpp commands/import.cpp)
 if(WIN32)
   list(APPEND ZOPDIC_COMMAND_SOURCES commands/main_win32.cpp)
 else()

@@ -13,6 +13,7 @@
 
 #include "capi/workbench.h"
 #include "capi/workbench_internal.h"
+#include "import/import.h"
 #include "system/json.h"
 
 // The module's own exports beside the interface's use its state and helpers.
@@ -151,6 +152,51 @@ ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double off
     g_json += "]}";
   }
   g_json += ']';
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- zopdic import of a grammar ------------------------------------------------------
+
+extern "C" {
+
+// zopdic import: the grammar's dictionary (UTF-8) into the bytes, and as JSON
+// {"notes":[..],"problems":[..],"summary":{..}}: the notes placed in the grammar, check's
+// problems of the dictionary placed in it, and the counts. from: 0 told from the content,
+// 1 Tracery, 2 polygen. Returns 0, or -1 with {"error":TEXT} when the bytes are no grammar.
+ZW_EXPORT int zw_import(const char* data, size_t size, int from, int no_repeats,
+                                   const char* start, const char* replace, const char* encoding) {
+  zopdic::ImportOptions options;
+  options.from = from == 1   ? zopdic::GrammarFormat::kTracery
+                 : from == 2 ? zopdic::GrammarFormat::kPolygen
+                             : zopdic::GrammarFormat::kDetect;
+  options.no_repeats = no_repeats != 0;
+  options.start = start;
+  options.replace = replace;
+  options.encoding = encoding;
+  zopdic::ImportResult r = zopdic::ImportGrammar(std::string_view(data, size), options, "dictionary.txt");
+  g_bytes.clear();
+  if (!r.ok) {
+    g_json = "{\"error\":";
+    zopdic::AppendJsonString(g_json, r.error);
+    g_json += '}';
+    return -1;
+  }
+  g_json = "{\"notes\":";
+  JsonProblems(g_json, r.notes, r.places);
+  g_json += ",\"problems\":";
+  JsonProblems(g_json, r.checked, r.checked_places);
+  g_json += ",\"summary\":{\"format\":\"";
+  g_json += r.format == zopdic::GrammarFormat::kPolygen ? "polygen" : "tracery";
+  g_json += "\",\"symbols\":" + std::to_string(r.symbols) + ",\"tags\":" + std::to_string(r.tags) +
+            ",\"rules\":" + std::to_string(r.rules) + ",\"words\":" + std::to_string(r.words) +
+            ",\"references\":" + std::to_string(r.refs) + ",\"dropped\":" + std::to_string(r.dropped) +
+            ",\"approximated\":" + std::to_string(r.approximated) +
+            ",\"renamed\":" + std::to_string(r.renamed) + ",\"errors\":" + std::to_string(r.errors) +
+            ",\"warnings\":" + std::to_string(r.warnings) + ",\"exact\":" + (r.exact() ? "true" : "false") +
+            "}}";
+  g_bytes = std::move(r.dictionary);
   return 0;
 }
 

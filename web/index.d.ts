@@ -226,6 +226,48 @@ export interface Zop {
   /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
   convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
   convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
+  /**
+   * `zopdic import`: a Tracery or polygen grammar as a dictionary in UTF-8 (for
+   * `--from-utf8` calls, or `convert`). Throws an Error with `notAGrammar` true, and the
+   * reason as its message, where the data are no grammar of either kind.
+   */
+  importGrammar(data: Data, options?: ImportOptions): ImportResult;
+}
+
+/** The options of `importGrammar`, as those of `zopdic import`. */
+export interface ImportOptions {
+  /** The grammar's format; by default told from the content. */
+  from?: 'tracery' | 'polygen';
+  /** Plain tags (`*`) instead of repeatable ones (`-`). */
+  noRepeats?: boolean;
+  /** The symbol that becomes Main (Tracery: origin, polygen: S). */
+  start?: string;
+  /** Written for each character that Shift_JIS cannot hold. */
+  replace?: string;
+  /** The encoding of a polygen file that is not UTF-8 (Latin-1 by default). */
+  encoding?: string;
+}
+
+/** What `importGrammar` gives. */
+export interface ImportResult {
+  /** The dictionary, "#ZopDic 1.00" first. */
+  dictionary: string;
+  /**
+   * What did not come across exactly, placed in the grammar: codes `import-dropped`,
+   * `import-approximated`, `import-renamed`.
+   */
+  notes: Problem[];
+  /** check's problems of the dictionary, placed in it. */
+  problems: Problem[];
+  summary: {
+    format: 'tracery' | 'polygen';
+    symbols: number; tags: number; rules: number; words: number; references: number;
+    dropped: number; approximated: number; renamed: number;
+    /** check's errors and warnings of the dictionary. */
+    errors: number; warnings: number;
+    /** Nothing was dropped or approximated. */
+    exact: boolean;
+  };
 }
 
 /**

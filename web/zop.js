@@ -486,6 +486,35 @@ class Zop {
       return { output: toUtf8 ? decoder.decode(output) : output, warnings };
     }, 'the text');
   }
+
+  /**
+   * zopdic import: a Tracery or polygen grammar brought over as a dictionary in UTF-8,
+   * with the notes of what did not come across exactly and check's problems of it.
+   */
+  importGrammar(data, { from, noRepeats = false, start = '', replace = '', encoding = '' } = {}) {
+    const formats = { tracery: 1, polygen: 2 };
+    if (from !== undefined && !(from in formats)) {
+      throw new TypeError(`zop-engine: from is 'tracery' or 'polygen', not ${describe(from)}`);
+    }
+    const bytes = typeof data === 'string' ? encoder.encode(data) : data;
+    return this.#call(bytes, (p, n) => {
+      const strings = [start, replace, encoding].map((s) => this.#cstring(String(s)));
+      try {
+        const rc = this.#m._zw_import(p, n, from === undefined ? 0 : formats[from],
+                                      noRepeats ? 1 : 0, ...strings);
+        const r = this.#json();
+        if (rc < 0) {
+          const error = new Error(`zop-engine: ${r.error}`);
+          error.notAGrammar = true;
+          throw error;
+        }
+        return { dictionary: decoder.decode(this.#bytes()), notes: r.notes, problems: r.problems,
+                 summary: r.summary };
+      } finally {
+        for (const s of strings) this.#m._free(s);
+      }
+    }, 'the grammar');
+  }
 }
 
 // Small byte strings copied out of an instance share larger buffers, as Node's Buffer

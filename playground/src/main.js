@@ -799,6 +799,33 @@ function unsavedFirst(what, replace) {
              "ask-unsaved");
 }
 
+// A Tracery (.json) or polygen (.grm) grammar, brought over by the module's importGrammar
+// in the worker: its dictionary in the editor, which the page checks as any text (and no
+// file holds yet), and the import's notes, placed in the grammar, in the notice.
+async function openGrammar(name, bytes) {
+  const imported = await fileJob("importGrammar", bytes);
+  if (imported === Lane.dropped) return;
+  const { summary, notes } = imported;
+  const next = { name: `${name.replace(/\.[^.]*$/, "")}.txt`, encoding: "utf-8", eol: "\n", exact: true,
+                 problems: [], places: 0, bytes: null, opened: [], openedUnlisted: [],
+                 label: `${name} · imported from ${summary.format}`, changed: false, saved: false,
+                 bytesOf: {} };
+  shownOfAKind = 200;
+  await setText(imported.dictionary, next);
+  const counts = `${summary.symbols} symbols → ${summary.tags} tags, ${summary.rules} rules → ${summary.words} words`;
+  showNotice(notes.length ? "warning" : "info",
+    notes.length ? `${name}: ${counts}; what did not come across exactly:` : `${name}: ${counts}, all exactly`,
+    [], [], "imported");
+  if (notes.length) {
+    const ul = el("ul");
+    for (const n of notes) {
+      const place = n.line ? `${name}:${n.line}:${n.column}` : name;
+      ul.append(el("li", "", `${place}: ${n.code.replace("import-", "")}: ${n.message}`));
+    }
+    $("notice").append(ul);
+  }
+}
+
 // Shows a file that the worker opened: what the editor would change of it is the
 // module's judgement, as the language server's (each CR alone, mixed line ends, bytes
 // that do not come back). quietly: outside the history (the page's first text).
@@ -826,6 +853,7 @@ async function showOpened(name, bytes, opened, quietly = false) {
 // Opens the bytes of a file: in the worker, and then, where they are no text or so many
 // that typing slows, only once the author has said so.
 async function openBytes(name, bytes, quietly = false) {
+  if (/\.(json|grm)$/i.test(name)) return openGrammar(name, bytes);
   $("file-name").textContent = said.opening(name);
   let opened;
   try {

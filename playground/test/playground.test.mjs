@@ -898,3 +898,18 @@ it("fixes a misspelt reference with Ctrl-., renames a tag with F2, and says why 
   assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Beast $Beast\n*Beast\n猫\n*Other\nx\n");
   await page.close();
 });
+
+it("opens a Tracery grammar through the import, with its notes", async () => {
+  const file = join(scratch, "bot.json");
+  await writeFile(file, '{"origin": ["#a b# costs $5"], "a b": ["tea"]}');
+  const page = await open();
+  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  const text = await page.evaluate(() => window.zopPlayground.text());
+  assert.match(text, /^#ZopDic 1\.00\n/);
+  assert.match(text, /\n-Main\n\$a_b costs ＄5\n-a_b\ntea\n/);
+  const notice = await page.waitForSelector("[data-testid=imported]");
+  const notes = await notice.evaluate((e) => e.textContent);
+  assert.match(notes, /bot\.json:1:\d+: renamed: the symbol 'a b' is the tag a_b/);
+  assert.match(notes, /approximated: a literal '\$'/);
+  await page.close();
+});

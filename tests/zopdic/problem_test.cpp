@@ -21,8 +21,9 @@ namespace {
 
 // Where a row's problem is made: the pipeline that every face uses, over the file (read
 // as UTF-8 for kCheckFromUtf8), what an editor makes of the bytes, or the real `zopdic check
-// --json --from-utf8`, and `zopdic check --json` on a name that no file has.
-enum class Face { kCheck, kCheckFromUtf8, kOpen, kProgramFromUtf8, kProgramNoFile };
+// --json --from-utf8`, `zopdic check --json` on a name that no file has, and the real
+// `zopdic import --json` of a Tracery grammar.
+enum class Face { kCheck, kCheckFromUtf8, kOpen, kProgramFromUtf8, kProgramNoFile, kImport };
 
 struct MessageRow {
   zopdic::ProblemKind kind;
@@ -75,6 +76,16 @@ std::string MessageOf(const MessageRow& row) {
     case Face::kOpen:
       take_kind(zopdic::OpenAsEditor(row.bytes).problems);
       break;
+    case Face::kImport: {
+      zop_test::ChildResult r = zopdic_test::Zopdic({"import", "--json", path});
+      for (const std::string& line : zopdic_test::Lines(r.err)) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j["code"] == zopdic::ProblemCode(row.kind)) {
+          take(j["message"].get<std::string>());
+        }
+      }
+      break;
+    }
     case Face::kProgramFromUtf8:
     case Face::kProgramNoFile: {
       if (row.face == Face::kProgramNoFile) path.insert(path.size() - 4, "-gone");
@@ -285,6 +296,12 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
        "be 1"},
       {K::kNoConverter, Face::kProgramFromUtf8, h + "*Main\n猫\n",
        "iconv(3) cannot convert between UTF-8 and CP932 on this system"},
+      {K::kImportDropped, Face::kImport, R"({"origin": ["#a.shout#"], "a": ["x"]})",
+       "the modifier .shout is unknown and dropped: the reference gives the text unmodified"},
+      {K::kImportApproximated, Face::kImport, R"({"origin": ["$1"]})",
+       "a literal '$', which would begin a reference, is written as the full-width U+FF04 (＄)"},
+      {K::kImportRenamed, Face::kImport, R"({"origin": ["#a b#"], "a b": ["x"]})",
+       "the symbol 'a b' is the tag a_b"},
   };
   // Every kind: the codes run from the first kind up to the first value that has none.
   for (int k = 0; k < 256 && std::string(zopdic::ProblemCode(static_cast<K>(k))) != "problem";
@@ -312,7 +329,7 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
 
 TEST(ProblemKinds, CodesAreDistinctLowerCaseWords) {
   std::set<std::string> seen;
-  for (int k = 0; k <= static_cast<int>(zopdic::ProblemKind::kNoConverter); ++k) {
+  for (int k = 0; k <= static_cast<int>(zopdic::ProblemKind::kImportRenamed); ++k) {
     std::string code = zopdic::ProblemCode(static_cast<zopdic::ProblemKind>(k));
     EXPECT_TRUE(seen.insert(code).second) << code;
     EXPECT_EQ(std::string::npos, code.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"))

@@ -18,6 +18,7 @@ int RunSampleCommand(int argc, char** argv);   // sample.cpp
 int RunStatsCommand(int argc, char** argv);    // stats.cpp
 int RunConvertCommand(int argc, char** argv);  // convert.cpp
 int RunLspCommand(int argc, char** argv);      // lsp.cpp
+int RunImportCommand(int argc, char** argv);   // import.cpp
 
 // The program: its arguments, as UTF-8, chosen among the commands (zopdic.cpp); main
 // (main_posix.cpp, main_win32.cpp) gives them in the system's way.

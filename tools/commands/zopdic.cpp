@@ -23,6 +23,8 @@ constexpr Command kCommands[] = {
      zopdic::RunConvertCommand},
     {"lsp", "lsp", "serve editors over the Language Server Protocol on stdin/stdout",
      zopdic::RunLspCommand},
+    {"import", "import GRAMMAR", "bring a Tracery or polygen grammar over as a UTF-8 dictionary",
+     zopdic::RunImportCommand},
 };
 
 // Where the help sends a reader for the whole manual: the manual page, or on Windows the
