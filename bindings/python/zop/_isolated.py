@@ -10,6 +10,7 @@ module does: they become the exception's or warnings, as in the module.
 
 from __future__ import annotations
 
+import ctypes
 import os
 import select
 import struct
@@ -76,7 +77,7 @@ def serve() -> None:
     requests, replies = sys.stdin.buffer, sys.stdout.buffer
 
     def reply(kind: bytes, payload: bytes) -> None:
-        taken = zop._ctypes.string_at(wb.zw_messages(), wb.zw_messages_size())
+        taken = ctypes.string_at(wb.zw_messages(), wb.zw_messages_size())
         _write_frame(replies, kind, struct.pack(">I", len(taken)) + taken + payload)
 
     while (frame := _read_frame(requests)) is not None:
@@ -98,7 +99,7 @@ def serve() -> None:
             elif limit and size > limit:
                 reply(b"B", struct.pack(">Q", size))
             else:
-                reply(b"T", zop._ctypes.string_at(text, size))
+                reply(b"T", ctypes.string_at(text, size))
 
 
 def _stop(process: subprocess.Popen[bytes], log: IO[bytes]) -> None:
