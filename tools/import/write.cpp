@@ -350,7 +350,7 @@ struct Writer {
   }
 
   // The word on as many lines as its pieces need: each line but the last ends in a
-  // backslash that continues it, none is empty or begins a comment.
+  // backslash that continues it, none is empty or begins as a comment or a tag line does.
   void WordLines(const Word& w, bool twice) {
     std::vector<Token> tokens = Tokens(w, twice);
     ++out.words;
@@ -362,7 +362,9 @@ struct Writer {
     while (i < tokens.size()) {
       std::string line;
       uint32_t width = 0;
-      if (!first && tokens[i].s[0] == '#') {
+      // A continuation that began like a tag line or a comment would read as one to an
+      // author (and check warns of it): an empty escape goes first.
+      if (const char c = tokens[i].s[0]; !first && (c == '#' || c == '*' || c == '+' || c == '-')) {
         line += join.s;
         width += join.width;
       }

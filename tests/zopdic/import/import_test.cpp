@@ -165,6 +165,30 @@ TEST(ImportTracery, LongRulesFitTheLinePieces) {
   }
 }
 
+// A continuation line never begins as a tag line or a comment would, whatever character
+// the cut of a long rule puts first: check finds nothing, and the maxim is the rule.
+TEST(ImportTracery, AContinuationNeverBeginsAsATagLineOrAComment) {
+  for (char c : std::string("-*+#")) {
+    SCOPED_TRACE(std::string("a continuation beginning with ") + c);
+    const std::string rule = std::string(497, 'x') + c + "Name " + std::string(600, 'y');
+    // Tracery's '#' is its own escape, \\# in JSON.
+    const std::string written = std::string(497, 'x') + (c == '#' ? std::string("\\\\#") : std::string(1, c)) +
+                                "Name " + std::string(600, 'y');
+    std::string dir = zop_test::MakeTempDir();
+    std::string grammar = dir + "/g.json", dic = dir + "/g.txt";
+    {
+      std::ofstream(grammar, std::ios::binary) << "{\"origin\": [\"" + written + "\"]}";
+    }
+    zop_test::ChildResult r = Zopdic({"import", grammar, "-o", dic});
+    ASSERT_EQ(0, r.exit_code) << r.err;
+    zop_test::ChildResult check = Zopdic({"check", "--from-utf8", dic});
+    EXPECT_EQ(0, check.exit_code) << check.out;
+    EXPECT_EQ(std::string::npos, check.out.find("warning")) << check.out;
+    zop_test::ChildResult s = Zopdic({"sample", "--from-utf8", dic, "-n", "1", "--seed", "1"});
+    EXPECT_TRUE(rule + "\n" == s.out) << s.out.substr(0, 600) << s.err;
+  }
+}
+
 // A small matcher of Tracery rules without actions or modifiers: whether a symbol can
 // make a text.
 struct Matcher {
