@@ -19,6 +19,7 @@ import { keep, kept, forget, keptAtMost } from "./storage.js";
 import { shownCharacters } from "./maxims.js";
 import { listed } from "./listing.js";
 import { said } from "./words.js";
+import { usageGutter, setUsage } from "./usage.js";
 
 const $ = (id) => document.getElementById(id);
 // ms after the last keystroke before the dictionary is looked at again: the engine works
@@ -241,6 +242,8 @@ function makeEditor(parent) {
         drawSelection(),
         highlightActiveLine(),
         lintGutter(),
+        // Beside each word and tag line, how often the sample used it.
+        usageGutter(said),
         dicLanguage,
         dicHighlight,
         editorTheme,
@@ -669,6 +672,39 @@ function showStats(stats, e) {
   }
 }
 
+// The usage of the sample: its marks beside the text, and the words it never used listed
+// (the first unusedShown of them, each a click away from its line). null: no usage.
+const unusedShown = 200;
+function showUsage(u) {
+  view.dispatch({ effects: setUsage.of(u && u.made ? u : null), annotations: Transaction.addToHistory.of(false) });
+  const box = $("usage");
+  const list = $("unused");
+  list.replaceChildren();
+  if (!u) {
+    box.textContent = "";
+    return;
+  }
+  if (!u.made) {
+    box.textContent = said.usageNone;
+    return;
+  }
+  box.textContent = said.usageSummary(u.unused.length, u.made);
+  const doc = view.state.doc;
+  for (const line of u.unused.subarray(0, unusedShown)) {
+    if (line > doc.lines) break;
+    const li = el("li");
+    li.dataset.testid = "unused-word";
+    li.dataset.line = String(line);
+    const b = el("button", "problem-link");
+    b.type = "button";
+    b.append(el("span", "place", `line ${line}`), el("span", "message", doc.line(line).text));
+    b.addEventListener("click", () => goToLine(line));
+    li.append(b);
+    list.append(li);
+  }
+  if (u.unused.length > unusedShown) list.append(el("li", "more", said.moreUnused(u.unused.length - unusedShown)));
+}
+
 // Runs a job for this generation of the text; resolves to { value } or { error }, or to
 // null when a newer text has come meanwhile.
 async function job(lane, kind, data, options, wait) {
@@ -715,6 +751,7 @@ async function update() {
   showStats(stats.value, stats.error);
 
   if (opts.invalid.length) {
+    showUsage(null);
     $("sample-messages").replaceChildren();
     $("sample-actions").hidden = true;
     $("maxims").replaceChildren(...opts.invalid.map((m) => el("li", "failure", `No maxims: ${m}.`)));
@@ -723,8 +760,15 @@ async function update() {
                               { count: opts.count, seed: opts.seed, start: opts.start || undefined, trace: true },
                               patience);
     if (!sampled) return;
-    if (sampled.value) showSample(sampled.value, opts);
-    else {
+    if (sampled.value) {
+      showSample(sampled.value, opts);
+      // Then how often that sample (the same count, seed and start) used each word.
+      const used = await job(sampler, "usage", data, { count: opts.count, seed: opts.seed, start: opts.start || undefined },
+                             patience);
+      if (!used) return;
+      showUsage(used.value ?? null);
+    } else {
+      showUsage(null);
       $("sample-messages").replaceChildren();
       $("sample-actions").hidden = true;
       const refused = startRefused(sampled.error);

@@ -18,6 +18,13 @@ export const said = {
   compared: (changed, all) => (changed === 0 ? `the same ${all === 1 ? "maxim" : `${all} maxims`} as the pinned sample`
     : `${thousands(changed)} of ${thousands(all)} maxims differ from the pinned sample (marked, with what they were)`),
   pinnedOtherwise: (p) => `pinned with seed ${p.seed}, count ${p.count}${p.start ? `, start ${p.start}` : ""}: set these to compare with it`,
+  usedWord: (n, made) => `this word came ${thousands(n)} time${n === 1 ? "" : "s"} into the ${thousands(made)} maxims of the sample`,
+  unusedWord: (made) => `no maxim of the ${thousands(made)} of the sample used this word`,
+  usedTag: (n, used, words, made) => `this tag's words came ${thousands(n)} time${n === 1 ? "" : "s"} into the ${thousands(made)} maxims of the sample; ${thousands(used)} of its ${thousands(words)} word${words === 1 ? " was" : "s were"} used`,
+  usageSummary: (unused, made) => (unused === 0 ? `the ${thousands(made)} maxims of the sample used every word`
+    : `${thousands(unused)} word${unused === 1 ? "" : "s"} that none of the ${thousands(made)} maxims of the sample used:`),
+  usageNone: "no usage: the sample made no maxims",
+  moreUnused: (n) => `and ${thousands(n)} more`,
   moreTags: (n) => `and ${thousands(n)} more tag${n === 1 ? "" : "s"}`,
   renameAsk: "The tag's new name:",
   renameRefused: (why) => `Not renamed: ${why}`,

@@ -8,6 +8,7 @@ import { keeper, ended } from "./instance.js";
 import { encodeState, decodeState } from "./share.js";
 import { cutRuns } from "./maxims.js";
 import { listed } from "./listing.js";
+import { usageByLine } from "./usage.js";
 
 const engine = keeper(createZop);
 
@@ -23,6 +24,8 @@ const jobs = {
   },
   // A sample, its long maxims cut (each whole in a Blob, which costs the page no copy).
   sample: (zop, data, options) => cutRuns(zop.sample(data, options)),
+  // How often the sample's maxims used each word and tag, as arrays by line.
+  usage: (zop, data, options) => usageByLine(zop.usage(data, options)),
   share: (zop, state) => encodeState(state),
   // The state a link holds, with the line end its text has (as open judges it).
   follow: async (zop, hash) => {

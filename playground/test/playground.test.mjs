@@ -898,3 +898,46 @@ it("fixes a misspelt reference with Ctrl-., renames a tag with F2, and says why 
   assert.equal(await text(), "#ZopDic 1.00\n*Main\n$Beast $Beast\n*Beast\n猫\n*Other\nx\n");
   await page.close();
 });
+
+// The usage marks beside the text, by line: { line: "count kind" }, as the gutter draws them.
+const usageMarks = (page) => page.evaluate(() => {
+  const lines = [...document.querySelectorAll(".cm-lineNumbers .cm-gutterElement")]
+    .map((e) => [e.getBoundingClientRect().top, e.textContent]);
+  const marks = {};
+  for (const m of document.querySelectorAll(".cm-usage-gutter [data-testid=use-mark]")) {
+    const top = m.parentElement.getBoundingClientRect().top;
+    const line = lines.find(([t]) => Math.abs(t - top) < 1)?.[1];
+    if (line) marks[line] = `${m.textContent} ${m.dataset.kind}`;
+  }
+  return marks;
+});
+
+it("marks beside the text how often the sample used each word and tag, and lists the words it never used", async () => {
+  const dic = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who $Who\n*Who\nworld\nfriend\n*Dead\nnever\n";
+  const file = join(scratch, "usage.dic");
+  await writeFile(file, dic);
+  const page = await open();
+  await setField(page, "seed", 5);
+  for (const count of [10, 3]) {
+    {
+      await setField(page, "count", count);
+      await andUpdate(page, () => paste(page, dic));
+      // What zopdic sample --usage counts with the same seed and count.
+      const usage = JSON.parse(execFileSync(zopdic, ["sample", "--usage", "--seed", "5", "-n", String(count), file],
+                                            { encoding: "utf8" }).split("\n")[0]);
+      const expected = {};
+      for (const w of usage.words) expected[w.line] = `${w.count} word`;
+      for (const t of usage.tags) expected[t.line] = `${t.count} ${t.used < t.words ? "tag-part" : "tag"}`;
+      expected[9] = "0 unused";
+      assert.deepEqual(await usageMarks(page), expected, `count ${count}`);
+      assert.match((await texts(page, "usage"))[0], new RegExp(`^1 word that none of the ${count} maxims`));
+      assert.deepEqual(await texts(page, "unused-word"), ["line 9never"]);
+    }
+  }
+  await page.click("[data-testid=unused-word] button");
+  assert.equal(await activeLine(page, 9), "9");
+  // A word typed in a line of its own (after the text's last line end) is marked too.
+  await typeAtEnd(page, "\nagain");
+  assert.equal((await usageMarks(page))[11], "0 unused");
+  await page.close();
+});
