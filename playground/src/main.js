@@ -17,7 +17,7 @@ import { renderTree, lastPass } from "./trace-tree.js";
 import { Lane } from "./lane.js";
 import { keep, kept, forget, keptAtMost } from "./storage.js";
 import { shownCharacters } from "./maxims.js";
-import { listed } from "./listing.js";
+import { listed, withOpened } from "./listing.js";
 import { said } from "./words.js";
 import { usageGutter, setUsage } from "./usage.js";
 
@@ -730,11 +730,13 @@ async function update() {
   const checked = await job(checker, "checkListed", data, { name: source.name, shown: shownOfAKind });
   if (!checked) return;
   // The library reads the file's bytes as they are; what they hold that is no character
-  // is named where it is, as open found it.
+  // is named where it is, as open found it, once where the check names it too.
   if (checked.value) {
     const found = checked.value;
     if (data === source.bytes) {
-      const opened = listed(source.opened, shownOfAKind);
+      const both = withOpened(source.opened, found.problems);
+      found.problems = both.problems;
+      const opened = listed(both.opened, shownOfAKind);
       found.problems.unshift(...opened.problems);
       found.unlisted.unshift(...opened.unlisted, ...(source.openedUnlisted ?? []));
     }

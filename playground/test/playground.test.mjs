@@ -941,3 +941,20 @@ it("marks beside the text how often the sample used each word and tag, and lists
   assert.equal((await usageMarks(page))[11], "0 unused");
   await page.close();
 });
+
+for (const [label, bytes, code, place] of [
+  ["a lead byte without its second byte", [0x61, 0x62, 0x81], "broken-character", "3:3"],
+  // The CR alone keeps the file's own bytes for the engine, as the stray byte alone would not.
+  ["a byte that is no character, in a file with a CR alone", [0x61, 0x0d, 0x62, 0xa0], "stray-byte", "3:4"],
+]) {
+  it(`lists ${label} once, as the check judges it, where open found it`, async () => {
+    const file = join(scratch, "once.dic");
+    await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\n"), Buffer.from(bytes), Buffer.from("\r\nzz\r\n")]));
+    const page = await open();
+    await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+    const rows = await page.$$eval(`[data-testid=diagnostic][data-code=${code}]`,
+                                   (es) => es.map((e) => `${e.dataset.line}:${e.dataset.column} ${e.className}`));
+    assert.deepEqual(rows, [`${place} problem warning`]);
+    await page.close();
+  });
+}
