@@ -2,11 +2,14 @@
 // translated with the rest of its words).
 const mb = (n) => `${(n / (1024 * 1024)).toFixed(1)} MB`;
 const thousands = (n) => n.toLocaleString("en-US");
+const percent = (share) => `${Math.round(share * 100)}%`;
 
 export const said = {
   unsaved: (what) => `The text has changes that no file holds: ${what.toLowerCase()} replaces it (Ctrl-Z brings it back). Save it first, or go on.`,
   opening: (name) => `opening ${name}…`,
   binary: (name, why) => `${name} is not a dictionary: ${why}. Opened, it shows as characters of no meaning, and the page slows. Open it anyway?`,
+  controlBytes: (share) => `${percent(share)} of its bytes are control characters, which no text holds so many of`,
+  unreadBytes: (share) => `${percent(share)} of its bytes are characters neither in Shift_JIS nor in UTF-8`,
   large: (name, bytes) => `${name} is ${mb(bytes)}: in a text this large typing may be slow. Open it anyway?`,
   typesSlowly: (name, bytes) => `${name} is ${mb(bytes)}: typing in a text this large may be slow.`,
   tooLargeToKeep: (units) => `This text (${mb(units * 2)} as the browser holds it) is too large to keep in the browser: a reload brings back the sample. Save it to a file to keep it.`,

@@ -411,7 +411,10 @@ it("shows the first places of a binary file in a notice of bounded height, Close
   const file = join(scratch, "junk.dic");
   await writeFile(file, junkBytes(5000));
   const page = await open();
-  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  // Asked first whether to open bytes of no text.
+  await (await page.$("[data-testid=open-file]")).uploadFile(file);
+  await page.waitForSelector("[data-testid=open-binary]:not([hidden])");
+  await andUpdate(page, () => page.click("[data-testid=open-anyway]"));
   const box = await page.$eval("[data-testid=notice]", (n) => ({
     height: n.getBoundingClientRect().height,
     places: n.querySelectorAll("li").length,
@@ -670,6 +673,11 @@ for (const [label, name, bytes, asked] of [
   ["a file of no text", "photo.png",
    () => Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), junkBytes(300000).map((b, i) => (i % 3 ? b : 0))]),
    /photo\.png is not a dictionary: this is no dictionary but binary data/],
+  // Random bytes hold few zeros, but a tenth of them are control characters.
+  ["random bytes", "noise.dic", () => junkBytes(2_000_000), /noise\.dic is not a dictionary: 11% of its bytes are control characters/],
+  // Random bytes of no control character: neither encoding reads a tenth of them.
+  ["random bytes of no control character", "noise.txt", () => junkBytes(200_000).map((b) => 0x20 + (b % 0xe0)),
+   /noise\.txt is not a dictionary: \d+% of its bytes are characters neither in Shift_JIS nor in UTF-8/],
   ["a file of over 10 MB", "large.txt", () => Buffer.from(bigDictionary(10_600_000)), /large\.txt is 10\.\d MB: .*typing may be slow/],
 ]) {
   it(`asks before opening ${label}, and draws at most 200 problems of a kind once it is open`, async () => {
