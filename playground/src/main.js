@@ -16,7 +16,7 @@ import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
 import { Lane } from "./lane.js";
 import { keep, kept, forget, keptAtMost } from "./storage.js";
-import { shownCharacters } from "./maxims.js";
+import { shownCharacters, largestMaxim } from "./maxims.js";
 import { listed, withOpened } from "./listing.js";
 import { said } from "./words.js";
 import { usageGutter, setUsage } from "./usage.js";
@@ -541,6 +541,14 @@ function showSample(result, opts) {
   list.replaceChildren();
   lastSample = { runs: result.runs, ...opts };
   $("sample-actions").hidden = result.runs.length === 0;
+  // A sample with a maxim not kept whole is not copied or downloaded, which would give it cut.
+  const notWhole = result.runs.some((run) => run.tooLarge);
+  for (const id of ["copy-all", "download-text", "download-json"]) {
+    const b = $(id);
+    b.dataset.title ??= b.title;
+    b.disabled = notWhole;
+    b.title = notWhole ? said.sampleNotWhole(largestMaxim) : b.dataset.title;
+  }
   const messages = $("sample-messages");
   // The same message again and again (one for each maxim, say) is one line.
   const counted = [];
@@ -579,6 +587,14 @@ function showSample(result, opts) {
       const was = el("p", "before", before === null ? "before: no maxim" : `before: ${before}`);
       was.dataset.testid = "before";
       li.append(was);
+    }
+    // A maxim larger than the page keeps is shown cut, with its whole size, and no more.
+    if (run.tooLarge) {
+      m.dataset.cut = "1";
+      const cut = el("p", "maxim-cut");
+      cut.dataset.testid = "maxim-cut";
+      cut.append(el("span", "", said.tooLargeMaxim(run.size, shownCharacters, largestMaxim)));
+      li.append(cut);
     }
     // A long maxim is shown cut, with its whole size, and copied or saved whole.
     if (run.whole) {

@@ -17,6 +17,8 @@ export const said = {
   linkOverKept: (label) => `This link's dictionary is shown in place of the text kept in this browser (${label}), which has changes that no file holds.`,
   unlisted: (hidden, p) => `${thousands(hidden)} more ${p.severity}${hidden === 1 ? "" : "s"} of the kind ${p.code}, from here on, are not listed`,
   showMore: (shown) => `show ${thousands(shown + 200)} of each kind`,
+  tooLargeMaxim: (size, shown, largest) => `${thousands(size)} characters, the first ${thousands(shown)} shown: the page keeps no maxim of more than ${thousands(largest)} characters whole`,
+  sampleNotWhole: (largest) => `a maxim of this sample has more than ${thousands(largest)} characters, which the page does not keep whole`,
   cutMaxim: (size, shown) => `${thousands(size)} characters, the first ${thousands(shown)} shown`,
   compared: (changed, all) => (changed === 0 ? `the same ${all === 1 ? "maxim" : `${all} maxims`} as the pinned sample`
     : `${thousands(changed)} of ${thousands(all)} maxims differ from the pinned sample (marked, with what they were)`),

@@ -966,3 +966,20 @@ for (const [label, bytes, code, place] of [
     await page.close();
   });
 }
+
+it("shows a maxim larger than the page keeps cut, with its size, and neither copies nor saves the sample", async () => {
+  // Ten times ten ... six times over a word of 34 characters: 34,000,000 characters.
+  const tags = Array.from({ length: 6 }, (_, i) => `-T${i}\n${`$T${i + 1}`.repeat(10)}`).join("\n");
+  const page = await open();
+  await setField(page, "count", 1);
+  await andUpdate(page, () => paste(page, `#ZopDic 1.00\n*Main\n$T0\n${tags}\n-T6\n${"x".repeat(34)}\n`));
+  assert.equal((await texts(page, "maxim"))[0], "x".repeat(2000));
+  assert.match((await texts(page, "maxim-cut"))[0],
+               /^34,000,000 characters, the first 2,000 shown: the page keeps no maxim of more than 33,554,432 characters whole/);
+  assert.deepEqual(await page.$$("[data-testid=save-maxim]"), []);
+  assert.deepEqual(await page.$$eval("#sample-actions button:not(#pin)", (bs) => bs.map((b) => b.disabled)), [true, true, true]);
+  // The next sample, of maxims kept whole, is saved again.
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\nsmall\n"));
+  assert.equal((await saved(page, "download-text")).bytes.toString(), "small\n");
+  await page.close();
+});
