@@ -111,6 +111,8 @@ export interface Usage {
   words: { line: number; count: number }[];
   /** Each tag line that the library reads: how often its words came, and how many of them did. */
   tags: { tag: string; line: number; count: number; used: number; words: number }[];
+  /** The line of each word that no maxim used (a word of a tag never reached among them), in file order. */
+  unused: number[];
   messages: string[];
 }
 

@@ -322,7 +322,8 @@ class Zop {
       if (rc === -1) throw new ConvertError(this.#json());
       if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
       const u = this.#json();
-      return { result: rc, maxims: count, made: u.made ?? 0, words: u.words ?? [], tags: u.tags ?? [] };
+      return { result: rc, maxims: count, made: u.made ?? 0, words: u.words ?? [], tags: u.tags ?? [],
+        unused: u.unused ?? [] };
     }, 'the dictionary');
     return { ...r, messages: this.messages };
   }

@@ -21,3 +21,27 @@ export function listed(problems, shown) {
   }
   return out;
 }
+
+// The places that open found in a file's bytes beside the check's problems of the same
+// bytes, with one entry for a place that both name (a lead byte without its second byte,
+// a byte that is no character): the check's judgement, of what the library makes of the
+// bytes, at the place open found, which names the column where the check may name only
+// the line. Gives { opened, problems }: the places left of opened, and checked so placed.
+export function withOpened(opened, checked) {
+  const byLine = new Map();
+  opened.forEach((q, i) => {
+    const key = `${q.code}:${q.line}`;
+    if (!byLine.has(key)) byLine.set(key, []);
+    byLine.get(key).push(i);
+  });
+  const taken = new Set();
+  const problems = checked.map((p) => {
+    const at = byLine.get(`${p.code}:${p.line}`)
+      ?.find((i) => !taken.has(i) && (!p.column || opened[i].column === p.column));
+    if (at === undefined) return p;
+    taken.add(at);
+    const q = opened[at];
+    return p.column ? p : { ...p, column: q.column, offset: q.offset, length: q.length, range: q.range };
+  });
+  return { opened: opened.filter((_, i) => !taken.has(i)), problems };
+}

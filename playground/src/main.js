@@ -16,9 +16,10 @@ import { el } from "./dom.js";
 import { renderTree, lastPass } from "./trace-tree.js";
 import { Lane } from "./lane.js";
 import { keep, kept, forget, keptAtMost } from "./storage.js";
-import { shownCharacters } from "./maxims.js";
-import { listed } from "./listing.js";
+import { shownCharacters, largestMaxim } from "./maxims.js";
+import { listed, withOpened } from "./listing.js";
 import { said } from "./words.js";
+import { usageGutter, setUsage } from "./usage.js";
 
 const $ = (id) => document.getElementById(id);
 // ms after the last keystroke before the dictionary is looked at again: the engine works
@@ -241,6 +242,8 @@ function makeEditor(parent) {
         drawSelection(),
         highlightActiveLine(),
         lintGutter(),
+        // Beside each word and tag line, how often the sample used it.
+        usageGutter(said),
         dicLanguage,
         dicHighlight,
         editorTheme,
@@ -538,6 +541,14 @@ function showSample(result, opts) {
   list.replaceChildren();
   lastSample = { runs: result.runs, ...opts };
   $("sample-actions").hidden = result.runs.length === 0;
+  // A sample with a maxim not kept whole is not copied or downloaded, which would give it cut.
+  const notWhole = result.runs.some((run) => run.tooLarge);
+  for (const id of ["copy-all", "download-text", "download-json"]) {
+    const b = $(id);
+    b.dataset.title ??= b.title;
+    b.disabled = notWhole;
+    b.title = notWhole ? said.sampleNotWhole(largestMaxim) : b.dataset.title;
+  }
   const messages = $("sample-messages");
   // The same message again and again (one for each maxim, say) is one line.
   const counted = [];
@@ -576,6 +587,14 @@ function showSample(result, opts) {
       const was = el("p", "before", before === null ? "before: no maxim" : `before: ${before}`);
       was.dataset.testid = "before";
       li.append(was);
+    }
+    // A maxim larger than the page keeps is shown cut, with its whole size, and no more.
+    if (run.tooLarge) {
+      m.dataset.cut = "1";
+      const cut = el("p", "maxim-cut");
+      cut.dataset.testid = "maxim-cut";
+      cut.append(el("span", "", said.tooLargeMaxim(run.size, shownCharacters, largestMaxim)));
+      li.append(cut);
     }
     // A long maxim is shown cut, with its whole size, and copied or saved whole.
     if (run.whole) {
@@ -669,6 +688,39 @@ function showStats(stats, e) {
   }
 }
 
+// The usage of the sample: its marks beside the text, and the words it never used listed
+// (the first unusedShown of them, each a click away from its line). null: no usage.
+const unusedShown = 200;
+function showUsage(u) {
+  view.dispatch({ effects: setUsage.of(u && u.made ? u : null), annotations: Transaction.addToHistory.of(false) });
+  const box = $("usage");
+  const list = $("unused");
+  list.replaceChildren();
+  if (!u) {
+    box.textContent = "";
+    return;
+  }
+  if (!u.made) {
+    box.textContent = said.usageNone;
+    return;
+  }
+  box.textContent = said.usageSummary(u.unused.length, u.made);
+  const doc = view.state.doc;
+  for (const line of u.unused.subarray(0, unusedShown)) {
+    if (line > doc.lines) break;
+    const li = el("li");
+    li.dataset.testid = "unused-word";
+    li.dataset.line = String(line);
+    const b = el("button", "problem-link");
+    b.type = "button";
+    b.append(el("span", "place", `line ${line}`), el("span", "message", doc.line(line).text));
+    b.addEventListener("click", () => goToLine(line));
+    li.append(b);
+    list.append(li);
+  }
+  if (u.unused.length > unusedShown) list.append(el("li", "more", said.moreUnused(u.unused.length - unusedShown)));
+}
+
 // Runs a job for this generation of the text; resolves to { value } or { error }, or to
 // null when a newer text has come meanwhile.
 async function job(lane, kind, data, options, wait) {
@@ -694,11 +746,13 @@ async function update() {
   const checked = await job(checker, "checkListed", data, { name: source.name, shown: shownOfAKind });
   if (!checked) return;
   // The library reads the file's bytes as they are; what they hold that is no character
-  // is named where it is, as open found it.
+  // is named where it is, as open found it, once where the check names it too.
   if (checked.value) {
     const found = checked.value;
     if (data === source.bytes) {
-      const opened = listed(source.opened, shownOfAKind);
+      const both = withOpened(source.opened, found.problems);
+      found.problems = both.problems;
+      const opened = listed(both.opened, shownOfAKind);
       found.problems.unshift(...opened.problems);
       found.unlisted.unshift(...opened.unlisted, ...(source.openedUnlisted ?? []));
     }
@@ -715,6 +769,7 @@ async function update() {
   showStats(stats.value, stats.error);
 
   if (opts.invalid.length) {
+    showUsage(null);
     $("sample-messages").replaceChildren();
     $("sample-actions").hidden = true;
     $("maxims").replaceChildren(...opts.invalid.map((m) => el("li", "failure", `No maxims: ${m}.`)));
@@ -723,8 +778,15 @@ async function update() {
                               { count: opts.count, seed: opts.seed, start: opts.start || undefined, trace: true },
                               patience);
     if (!sampled) return;
-    if (sampled.value) showSample(sampled.value, opts);
-    else {
+    if (sampled.value) {
+      showSample(sampled.value, opts);
+      // Then how often that sample (the same count, seed and start) used each word.
+      const used = await job(sampler, "usage", data, { count: opts.count, seed: opts.seed, start: opts.start || undefined },
+                             patience);
+      if (!used) return;
+      showUsage(used.value ?? null);
+    } else {
+      showUsage(null);
       $("sample-messages").replaceChildren();
       $("sample-actions").hidden = true;
       const refused = startRefused(sampled.error);

@@ -8,21 +8,25 @@ import { keeper, ended } from "./instance.js";
 import { encodeState, decodeState } from "./share.js";
 import { cutRuns } from "./maxims.js";
 import { listed } from "./listing.js";
+import { usageByLine } from "./usage.js";
+import { notText } from "./binary.js";
 
 const engine = keeper(createZop);
 
 const jobs = {
-  // A file as the editor opens it, and whether the check takes it for no text at all
-  // (binary-data: its one problem then).
+  // A file as the editor opens it, and whether it is no text at all: the check's judgement
+  // (binary-data: its one problem then), or else the share of its bytes that no text holds.
   // Of its places, 200 of a kind come to the page (places: how many there are).
   open: (zop, bytes) => {
     const opened = zop.open(bytes);
-    const binary = zop.check(bytes).find((p) => p.code === "binary-data") ?? null;
+    const binary = zop.check(bytes).find((p) => p.code === "binary-data") ?? notText(bytes);
     const { problems, unlisted } = listed(opened.problems, 200);
     return { ...opened, problems, unlisted, places: opened.problems.length, binary };
   },
   // A sample, its long maxims cut (each whole in a Blob, which costs the page no copy).
   sample: (zop, data, options) => cutRuns(zop.sample(data, options)),
+  // How often the sample's maxims used each word and tag, as arrays by line.
+  usage: (zop, data, options) => usageByLine(zop.usage(data, options)),
   share: (zop, state) => encodeState(state),
   // The state a link holds, with the line end its text has (as open judges it).
   follow: async (zop, hash) => {

@@ -411,7 +411,10 @@ it("shows the first places of a binary file in a notice of bounded height, Close
   const file = join(scratch, "junk.dic");
   await writeFile(file, junkBytes(5000));
   const page = await open();
-  await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+  // Asked first whether to open bytes of no text.
+  await (await page.$("[data-testid=open-file]")).uploadFile(file);
+  await page.waitForSelector("[data-testid=open-binary]:not([hidden])");
+  await andUpdate(page, () => page.click("[data-testid=open-anyway]"));
   const box = await page.$eval("[data-testid=notice]", (n) => ({
     height: n.getBoundingClientRect().height,
     places: n.querySelectorAll("li").length,
@@ -670,6 +673,11 @@ for (const [label, name, bytes, asked] of [
   ["a file of no text", "photo.png",
    () => Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), junkBytes(300000).map((b, i) => (i % 3 ? b : 0))]),
    /photo\.png is not a dictionary: this is no dictionary but binary data/],
+  // Random bytes hold few zeros, but a tenth of them are control characters.
+  ["random bytes", "noise.dic", () => junkBytes(2_000_000), /noise\.dic is not a dictionary: 11% of its bytes are control characters/],
+  // Random bytes of no control character: neither encoding reads a tenth of them.
+  ["random bytes of no control character", "noise.txt", () => junkBytes(200_000).map((b) => 0x20 + (b % 0xe0)),
+   /noise\.txt is not a dictionary: \d+% of its bytes are characters neither in Shift_JIS nor in UTF-8/],
   ["a file of over 10 MB", "large.txt", () => Buffer.from(bigDictionary(10_600_000)), /large\.txt is 10\.\d MB: .*typing may be slow/],
 ]) {
   it(`asks before opening ${label}, and draws at most 200 problems of a kind once it is open`, async () => {
@@ -911,5 +919,82 @@ it("opens a Tracery grammar through the import, with its notes", async () => {
   const notes = await notice.evaluate((e) => e.textContent);
   assert.match(notes, /bot\.json:1:\d+: renamed: the symbol 'a b' is the tag a_b/);
   assert.match(notes, /approximated: a literal '\$'/);
+  await page.close();
+});
+
+// The usage marks beside the text, by line: { line: "count kind" }, as the gutter draws them.
+const usageMarks = (page) => page.evaluate(() => {
+  const lines = [...document.querySelectorAll(".cm-lineNumbers .cm-gutterElement")]
+    .map((e) => [e.getBoundingClientRect().top, e.textContent]);
+  const marks = {};
+  for (const m of document.querySelectorAll(".cm-usage-gutter [data-testid=use-mark]")) {
+    const top = m.parentElement.getBoundingClientRect().top;
+    const line = lines.find(([t]) => Math.abs(t - top) < 1)?.[1];
+    if (line) marks[line] = `${m.textContent} ${m.dataset.kind}`;
+  }
+  return marks;
+});
+
+it("marks beside the text how often the sample used each word and tag, and lists the words it never used", async () => {
+  const dic = "#ZopDic 1.00\n*Main\nhello $Who\nbye $Who $Who\n*Who\nworld\nfriend\n*Dead\nnever\n";
+  const file = join(scratch, "usage.dic");
+  await writeFile(file, dic);
+  const page = await open();
+  await setField(page, "seed", 5);
+  for (const count of [10, 3]) {
+    {
+      await setField(page, "count", count);
+      await andUpdate(page, () => paste(page, dic));
+      // What zopdic sample --usage counts with the same seed and count.
+      const usage = JSON.parse(execFileSync(zopdic, ["sample", "--usage", "--seed", "5", "-n", String(count), file],
+                                            { encoding: "utf8" }).split("\n")[0]);
+      const expected = {};
+      for (const w of usage.words) expected[w.line] = `${w.count} word`;
+      for (const t of usage.tags) expected[t.line] = `${t.count} ${t.used < t.words ? "tag-part" : "tag"}`;
+      expected[9] = "0 unused";
+      assert.deepEqual(await usageMarks(page), expected, `count ${count}`);
+      assert.match((await texts(page, "usage"))[0], new RegExp(`^1 word that none of the ${count} maxims`));
+      assert.deepEqual(await texts(page, "unused-word"), ["line 9never"]);
+    }
+  }
+  await page.click("[data-testid=unused-word] button");
+  assert.equal(await activeLine(page, 9), "9");
+  // A word typed in a line of its own (after the text's last line end) is marked too.
+  await typeAtEnd(page, "\nagain");
+  assert.equal((await usageMarks(page))[11], "0 unused");
+  await page.close();
+});
+
+for (const [label, bytes, code, place] of [
+  ["a lead byte without its second byte", [0x61, 0x62, 0x81], "broken-character", "3:3"],
+  // The CR alone keeps the file's own bytes for the engine, as the stray byte alone would not.
+  ["a byte that is no character, in a file with a CR alone", [0x61, 0x0d, 0x62, 0xa0], "stray-byte", "3:4"],
+]) {
+  it(`lists ${label} once, as the check judges it, where open found it`, async () => {
+    const file = join(scratch, "once.dic");
+    await writeFile(file, Buffer.concat([Buffer.from("#ZopDic 1.00\r\n*Main\r\n"), Buffer.from(bytes), Buffer.from("\r\nzz\r\n")]));
+    const page = await open();
+    await andUpdate(page, async () => (await page.$("[data-testid=open-file]")).uploadFile(file));
+    const rows = await page.$$eval(`[data-testid=diagnostic][data-code=${code}]`,
+                                   (es) => es.map((e) => `${e.dataset.line}:${e.dataset.column} ${e.className}`));
+    assert.deepEqual(rows, [`${place} problem warning`]);
+    await page.close();
+  });
+}
+
+it("shows a maxim larger than the page keeps cut, with its size, and neither copies nor saves the sample", async () => {
+  // Ten times ten ... six times over a word of 34 characters: 34,000,000 characters.
+  const tags = Array.from({ length: 6 }, (_, i) => `-T${i}\n${`$T${i + 1}`.repeat(10)}`).join("\n");
+  const page = await open();
+  await setField(page, "count", 1);
+  await andUpdate(page, () => paste(page, `#ZopDic 1.00\n*Main\n$T0\n${tags}\n-T6\n${"x".repeat(34)}\n`));
+  assert.equal((await texts(page, "maxim"))[0], "x".repeat(2000));
+  assert.match((await texts(page, "maxim-cut"))[0],
+               /^34,000,000 characters, the first 2,000 shown: the page keeps no maxim of more than 33,554,432 characters whole/);
+  assert.deepEqual(await page.$$("[data-testid=save-maxim]"), []);
+  assert.deepEqual(await page.$$eval("#sample-actions button:not(#pin)", (bs) => bs.map((b) => b.disabled)), [true, true, true]);
+  // The next sample, of maxims kept whole, is saved again.
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\nsmall\n"));
+  assert.equal((await saved(page, "download-text")).bytes.toString(), "small\n");
   await page.close();
 });

@@ -401,9 +401,26 @@ ZW_EXPORT int zw_load_seeded(const char* data, size_t size, uint32_t seed) {
 
 ZW_EXPORT void zw_reseed(uint32_t seed) { g_state.seed = seed; }
 
+// Closes the usage event in out with "unused":[L,..]: the line of each word that no maxim
+// of the sample used (none where nothing was counted), so that an editor can mark the dead
+// words without knowing which of the text's lines are words.
+static void AppendUnusedWords(std::string& out, const zopdic::DicScan& scan,
+                              const zopdic::SampleUsage& usage) {
+  out.pop_back();  // the event's closing brace
+  out += ",\"unused\":[";
+  bool first = true;
+  for (size_t w = 0; w < usage.words.size() && w < scan.words.size(); ++w) {
+    if (usage.words[w] != 0) continue;
+    if (!first) out += ',';
+    first = false;
+    out += std::to_string(scan.words[w].line);
+  }
+  out += "]}";
+}
+
 // How often a sample's maxims used each word line and each tag, as zopdic sample --usage
-// counts them: the usage event as JSON (see sample/usage.h), or {} where the dictionary does
-// not load or start names no tag. Returns the load result, -1 when the text does not
+// counts them: the usage event as JSON (see sample/usage.h) with the lines of the words
+// never used, or {} where the dictionary does not load or start names no tag. Returns the load result, -1 when the text does not
 // convert, or -2 when start names no tag.
 ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double count,
                                   int has_seed, uint32_t seed, const char* start) {
@@ -426,6 +443,7 @@ ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double coun
     zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
     g_json.clear();
     zopdic::AppendUsageEvent(g_json, scan, usage, options.count);
+    AppendUnusedWords(g_json, scan, usage);
   }
   return end == zopdic::SampleEnd::kNoStartTag ? -2 : loop.load_result;
 }

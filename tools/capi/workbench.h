@@ -82,7 +82,8 @@ ZW_EXPORT int zw_load_seeded(const char* data, size_t size, uint32_t seed);
 ZW_EXPORT void zw_reseed(uint32_t seed);
 
 // How often a sample's maxims used each word line and each tag, as zopdic sample --usage
-// counts them, as JSON ({} where the dictionary does not load or start names no tag).
+// counts them, as JSON, with "unused": the lines of the words that no maxim used ({} where
+// the dictionary does not load or start names no tag).
 // Returns the load result, -1 when the text does not convert, or -2 when start names no
 // tag.
 ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double count,

@@ -35,5 +35,6 @@ test('usage of a fixed tag counts its words as often as its text is given', { sk
   assert.deepEqual(u.words, [{ line: 3, count: 10 }, { line: 5, count: 20 }]);
   assert.deepEqual(u.tags.map((t) => [t.tag, t.count, t.used, t.words]),
     [['Main', 10, 1, 1], ['A', 20, 1, 1], ['Lone', 0, 0, 1]]);
+  assert.deepEqual(u.unused, [7], 'the word of the tag never reached');
   assert.throws(() => z.usage('#ZopDic 1.00\n*Main\nm\n', { start: 'Nope' }), RangeError);
 });
