@@ -36,7 +36,6 @@ extern "C" void perror(const char* prefix) {
 #include "lsp/features/completion.h"
 #include "lsp/features/navigation.h"
 #include "lsp/features/outline.h"
-#include "system/json.h"
 
 extern "C" {
 
