@@ -117,6 +117,25 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   return out;
 }
 
+// How long ReplaceAll(s, from, to) is, without making it.
+uint64_t ReplacedSize(std::string_view s, std::string_view from, std::string_view to) {
+  uint64_t matches = 0;
+  if (from.empty()) {
+    for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++matches;
+    ++matches;  // at the end too
+  } else {
+    for (size_t i = 0; i < s.size();) {
+      if (s.compare(i, from.size(), from) == 0) {
+        ++matches;
+        i += from.size();
+      } else {
+        ++i;
+      }
+    }
+  }
+  return s.size() - (from.empty() ? 0 : matches * from.size()) + matches * to.size();
+}
+
 const char* Suffix(Mod m) {
   switch (m) {
     case Mod::kCapitalize: return "_Cap";
@@ -308,6 +327,22 @@ void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds) {
   // In the order they were made: a tag derived from a derived tag comes after it.
   for (size_t next = 0; next < ds.pending.size(); ++next) {
     auto [index, from, m] = ds.pending[next];
+    uint64_t bytes = 0;
+    for (const Word& w : d.tags[from].words) {
+      for (const Piece& p : w.pieces) bytes += p.text.size();
+    }
+    if (bytes > ds.most_bytes - ds.derived_bytes) {
+      // Past the bound the derived tag gives its base's words as they are, the modifier
+      // dropped.
+      Piece base;
+      base.is_ref = true;
+      base.tag = from;
+      base.ref_at = d.tags[from].at;
+      d.tags[index].words = {Word{{base}, d.tags[from].at}};
+      ds.too_long.emplace_back(index, m);
+      continue;
+    }
+    ds.derived_bytes += bytes;
     std::vector<Word> words = d.tags[from].words;  // a copy: Derive may grow d.tags
     for (Word& w : words) {
       std::vector<Piece>& ps = w.pieces;
@@ -349,8 +384,12 @@ void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds) {
           for (Piece& p : ps) {
             if (p.is_ref) {
               derive_ref(p, m);
-            } else {
+            } else if (uint64_t size = ReplacedSize(p.text, m.from, m.to);
+                       size <= p.text.size() || size - p.text.size() <= ds.most_bytes - ds.derived_bytes) {
+              if (size > p.text.size()) ds.derived_bytes += size - p.text.size();
               SetText(p, ReplaceAll(p.text, m.from, m.to));
+            } else if (ds.too_long.empty() || ds.too_long.back().first != index) {
+              ds.too_long.emplace_back(index, m);
             }
           }
           break;

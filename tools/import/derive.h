@@ -51,12 +51,25 @@ std::string ApplyModifier(const Modifier& m, std::string_view text);
 constexpr uint32_t kLongestDerivation = 4;
 
 // The derived tags of a dictionary, each made once.
+// The most text that the derived tags of a grammar of size bytes may hold in all: twice
+// the grammar, and at least 4 MiB. Each derived tag copies its base's words, and chains
+// of them (.replace with an empty pattern puts its text before every character) would
+// grow a word exponentially.
+constexpr uint64_t kMostDerivedBytes = uint64_t{4} << 20;
+constexpr uint64_t DerivedBound(uint64_t size) {
+  return size > kMostDerivedBytes / 2 ? 2 * size : kMostDerivedBytes;
+}
+
 struct Derivations {
   std::map<uint32_t, uint32_t> chain;  // per derived tag: the modifiers applied over its base
   std::vector<std::pair<uint32_t, Modifier>> cycles;  // derivations refused: from, how
   std::vector<std::pair<uint32_t, Modifier>> kept_fixed;  // fixed tags left as they are,
                                                           // so that they keep one choice
   std::vector<uint64_t> deep_empty;  // words whose first part can be empty too deeply
+  // Derivations not made, since their words would pass most_bytes: which, how.
+  std::vector<std::pair<uint32_t, Modifier>> too_long;
+  uint64_t derived_bytes = 0;  // the text of the derived tags' words so far
+  uint64_t most_bytes = kMostDerivedBytes;  // how much they may hold: see DerivedBound
   std::map<std::tuple<uint32_t, uint8_t, std::string, std::string>, uint32_t> made;
   std::vector<std::tuple<uint32_t, uint32_t, Modifier>> pending;  // derived, from, how
 };
@@ -75,7 +88,9 @@ Word FirstApplied(Dictionary& d, TagNames& names, Derivations& ds, Word w, const
                   TagKind kind, int depth);
 
 // Fills the words of every tag that Derive made, making the further derivations that
-// they refer to; iterative, so a long chain of tags needs no deep stack.
+// they refer to; iterative, so a long chain of tags needs no deep stack. A derived tag
+// whose words would pass ds.most_bytes gives its base's words unmodified (kept in
+// ds.too_long).
 void FillDerivations(Dictionary& d, TagNames& names, Derivations& ds);
 
 }  // namespace zopdic::grammar

@@ -77,6 +77,10 @@ inline constexpr char kModifierOfUndeclared[] =
 inline constexpr char kModifierCycle[] =
     "the modifier .%1$s meets a cycle of derivations (a symbol whose rules refer to it with "
     "modifiers) and is dropped there";
+inline constexpr char kModifierTooLong[] =
+    "the modifier .%1$s would make the derived words longer than the import keeps (twice "
+    "the grammar, and at least 4 MiB, in all) and is dropped there: its symbol's words "
+    "stand unmodified";
 inline constexpr char kModifierAcross[] =
     "the modifier .replace(%1$s,%2$s) is applied to each part of the text apart, so a match "
     "that spans a reference is missed";

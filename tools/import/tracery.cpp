@@ -632,6 +632,7 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
 
   // Modifiers, each through a derived tag.
   Derivations ds;
+  ds.most_bytes = DerivedBound(bytes.size());
   for (const PendingMods& p : r.pending) {
     if (p.tag >= d.tags.size() || p.word >= d.tags[p.tag].words.size()) continue;
     Word& w = d.tags[p.tag].words[p.word];
@@ -661,6 +662,9 @@ bool ReadTracery(std::string_view bytes, const ReadOptions& options, Dictionary&
   FillDerivations(d, r.names, ds);
   for (const auto& [from, m] : ds.cycles) {
     AddNote(d, ProblemKind::kImportDropped, d.tags[from].at, msg::kModifierCycle, {ModifierName(m)});
+  }
+  for (const auto& [in, m] : ds.too_long) {
+    AddNote(d, ProblemKind::kImportDropped, d.tags[in].at, msg::kModifierTooLong, {ModifierName(m)});
   }
 
   if (!has_start) {  // Main refers to the symbols that no other refers to

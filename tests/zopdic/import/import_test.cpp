@@ -165,6 +165,23 @@ TEST(ImportTracery, LongRulesFitTheLinePieces) {
   }
 }
 
+// Chained replacements with an empty pattern grow a word 65-fold each: past the bound
+// on derived text, the modifier is dropped and its symbol's words stand unmodified,
+// instead of an import that runs out of memory.
+TEST(ImportTracery, DerivedTextHasABound) {
+  std::string grammar = R"({"origin": ["#s)";
+  const std::string x64(64, 'x');
+  for (int i = 0; i < 4; ++i) grammar += ".replace(," + x64 + ")";
+  grammar += R"(#"], "s": ["abcdefghij"]})";
+  Imported r = Import(grammar);
+  EXPECT_EQ(1, r.status) << r.report;
+  EXPECT_NE(std::string::npos, r.report.find("dropped: the modifier .replace(," + x64 + ") would make the "
+                                             "derived words longer than the import keeps"))
+      << r.report;
+  EXPECT_GT(size_t{8} << 20, r.dictionary.size());
+  EXPECT_NE(std::string::npos, r.dictionary.find("-s\nabcdefghij\n")) << r.dictionary.substr(0, 300);
+}
+
 // A continuation line never begins as a tag line or a comment would, whatever character
 // the cut of a long rule puts first: check finds nothing, and the maxim is the rule.
 TEST(ImportTracery, AContinuationNeverBeginsAsATagLineOrAComment) {
