@@ -54,8 +54,8 @@ void Splice(Document& d, uint64_t begin, uint64_t end, std::string_view piece) {
 // Notes, for a document opened from a file, each place where saving the editor's text in
 // the file's encoding would not give the file's bytes back. The copies it makes (the
 // file, the text converted, the map between them) are let go as soon as each is done
-// with, and given back to the system at the end.
-void CompareWithFile(Document& d) {
+// with, and given back to the system at the end. The notes are in language.
+void CompareWithFile(Document& d, Language language) {
   std::string path = PathOfFileUri(d.uri, NativePathStyle());
   if (path.empty() || !IsRegularFile(path.c_str())) return;  // no device, no FIFO
   struct GiveBack {  // once the copies below are let go
@@ -78,12 +78,14 @@ void CompareWithFile(Document& d) {
     ++tail;
   }
   // Why: what the judgement at open finds where the first difference begins.
-  std::string why = std::string("the editor's characters here do not convert back to the "
-                                "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  std::string why = FormatMessage(Translate(language, N_("the editor's characters here do not "
+                                                          "convert back to the file's bytes "
+                                                          "(%1$s)")),
+                                  {utf8 ? "UTF-8" : "Shift_JIS"});
   for (const Problem& p : OpenAsEditor(file).problems) {
     if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
         head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
-      why = ProblemText(p);
+      why = ProblemText(p, language);
       break;
     }
   }
@@ -99,7 +101,10 @@ void CompareWithFile(Document& d) {
   if (line_end == std::string::npos) line_end = text.size();
   end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
                  std::max(line_end, begin));
-  d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
+  d.notes.push_back(Note{begin, end, 2,
+                         FormatMessage(Translate(language, N_("saving from the editor will "
+                                                                "change the file: %1$s")),
+                                       {why})});
 }
 
 // The version of a text document's identifier, or otherwise when it has none. Throws
@@ -120,10 +125,12 @@ Document& ChangedDocument(LspServer& s, const std::string& uri) {
 
 }  // namespace
 
-std::string OutOfStepText(const Document& d) {
-  return "the server's copy of this file is out of step with the editor's (" + d.out_of_step +
-         "), so it is not checked: reopen the file (save it, then in Vim and Neovim :e, in VS "
-         "Code close it and open it again)";
+std::string OutOfStepText(const Document& d, Language language) {
+  return FormatMessage(Translate(language, N_("the server's copy of this file is out of step with "
+                                              "the editor's (%1$s), so it is not checked: reopen "
+                                              "the file (save it, then in Vim and Neovim :e, in "
+                                              "VS Code close it and open it again)")),
+                       {d.out_of_step});
 }
 
 std::shared_ptr<const Analysis> Current(Document& d) {
@@ -147,7 +154,7 @@ void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
        {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
       {"severity", 1},
       {"source", "zopdic"},
-      {"message", OutOfStepText(d)}};
+      {"message", OutOfStepText(d, s.language)}};
   Notify(s, "textDocument/publishDiagnostics",
          json{{"uri", d.uri}, {"diagnostics", json::array({diagnostic})}, {"version", d.version}});
 }
@@ -191,7 +198,7 @@ void DidOpen(LspServer& s, json& params) {
   d.generation = ++s.generations;
   d.analysis.reset();
   d.notes.clear();
-  CompareWithFile(d);
+  CompareWithFile(d, s.language);
   Schedule(s, d, true);
 }
 

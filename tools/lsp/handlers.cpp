@@ -10,6 +10,7 @@
 #include "lsp/features/outline.h"
 #include "lsp/features/rename.h"
 #include "lsp/features/tokens.h"
+#include "system/program.h"
 
 namespace zopdic {
 
@@ -84,11 +85,13 @@ Opened OpenedDocument(LspServer& s, const json& params) {
   o.document = FindDocument(s, params);
   if (!o.document) {
     const json& uri = params.at("textDocument").at("uri");
-    o.refusal = Refuse(kInvalidParams, "the document " + uri.get<std::string>() + " is not open");
+    o.refusal = Refuse(kInvalidParams,
+                       FormatMessage(Translate(s.language, N_("the document %1$s is not open")),
+                                     {uri.get<std::string>()}));
     return o;
   }
   o.analysis = Current(*o.document);
-  if (!o.analysis) o.refusal = Refuse(kRequestFailed, OutOfStepText(*o.document));
+  if (!o.analysis) o.refusal = Refuse(kRequestFailed, OutOfStepText(*o.document, s.language));
   return o;
 }
 
@@ -129,7 +132,16 @@ Answer Refuse(int code, std::string message) {
 }
 
 Answer Initialize(LspServer& s, const json&, const json& params) {
-  if (s.initialized) return Refuse(kInvalidRequest, "the server is initialized already");
+  if (s.initialized) {
+    return Refuse(kInvalidRequest,
+                  Translate(s.language, N_("the server is initialized already")));
+  }
+  // The client's language (VS Code sends its display language: "ja", "en", "zh-cn"), or
+  // the process's where it names none.
+  s.language = ProcessLanguage();
+  if (params.is_object() && params.contains("locale") && params["locale"].is_string()) {
+    s.language = LanguageOfLocale(params["locale"].get<std::string>());
+  }
   if (params.is_object() && params.contains("capabilities")) {
     const json& caps = params["capabilities"];
     if (caps.is_object() && caps.contains("general") && caps["general"].is_object() &&
@@ -221,7 +233,7 @@ Answer Hover(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  HoverInfo info = HoverAt(a, OffsetAt(s, a, params));
+  HoverInfo info = HoverAt(a, OffsetAt(s, a, params), s.language);
   if (!info.found) return Result(nullptr);
   return Result(json{{"contents", {{"kind", "markdown"}, {"value", info.markdown}}},
                      {"range", RangeJson(Positioned(s, a), info.range)}});
@@ -302,7 +314,7 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
   const Analysis& a = *o.analysis;
   TextRange asked = ReadRange(Positioned(s, a), params.at("range"));
   json actions = json::array();
-  for (const QuickFix& fix : QuickFixes(a, asked)) {
+  for (const QuickFix& fix : QuickFixes(a, asked, s.language)) {
     json edits = json::array();
     for (const TextEdit& e : fix.edits) {
       edits.push_back({{"range", RangeJson(Positioned(s, a), e.range)}, {"newText", e.text}});
@@ -433,7 +445,7 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
   for (const SampleLens& lens : SampleLenses(*o.analysis)) {
     out.push_back({{"range", RangeJson(Positioned(s, *o.analysis), lens.range)},
                    {"command",
-                    {{"title", "sample"},
+                    {{"title", Translate(s.language, N_("sample"))},
                      {"command", "zopdic.sample"},
                      {"arguments", {o.document->uri, lens.tag}}}}});
   }
@@ -442,7 +454,10 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
 
 Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   std::string command = params.at("command").get<std::string>();
-  if (command != "zopdic.sample") return Refuse(kInvalidParams, "unknown command " + command);
+  if (command != "zopdic.sample") {
+    return Refuse(kInvalidParams,
+                  FormatMessage(Translate(s.language, N_("unknown command %1$s")), {command}));
+  }
   const json& args = params.contains("arguments") ? params["arguments"] : json::array();
   if (!args.is_array() || args.empty() || !args[0].is_string()) {
     return Refuse(kInvalidParams, "zopdic.sample needs the document's URI");
@@ -459,8 +474,12 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   if (!o.analysis) return o.refusal;
   if (!CanSampleFrom(*o.analysis, start)) {
     SampleAnswer none;
-    none.message = start == "Main" ? "there is no tag Main: the library makes every maxim from $Main"
-                                   : "there is no tag " + start + " to sample from";
+    none.message =
+        start == "Main"
+            ? Translate(s.language,
+                        N_("there is no tag Main: the library makes every maxim from $Main"))
+            : FormatMessage(Translate(s.language, N_("there is no tag %1$s to sample from")),
+                            {start});
     return Result(SampleResult(s, none));
   }
   SampleSetup setup{s.options.program,

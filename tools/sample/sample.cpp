@@ -11,6 +11,7 @@
 #include "sample/events.h"
 #include "expand.h"
 #include "system/files.h"
+#include "system/program.h"
 #include "system/output.h"
 #include "platform.h"
 #include "testing.h"
@@ -246,7 +247,8 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
       EndEvent(o);
       return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
     }
-    WriteText(err, LoadFailureLine("sample", path, result, line, std::strerror(open_errno)));
+    WriteText(err, LoadFailureLine("sample", path, result, line, std::strerror(open_errno),
+                                   ProcessLanguage()));
     return 1;
   }
   if (end == SampleEnd::kNoStartTag) {

@@ -16,8 +16,8 @@ struct HoverInfo {
   std::string markdown;  // what to show
 };
 
-// What to show over offset.
-HoverInfo HoverAt(const Analysis& a, uint64_t offset);
+// What to show over offset, in language.
+HoverInfo HoverAt(const Analysis& a, uint64_t offset, Language language = Language::kEnglish);
 
 }  // namespace zopdic
 
