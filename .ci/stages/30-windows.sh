@@ -10,7 +10,7 @@ source .ci/lib.sh
 
 # wine64-preloader keeps wine's address space free of the loader's own mappings; python3
 # runs zopdic.exe on a pseudo-terminal, its console.
-ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
+ensure_packages cmake make gettext g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
   python3
 # node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile.
 command -v npm >/dev/null || ensure_packages nodejs npm
