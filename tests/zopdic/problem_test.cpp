@@ -94,10 +94,8 @@ std::string MessageOf(const MessageRow& row) {
   return text;
 }
 
-// What each kind of problem says, a row for each form of its message (most kinds have
-// one): where a message's words change, this table changes. Other tests find problems
-// by their kinds; those of a command's printed output compare it whole.
-TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
+// Each form of each kind's message: the bytes that make it, and what it says.
+std::vector<MessageRow> MessageRows() {
   using K = zopdic::ProblemKind;
   const std::string h = "#ZopDic 1.00\n";
   const std::string run_together =
@@ -110,7 +108,7 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
     deep += "*T" + std::to_string(i) + "\n$T" + std::to_string(i + 1) + "\nend\n";
   }
   deep += "*T18\nend\n";
-  const MessageRow kRows[] = {
+  return {
       {K::kLongLine, Face::kCheck, h + "*Main\n" + std::string(1100, 'a') + "\n",
        "line of 1100 bytes: the library reads a line in pieces of at most 499 bytes and "
        "takes each piece as a line of its own (3 pieces here)"},
@@ -262,6 +260,14 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       {K::kNoConverter, Face::kProgramFromUtf8, h + "*Main\n猫\n",
        "iconv(3) cannot convert between UTF-8 and CP932 on this system"},
   };
+}
+
+// What each kind of problem says, a row for each form of its message (most kinds have
+// one): where a message's words change, this table changes. Other tests find problems
+// by their kinds; those of a command's printed output compare it whole.
+TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
+  using K = zopdic::ProblemKind;
+  const std::vector<MessageRow> kRows = MessageRows();
   // Every kind: the codes run from the first kind up to the first value that has none.
   for (int k = 0; k < 256 && std::string(zopdic::ProblemCode(static_cast<K>(k))) != "problem";
        ++k) {
