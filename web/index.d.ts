@@ -86,6 +86,20 @@ export interface SampleOptions {
   /** Expand $start in place of $Main. */
   start?: string;
   trace?: boolean;
+  /** The language of the problems' messages; the instance's by default. */
+  language?: Language;
+}
+
+/**
+ * The language of the messages that a call gives (a problem's `message`, a
+ * ConvertError's message): English, or Japanese. Codes, keys and every other field are
+ * the same in both.
+ */
+export type Language = 'en' | 'ja';
+
+/** The option of each call that gives messages: its language, the instance's by default. */
+export interface LanguageOption {
+  language?: Language;
 }
 
 /** The figures of `zopdic stats`, by the keys of `zopdic stats --json`. */
@@ -117,7 +131,7 @@ export interface Zop {
   /** The messages of the last call (the library's, decoded from Shift_JIS). */
   readonly messages: string[];
   /** A file as an editor opens it. */
-  open(bytes: Uint8Array): {
+  open(bytes: Uint8Array, options?: LanguageOption): {
     text: string;
     encoding: 'shift_jis' | 'utf-8';
     /**
@@ -139,7 +153,7 @@ export interface Zop {
    * @throws RangeError when the data itself does not fit in the instance's memory; the
    *   library is not called, and the dictionary loaded before stays.
    */
-  load(data: Data): { result: 0 | 2 | 3 | 4; messages: string[] };
+  load(data: Data, options?: LanguageOption): { result: 0 | 2 | 3 | 4; messages: string[] };
   /**
    * The next maxim, decoded from Shift_JIS, or null. It keeps the dictionary's line
    * break at its end, where the dictionary has one.
@@ -154,11 +168,11 @@ export interface Zop {
   /** What `zopdic sample` does; `result` is the load result. */
   sample(data: Data, options?: SampleOptions): { result: number; runs: SampleRun[]; messages: string[] };
   /** The problems of `zopdic check`; `name` stands for the file in their texts. */
-  check(data: Data, options?: { name?: string }): Problem[];
-  stats(data: Data): Stats;
+  check(data: Data, options?: { name?: string; language?: Language }): Problem[];
+  stats(data: Data, options?: LanguageOption): Stats;
   /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
-  convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
-  convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
+  convert(data: Data, options?: { toUtf8?: false; language?: Language }): { output: Uint8Array; warnings: Problem[] };
+  convert(data: Data, options: { toUtf8: true; language?: Language }): { output: string; warnings: Problem[] };
 }
 
 /**
@@ -177,6 +191,11 @@ export function createZop(options?: {
    * (2 GiB less 64 KiB, the default), counted in whole pages of 64 KiB.
    */
   memory?: number;
+  /**
+   * The language of the messages of the instance's calls ('en' by default); a call's own
+   * `language` option overrides it. Any other value rejects with a RangeError.
+   */
+  language?: Language;
 }): Promise<Zop>;
 
 export default createZop;
