@@ -45,8 +45,9 @@ std::string TenFold(char first) {
 
 // The row's text where the row's face gives a problem of its kind with that text (the
 // file's path as FILE), else the text of the first problem of its kind; "" when there is
-// none.
-std::string MessageOf(const MessageRow& row) {
+// none. In language: the text in it of the problem that the English text chooses (the
+// program's as a Japanese locale chooses it).
+std::string MessageOf(const MessageRow& row, zopdic::Language language = zopdic::Language::kEnglish) {
   std::string path = zop_test::WriteTempFile(row.bytes);
   const std::string stem = path.substr(0, path.size() - 4);
   auto as_file = [&](std::string text) {
@@ -55,13 +56,16 @@ std::string MessageOf(const MessageRow& row) {
     }
     return text;
   };
-  std::string text;
-  auto take = [&](const std::string& given) {
-    if (text.empty() || as_file(given) == row.text) text = as_file(given);
+  std::string text, translated;
+  auto take = [&](const std::string& given, const std::string& in_language) {
+    if (text.empty() || as_file(given) == row.text) {
+      text = as_file(given);
+      translated = as_file(in_language);
+    }
   };
   auto take_kind = [&](const std::vector<zopdic::Problem>& problems) {
     for (const zopdic::Problem& p : problems) {
-      if (p.kind == row.kind) take(zopdic::ProblemText(p));
+      if (p.kind == row.kind) take(zopdic::ProblemText(p), zopdic::ProblemText(p, language));
     }
   };
   switch (row.face) {
@@ -80,18 +84,27 @@ std::string MessageOf(const MessageRow& row) {
       if (row.face == Face::kProgramNoFile) path.insert(path.size() - 4, "-gone");
       std::vector<std::string> args = {"check", "--json", path};
       if (row.face == Face::kProgramFromUtf8) args.insert(args.begin() + 2, "--from-utf8");
-      zop_test::ChildResult r = zopdic_test::Zopdic(args);
-      for (const std::string& line : zopdic_test::Lines(r.out)) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object() || !j["problems"].is_array()) continue;
-        for (const nlohmann::json& p : j["problems"]) {
-          if (p["code"] == zopdic::ProblemCode(row.kind)) take(p["text"].get<std::string>());
+      auto messages = [&](const zopdic_test::Locale& locale) {
+        std::vector<std::string> of_kind;
+        zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, args);
+        for (const std::string& line : zopdic_test::Lines(r.out)) {
+          nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+          if (!j.is_object() || !j["problems"].is_array()) continue;
+          for (const nlohmann::json& p : j["problems"]) {
+            if (p["code"] == zopdic::ProblemCode(row.kind)) of_kind.push_back(p["message"]);
+          }
         }
-      }
+        return of_kind;
+      };
+      const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
+      const std::vector<std::string> other = messages(
+          {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8",
+           nullptr});
+      for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
       break;
     }
   }
-  return text;
+  return language == zopdic::Language::kEnglish ? text : translated;
 }
 
 // Each form of each kind's message: the bytes that make it, and what it says.
@@ -289,6 +302,43 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       EXPECT_EQ(row.text, text);
     }
     EXPECT_LE(1, rows) << "a kind without a row";
+  }
+}
+
+// Every form of every kind's message has its Japanese text in the catalogue, and the
+// sub-phrases of its arguments theirs: nothing of the English is left but names, codes,
+// quoted text and the words that the Japanese keeps (word, Shift_JIS, UTF-8, ...).
+TEST(ProblemKinds, EachKindSaysItInJapaneseToo) {
+  // English words that only an untranslated message or phrase holds.
+  const char* const kEnglish[] = {" the ", " is ", " of ", " a ", " an ", "library", " not ",
+                                  " and ", "which", "line ", "character", "reference"};
+  using K = zopdic::ProblemKind;
+  std::set<int> kinds;  // those with a Japanese text
+  for (const MessageRow& row : MessageRows()) {
+    SCOPED_TRACE(row.text);
+    const std::string english = MessageOf(row);
+    const std::string japanese = MessageOf(row, zopdic::Language::kJapanese);
+    if (row.kind == K::kNoConverter && english.empty()) {
+      kinds.insert(static_cast<int>(row.kind));  // iconv converts here: said above
+      continue;
+    }
+    if (!japanese.empty() && english != japanese) kinds.insert(static_cast<int>(row.kind));
+    EXPECT_NE(english, japanese);
+    EXPECT_NE(std::string::npos, japanese.find("\xE3")) << japanese;  // kana
+    std::string unquoted;  // without what stands in double quotes: the dictionary's text
+    bool quoted = false;
+    for (char c : japanese) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted) unquoted += c;
+    }
+    for (const char* word : kEnglish) {
+      EXPECT_EQ(std::string::npos, unquoted.find(word)) << "\"" << word << "\" in " << japanese;
+    }
+  }
+  // Every kind, from the first up to the first value that has no code.
+  for (int k = 0; k < 256 && std::string(zopdic::ProblemCode(static_cast<K>(k))) != "problem";
+       ++k) {
+    EXPECT_EQ(1u, kinds.count(k)) << zopdic::ProblemCode(static_cast<K>(k)) << " has no Japanese text";
   }
 }
 
