@@ -243,7 +243,7 @@ Answer Completion(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  Completions found = CompletionsAt(a, OffsetAt(s, a, params));
+  Completions found = CompletionsAt(a, OffsetAt(s, a, params), s.language);
   json items = json::array();
   if (!found.after_dollar) return Result(items);
   // A plain edit of the whole name, never an insert and a replace range: VS Code inserts by
@@ -264,7 +264,7 @@ Answer Symbols(LspServer& s, const json&, const json& params) {
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   json out = json::array();
-  for (const TagSymbol& symbol : TagSymbols(a)) {
+  for (const TagSymbol& symbol : TagSymbols(a, s.language)) {
     out.push_back({{"name", symbol.name},
                    {"detail", symbol.detail},
                    {"kind", SymbolKind(symbol.kind)},
@@ -286,7 +286,7 @@ Answer PrepareRename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params), s.language);
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   return Result(json{{"range", RangeJson(Positioned(s, a), target.range)},
                      {"placeholder", target.placeholder}});
@@ -296,10 +296,10 @@ Answer Rename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params), s.language);
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   std::string name = params.at("newName").get<std::string>();
-  TagRename rename = RenameTag(a, target.tag, name);
+  TagRename rename = RenameTag(a, target.tag, name, s.language);
   if (!rename.refusal.empty()) return Refuse(kRequestFailed, rename.refusal);
   json edits = json::array();
   for (TextRange r : rename.ranges) {
@@ -370,7 +370,7 @@ namespace {
 
 // A tag as an item of the call hierarchy.
 json CallItem(const LspServer& s, const Analysis& a, const std::string& uri, uint32_t t) {
-  TagSymbol symbol = SymbolOf(a, t);
+  TagSymbol symbol = SymbolOf(a, t, s.language);
   return json{{"name", symbol.name},
               {"kind", SymbolKind(symbol.kind)},
               {"detail", symbol.detail},
@@ -425,7 +425,7 @@ Answer InlayHints(LspServer& s, const json&, const json& params) {
   json out = json::array();
   if (!s.inlay_hints) return Result(out);
   TextRange within = ReadRange(Positioned(s, a), params.at("range"));
-  for (const InlayHintAt& hint : zopdic::InlayHints(a, within)) {
+  for (const InlayHintAt& hint : zopdic::InlayHints(a, within, s.language)) {
     json h{{"position", PositionJson(PositionOf(*a.text, a.lines, hint.at, s.encoding))},
            {"label", hint.label},
            {"paddingLeft", true}};
