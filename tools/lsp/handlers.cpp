@@ -116,7 +116,7 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
   for (const std::string& maxim : answer.maxims) shown += maxim + "\n";
   shown += answer.message;
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-  if (shown.empty()) shown = "(three empty maxims)";
+  if (shown.empty()) shown = Translate(s.language, N_("(three empty maxims)"));
   int type = !answer.made ? 1 : answer.message.empty() ? 3 : 2;  // error, info, warning
   Notify(s, "window/showMessage", json{{"type", type}, {"message", shown}});
   return result;
@@ -484,7 +484,7 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   }
   SampleSetup setup{s.options.program,
                     {s.options.sample_seconds, s.options.sample_memory},
-                    s.options.sample_seed};
+                    s.options.sample_seed, s.language};
   LspServer* server = &s;
   // Reported on the client's workDoneToken, or on one asked for once the sample runs long;
   // ended before the answer.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lsp/child.h"
+#include "problem.h"
 
 namespace zopdic {
 
@@ -24,13 +25,16 @@ struct SampleAnswer {
 
 // Reads the output of `zopdic sample PATH -n 3 --events`: from its events the maxims, the
 // library's messages and how the sample ended; from its standard error what the library
-// wrote there itself. Lines that are no event are passed over.
-SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits);
+// wrote there itself. Lines that are no event are passed over. The message's own words are
+// in language.
+SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits,
+                        Language language = Language::kEnglish);
 
 struct SampleSetup {
   std::string program;  // the zopdic program
   ChildLimits limits;
   std::string seed;     // the seed of every sample; empty: a new random one each time
+  Language language = Language::kEnglish;  // of the answers' and the cancels' messages
 };
 
 struct SampleRuns;
