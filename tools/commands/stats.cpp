@@ -73,7 +73,9 @@ int RunStatsCommand(int argc, char** argv) {
   if (json) {
     out = StatsJsonLine(path, scan.load_result, stats);
   } else {
-    for (const StatsLine& line : DescribeStats(stats)) out += line.label + ": " + line.value + "\n";
+    for (const StatsLine& line : DescribeStats(stats, ProcessLanguage())) {
+      out += line.label + ": " + line.value + "\n";
+    }
   }
   if (Print("stats", out) != 0) return 1;
   if (scan.load_result != 0) {

@@ -101,7 +101,7 @@ TEST(ZopdicLanguage, TheLocaleChoosesTheTextsAndNothingElse) {
 }
 
 // The texts of the program itself follow the locale too: its help, each command's, its
-// usage errors with their exit status.
+// usage errors and notices with their exit status, stats' lines.
 TEST(ZopdicLanguage, HelpAndUsageErrorsInJapanese) {
   const Locale ja{nullptr, nullptr, "ja_JP.UTF-8", nullptr};
   const Locale en{nullptr, "C", nullptr, nullptr};
@@ -119,6 +119,8 @@ TEST(ZopdicLanguage, HelpAndUsageErrorsInJapanese) {
       {{"frob"}, "不明なコマンド 'frob'"},
       {{"check"}, "zopdic: check: 辞書が指定されていません\n'zopdic check --help' で使い方"},
       {{"sample", "--seed", "x", "clean.dic"}, "シードは 0 から 4294967295 までの数です ('x'"},
+      {{"stats", "redeclared.dic"}, "参照: 1 (名前 1 個、宣言のないタグへの参照 0)\n"},
+      {{"convert", "--to-utf8", "broken_sjis.dic"}, "zopdic: convert: broken_sjis.dic: エラー 2 件。何も書き込んでいません\n"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.args[0] + (row.args.size() > 1 ? " " + row.args[1] : ""));
