@@ -119,6 +119,8 @@ TEST(ZopdicLanguage, HelpAndUsageErrorsInJapanese) {
       {{"frob"}, "不明なコマンド 'frob'"},
       {{"check"}, "zopdic: check: 辞書が指定されていません\n'zopdic check --help' で使い方"},
       {{"sample", "--seed", "x", "clean.dic"}, "シードは 0 から 4294967295 までの数です ('x'"},
+      {{"sample", "--start", "Nope", "clean.dic"}, "zopdic: sample: clean.dic: タグ Nope がありません\n"},
+      {{"sample", "prep_cycle.dic"}, "prep_cycle.dic: 読み込み中に、ライブラリはここでプロセスを終了します"},
       {{"stats", "redeclared.dic"}, "参照: 1 (名前 1 個、宣言のないタグへの参照 0)\n"},
       {{"convert", "--to-utf8", "broken_sjis.dic"}, "zopdic: convert: broken_sjis.dic: エラー 2 件。何も書き込んでいません\n"},
   };
