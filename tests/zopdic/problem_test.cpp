@@ -369,11 +369,23 @@ TEST(FormatMessage, PutsEachNumberedArgumentInItsPlace) {
       {"a percent sign that numbers nothing", "50% %x %1$d %1$", {"a"}, "50% %x %1$d %1$"},
       {"at the end", "ends %", {}, "ends %"},
       {"an argument that looks like a format", "%1$s", {"%2$s %%"}, "%2$s %%"},
+      {"past nine", "%10$s %1$s %12$s", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "j a "},
+      {"a phrase", "[%1$s]", {zopdic::Phrase("%2$s, %1$s", {"x", "y"})}, "[y, x]"},
+      {"a phrase in a phrase", "%1$s",
+       {zopdic::Phrase("(%1$s)", {zopdic::Phrase("%1$s!", {"z"})})}, "(z!)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(c.expected, zopdic::FormatMessage(c.format, c.args));
   }
+  // A phrase is made in the language of the message around it, its arguments in the
+  // places its translation gives them.
+  const std::string byte = zopdic::Phrase(zopdic::N_("the control byte %1$s"), {"0x01"});
+  EXPECT_EQ("the control byte 0x01", zopdic::FormatMessage("%1$s", {byte}));
+  EXPECT_EQ("制御バイト 0x01", zopdic::FormatMessage("%1$s", {byte}, zopdic::Language::kJapanese));
+  // A phrase cut short gives what it holds, its missing arguments nothing.
+  EXPECT_EQ("x[]", zopdic::FormatMessage("%1$s", {std::string("\x1F" "x[%1$s]\0" "9:ab", 12)}));
+  EXPECT_EQ("", zopdic::FormatMessage("%1$s", {std::string(1, '\x1F')}));
 }
 
 // A problem's text is made when it is written, from its message, its arguments and what
