@@ -34,13 +34,16 @@ const Catalogue* CatalogueOf(Language language) {
   return nullptr;
 }
 
-// The 32-bit word at offset of a .mo file in the build host's byte order (msgfmt writes
-// its own, little-endian on every host we build on); 0 past the end.
+// The 32-bit word at offset of a .mo file, in the byte order of the host that ran msgfmt,
+// which its first word (0x950412de) shows; 0 past the end.
 uint32_t Word(const Catalogue& c, size_t offset) {
   if (offset > *c.size || *c.size - offset < 4) return 0;
   const unsigned char* p = c.mo + offset;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  const bool big_endian = c.mo[0] == 0x95;
+  return big_endian ? static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 |
+                          static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[0]) << 24
+                    : static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // The string that entry i of the table at table_offset describes, with its length
@@ -58,7 +61,7 @@ const char* Entry(const Catalogue& c, uint32_t table_offset, uint32_t i, uint32_
 
 // The translation of message in c, every form of it, or null.
 const char* Find(const Catalogue& c, const char* message, uint32_t* length) {
-  if (Word(c, 0) != 0x950412deu) return nullptr;  // not a .mo file in our byte order
+  if (Word(c, 0) != 0x950412deu) return nullptr;  // not a .mo file
   const uint32_t count = Word(c, 8), originals = Word(c, 12), translations = Word(c, 16);
   uint32_t low = 0, high = count;
   while (low < high) {
