@@ -49,3 +49,22 @@ test('a language that the module has not is refused', { skip }, async () => {
   const z = await zop.createZop();
   assert.throws(() => z.check('#ZopDic 1.00\n', { language: 'de' }), RangeError);
 });
+
+test("the editing help, the listed problems and the string's half characters in the instance's language", { skip }, async () => {
+  const en = await zop.createZop();
+  const ja = await zop.createZop({ language: 'ja' });
+  const text = '#ZopDic 1.00\n*Main\n$Thnig\n*Thing\nx\n';
+  const at = text.indexOf('$Thnig') + 1;
+  assert.deepEqual(ja.quickFixes(text, at).map((f) => f.title).slice(0, 1), ['$Thnig を $Thing に変更']);
+  assert.deepEqual(en.quickFixes(text, at).map((f) => f.title).slice(0, 1), ['Change $Thnig to $Thing']);
+  const kana = /[\u3040-\u30FF]/;
+  const refusal = ja.rename(text, text.indexOf('Thing'), 'Main').refusal;
+  assert.match(refusal, kana);
+  assert.notEqual(en.rename(text, text.indexOf('Thing'), 'Main').refusal, refusal);
+  assert.match(ja.outline(text)[0].detail, kana);
+  assert.deepEqual(ja.checkListed(text).problems.map((p) => p.message),
+    ja.check(text).map((p) => p.message));
+  const half = ja.check('#ZopDic 1.00\n*Main\na\uD800b\n')[0];
+  assert.equal(half.code, 'not-utf8');
+  assert.match(half.message, /^渡された文字列のここに文字の半分があります/);
+});
