@@ -137,7 +137,8 @@ ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double off
     return 0;
   }
   const uint64_t to = end > offset ? static_cast<uint64_t>(end) : at;
-  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to}, g_language);
+  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to},
+                                                               g_language);
   g_json = "[";
   for (size_t i = 0; i < fixes.size(); ++i) {
     if (i > 0) g_json += ',';
@@ -152,79 +153,6 @@ ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double off
   }
   g_json += ']';
   return 0;
-}
-
-}  // extern "C"
-
-#include "lsp/features/actions.h"
-#include "lsp/features/rename.h"
-
-extern "C" {
-
-// The language server's changes of UTF-8 text, as JSON, with byte offsets of the text:
-// kind 0 renames the tag at offset to name, {"refusal":".."} or {"edits":[{"begin","end",
-// "text"}]}; kind 1 the fixes of the problems that meet [offset, end], [{"title",
-// "preferred","edits":[..]}]. Returns 0, or -1 for another kind.
-ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double offset,
-                                        double end, const char* name) {
-  if (kind < 0 || kind > 1) return -1;
-  std::shared_ptr<zopdic::Analysis> a = zopdic::AnalyseText(std::string(data, size));
-  const uint64_t at = offset > 0 ? static_cast<uint64_t>(offset) : 0;
-  auto edit = [](std::string& out, uint64_t begin, uint64_t finish, std::string_view text) {
-    out += "{\"begin\":" + std::to_string(begin) + ",\"end\":" + std::to_string(finish) + ",\"text\":";
-    zopdic::AppendJsonString(out, text);
-    out += '}';
-  };
-  if (kind == 0) {
-    zopdic::RenameTarget target = zopdic::RenameTargetAt(*a, at, g_language);
-    std::string refusal = target.refusal;
-    zopdic::TagRename rename;
-    if (refusal.empty()) {
-      rename = zopdic::RenameTag(*a, target.tag, name, g_language);
-      refusal = rename.refusal;
-    }
-    if (!refusal.empty()) {
-      g_json = "{\"refusal\":";
-      zopdic::AppendJsonString(g_json, refusal);
-      g_json += '}';
-      return 0;
-    }
-    g_json = "{\"edits\":[";
-    for (size_t i = 0; i < rename.ranges.size(); ++i) {
-      if (i > 0) g_json += ',';
-      edit(g_json, rename.ranges[i].begin, rename.ranges[i].end, name);
-    }
-    g_json += "]}";
-    return 0;
-  }
-  const uint64_t to = end > offset ? static_cast<uint64_t>(end) : at;
-  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to}, g_language);
-  g_json = "[";
-  for (size_t i = 0; i < fixes.size(); ++i) {
-    if (i > 0) g_json += ',';
-    g_json += "{\"title\":";
-    zopdic::AppendJsonString(g_json, fixes[i].title);
-    g_json += std::string(",\"preferred\":") + (fixes[i].preferred ? "true" : "false") + ",\"edits\":[";
-    for (size_t k = 0; k < fixes[i].edits.size(); ++k) {
-      if (k > 0) g_json += ',';
-      edit(g_json, fixes[i].edits[k].range.begin, fixes[i].edits[k].range.end, fixes[i].edits[k].text);
-    }
-    g_json += "]}";
-  }
-  g_json += ']';
-  return 0;
-}
-
-// The language of the messages of the calls from here on, as the caller gives it for
-// each: 1 Japanese, anything else English.
-EMSCRIPTEN_KEEPALIVE void zw_language(int language) {
-  g_language = language == 1 ? zopdic::Language::kJapanese : zopdic::Language::kEnglish;
-}
-
-// The module's own message (UTF-8) in that language, numbered arguments and all: the
-// catalogue's text, or the message itself.
-EMSCRIPTEN_KEEPALIVE const char* zw_translate(const char* message) {
-  return zopdic::Translate(g_language, message);
 }
 
 }  // extern "C"

@@ -370,7 +370,7 @@ class Zop {
       } finally {
         this.#m._free(s);
       }
-      if (rc === -1) throw this.#notConverted();
+      if (rc === -1) throw new ConvertError(this.#json(), (m) => this.#translate(m));
       if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
       const u = this.#json();
       return { result: rc, maxims: count, made: u.made ?? 0, words: u.words ?? [], tags: u.tags ?? [] };
