@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-ensure_packages g++ make cmake libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev
+ensure_packages g++ make cmake libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev gettext
 cmake --workflow --preset test

@@ -72,6 +72,10 @@ std::string ShellQuote(const std::string& s);
 // elsewhere they are the same bytes.
 std::string FromTextStream(const std::string& written);
 
+// Sets the environment variable name of this process, which the programs it runs from
+// then on inherit, to value, or unsets it when value is null.
+void SetEnvironment(const char* name, const char* value);
+
 }  // namespace zop_test
 
 #endif  // ZOP_TEST_UTIL_H

@@ -63,19 +63,66 @@ const char* ProblemCode(ProblemKind kind) {
   return "problem";
 }
 
-std::string FormatMessage(std::string_view format, const MessageArgs& args) {
+namespace {
+
+// Phrase's form: a byte that no argument begins with, the format, and each argument as
+// its length in digits, ':' and its bytes.
+constexpr char kPhraseMark = '\x1F';
+
+// The text of a phrase in language; what is not a whole phrase gives what it can.
+std::string PhraseText(std::string_view phrase, Language language) {
+  phrase.remove_prefix(1);
+  const size_t end = phrase.find('\0');
+  const std::string format(phrase.substr(0, end));
+  MessageArgs args;
+  std::string_view rest = end == std::string_view::npos ? std::string_view() : phrase.substr(end + 1);
+  while (!rest.empty()) {
+    size_t length = 0, i = 0;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && length < rest.size()) {
+      length = length * 10 + static_cast<size_t>(rest[i++] - '0');
+    }
+    if (i == rest.size() || rest[i] != ':' || rest.size() - i - 1 < length) break;
+    args.emplace_back(rest.substr(i + 1, length));
+    rest.remove_prefix(i + 1 + length);
+  }
+  return FormatMessage(Translate(language, format.c_str()), args, language);
+}
+
+}  // namespace
+
+std::string Phrase(const char* format, const MessageArgs& args) {
+  std::string phrase(1, kPhraseMark);
+  phrase += format;
+  phrase += '\0';
+  for (const std::string& a : args) phrase += std::to_string(a.size()) + ":" + a;
+  return phrase;
+}
+
+std::string FormatMessage(std::string_view format, const MessageArgs& args, Language language) {
   std::string out;
   out.reserve(format.size());
   for (size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
+    size_t digits = 0;
+    while (c == '%' && digits < 2 && i + 1 + digits < format.size() &&
+           format[i + 1 + digits] >= '0' && format[i + 1 + digits] <= '9') {
+      ++digits;
+    }
     if (c == '%' && i + 1 < format.size() && format[i + 1] == '%') {
       out += '%';
       ++i;
-    } else if (c == '%' && i + 3 < format.size() && format[i + 1] >= '1' &&
-               format[i + 1] <= '9' && format[i + 2] == '$' && format[i + 3] == 's') {
-      const size_t n = static_cast<size_t>(format[i + 1] - '1');
-      if (n < args.size()) out += args[n];
-      i += 3;
+    } else if (digits > 0 && format[i + 1] != '0' && i + digits + 2 < format.size() &&
+               format[i + digits + 1] == '$' && format[i + digits + 2] == 's') {
+      const size_t n = static_cast<size_t>(std::stoul(std::string(format.substr(i + 1, digits)))) - 1;
+      if (n < args.size()) {
+        const std::string& a = args[n];
+        if (!a.empty() && a[0] == kPhraseMark) {
+          out += PhraseText(a, language);
+        } else {
+          out += a;
+        }
+      }
+      i += digits + 2;
     } else {
       out += c;
     }
@@ -83,13 +130,16 @@ std::string FormatMessage(std::string_view format, const MessageArgs& args) {
   return out;
 }
 
-std::string ProblemText(const Problem& p) {
-  std::string text = FormatMessage(p.format, p.args);
-  return p.once_loaded ? FormatMessage("%1$s (once the file loads)", {text}) : text;
+std::string ProblemText(const Problem& p, Language language) {
+  const char* format = p.many ? TranslatePlural(language, p.format, p.many, p.count)
+                              : Translate(language, p.format);
+  std::string text = FormatMessage(format, p.args, language);
+  return p.once_loaded ? FormatMessage(Translate(language, N_("%1$s (once the file loads)")), {text})
+                       : text;
 }
 
-const char* SeverityWord(Severity severity) {
-  return severity == Severity::kError ? "error" : "warning";
+const char* SeverityWord(Severity severity, Language language) {
+  return Translate(language, severity == Severity::kError ? N_("error") : N_("warning"));
 }
 
 void AppendProblemJson(std::string& out, const Problem& p, const Place& at,

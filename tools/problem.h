@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "messages.h"
+
 namespace zopdic {
 
 enum class ProblemKind : uint8_t {
@@ -79,8 +81,14 @@ enum class Severity : uint8_t { kError, kWarning };
 // A problem's place in the bytes read, where it is about a part of its line.
 constexpr uint64_t kNoOffset = UINT64_MAX;
 
-// A message's arguments, UTF-8: names, numbers and the texts it quotes.
+// A message's arguments, UTF-8: names, numbers and the texts it quotes, or phrases
+// (Phrase) that are messages of their own, translated with the message.
 using MessageArgs = std::vector<std::string>;
+
+// An argument that is a message of its own, with its arguments: a part of a sentence
+// that the catalogue translates on its own. FormatMessage makes it into text in the
+// language of the message around it; elsewhere it is no text to show.
+std::string Phrase(const char* format, const MessageArgs& args = {});
 
 struct Problem {
   uint32_t line = 0;  // physical line, from 1
@@ -95,12 +103,24 @@ struct Problem {
                         // or 0 when it has none (what a conversion says has one)
   bool once_loaded = false;  // an error of a file that the library refuses, told as a
                              // warning of what happens once it loads
+  const char* many = nullptr;  // for a message about count things: format is its form for
+  uint64_t count = 0;          // one, many its form for other counts
 };
 
 // Appends a problem to problems.
 inline void AddProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
                        ProblemKind kind, const char* format, MessageArgs args = {}) {
   problems.push_back(Problem{line, severity, kind, format, std::move(args)});
+}
+
+// Appends a problem whose message is about n things.
+inline void AddCountedProblem(std::vector<Problem>& problems, uint32_t line, Severity severity,
+                              ProblemKind kind, PluralMessage message, uint64_t n,
+                              MessageArgs args = {}) {
+  Problem p{line, severity, kind, message.one, std::move(args)};
+  p.many = message.many;
+  p.count = n;
+  problems.push_back(std::move(p));
 }
 
 // The same, about the length bytes at offset of its line.
@@ -110,15 +130,18 @@ inline void AddProblemAt(std::vector<Problem>& problems, uint32_t line, uint64_t
   problems.push_back(Problem{line, severity, kind, format, std::move(args), offset, length});
 }
 
-// The format with each %N$s (N from 1 to 9) replaced by args[N - 1] (nothing where there
-// is no such argument) and each %% by '%'; every other byte stays as it is.
-std::string FormatMessage(std::string_view format, const MessageArgs& args);
+// The format with each %N$s (N from 1 to 99) replaced by args[N - 1] (nothing where
+// there is no such argument; a Phrase made into text in language) and each %% by '%';
+// every other byte stays as it is. The format is taken as it is: translating it is the
+// caller's (Translate).
+std::string FormatMessage(std::string_view format, const MessageArgs& args,
+                          Language language = Language::kEnglish);
 
-// The problem's message in English: its format with its arguments.
-std::string ProblemText(const Problem& problem);
+// The problem's message in language: its format translated, with its arguments.
+std::string ProblemText(const Problem& problem, Language language = Language::kEnglish);
 
-// "error" or "warning".
-const char* SeverityWord(Severity severity);
+// "error" or "warning", or their translation into language.
+const char* SeverityWord(Severity severity, Language language = Language::kEnglish);
 
 // A problem's place in the bytes that were checked, the file's own (Shift_JIS, or the
 // UTF-8 text of --from-utf8 and of an editor), as every face gives it.

@@ -2,7 +2,7 @@
 # zopdic_lsp here, and the fuzz targets, which compile them again with the fuzzer's
 # coverage. Paths are relative to this folder, one folder of concerns a line.
 set(ZOPDIC_CORE_SOURCES
-    problem.cpp
+    problem.cpp messages.cpp
     text/display.cpp text/utf8.cpp text/convert.cpp text/positions.cpp
     dictionary/scan.cpp dictionary/model.cpp dictionary/graph.cpp
     checks/pipeline.cpp checks/names.cpp checks/bounds.cpp checks/fewest.cpp checks/chain.cpp checks/suggest.cpp

@@ -54,7 +54,7 @@ ZW_EXPORT int zw_edit_help(const char* data, size_t size, int kind, double offse
   };
   g_json.clear();
   if (kind == 0) {
-    zopdic::Completions c = zopdic::CompletionsAt(*a, at);
+    zopdic::Completions c = zopdic::CompletionsAt(*a, at, g_language);
     g_json = "{\"name\":";
     range(g_json, c.name);
     g_json += ",\"items\":[";
@@ -76,7 +76,7 @@ ZW_EXPORT int zw_edit_help(const char* data, size_t size, int kind, double offse
     }
   } else {
     g_json = "[";
-    std::vector<zopdic::TagSymbol> symbols = zopdic::TagSymbols(*a);
+    std::vector<zopdic::TagSymbol> symbols = zopdic::TagSymbols(*a, g_language);
     for (size_t i = 0; i < symbols.size(); ++i) {
       const zopdic::TagSymbol& s = symbols[i];
       if (i > 0) g_json += ',';
@@ -116,11 +116,11 @@ ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double off
     out += '}';
   };
   if (kind == 0) {
-    zopdic::RenameTarget target = zopdic::RenameTargetAt(*a, at);
+    zopdic::RenameTarget target = zopdic::RenameTargetAt(*a, at, g_language);
     std::string refusal = target.refusal;
     zopdic::TagRename rename;
     if (refusal.empty()) {
-      rename = zopdic::RenameTag(*a, target.tag, name);
+      rename = zopdic::RenameTag(*a, target.tag, name, g_language);
       refusal = rename.refusal;
     }
     if (!refusal.empty()) {
@@ -138,7 +138,8 @@ ZW_EXPORT int zw_edit_change(const char* data, size_t size, int kind, double off
     return 0;
   }
   const uint64_t to = end > offset ? static_cast<uint64_t>(end) : at;
-  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to});
+  std::vector<zopdic::QuickFix> fixes = zopdic::QuickFixes(*a, zopdic::TextRange{at, to},
+                                                               g_language);
   g_json = "[";
   for (size_t i = 0; i < fixes.size(); ++i) {
     if (i > 0) g_json += ',';

@@ -93,6 +93,20 @@ export interface SampleOptions {
   /** Expand $start in place of $Main. */
   start?: string;
   trace?: boolean;
+  /** The language of the problems' messages; the instance's by default. */
+  language?: Language;
+}
+
+/**
+ * The language of the messages that a call gives (a problem's `message`, a
+ * ConvertError's message): English, or Japanese. Codes, keys and every other field are
+ * the same in both.
+ */
+export type Language = 'en' | 'ja';
+
+/** The option of each call that gives messages: its language, the instance's by default. */
+export interface LanguageOption {
+  language?: Language;
 }
 
 /** How often the maxims of a sample used the dictionary's words: `zopdic sample --usage`. */
@@ -145,7 +159,7 @@ export interface Zop {
   /** The messages of the last call (the library's, decoded from Shift_JIS). */
   readonly messages: string[];
   /** A file as an editor opens it. */
-  open(bytes: Uint8Array): {
+  open(bytes: Uint8Array, options?: LanguageOption): {
     text: string;
     encoding: 'shift_jis' | 'utf-8';
     /**
@@ -170,7 +184,7 @@ export interface Zop {
    * @throws RangeError when the data itself does not fit in the instance's memory; the
    *   library is not called, and the dictionary loaded before stays.
    */
-  load(data: Data): { result: 0 | 2 | 3 | 4; messages: string[] };
+  load(data: Data, options?: LanguageOption): { result: 0 | 2 | 3 | 4; messages: string[] };
   /**
    * The next maxim, decoded from Shift_JIS, or null. It keeps the dictionary's line
    * break at its end, where the dictionary has one.
@@ -189,16 +203,17 @@ export interface Zop {
    * sample --usage` counts them, with the seed and start tag of `sample`.
    * @throws RangeError where start names no tag.
    */
-  usage(data: Data, options?: { count?: number; seed?: number; start?: string }): Usage;
+  usage(data: Data, options?: { count?: number; seed?: number; start?: string; language?: Language }): Usage;
   /** The problems of `zopdic check`; `name` stands for the file in their texts. */
-  check(data: Data, options?: { name?: string }): Problem[];
-  stats(data: Data): Stats;
+  check(data: Data, options?: { name?: string; language?: Language }): Problem[];
+  stats(data: Data, options?: LanguageOption): Stats;
   /**
    * The language server's editing help, on UTF-8 text and its places as indexes of the
    * string (UTF-16 code units). completions: the tag names that may stand at index `at`,
    * and the name they replace (`from` to `to`; no items where `at` is in no reference's
    * name); definition: the name of the tag line that the reference at `at` names, or null;
-   * outline: a symbol for each tag line, its lines and its name.
+   * outline: a symbol for each tag line, its lines and its name. Their details are in the
+   * instance's language, as are the rename's refusals and the fixes' titles.
    * @throws TypeError when text is not a string; RangeError when `at` is not an index of it.
    */
   completions(text: string, at: number): { from: number; to: number; items: { name: string; detail: string }[] };
@@ -221,13 +236,13 @@ export interface Zop {
    * severity, and for each kind with more, how many are left out and the first of them.
    * @throws RangeError when shown is not a number from 1 up.
    */
-  checkListed(data: Data, options?: { name?: string; shown?: number }): {
+  checkListed(data: Data, options?: { name?: string; shown?: number; language?: Language }): {
     problems: Problem[];
     unlisted: { hidden: number; problem: Problem }[];
   };
   /** `zopdic convert`: UTF-8 to Shift_JIS bytes, or with `toUtf8` Shift_JIS to a string. */
-  convert(data: Data, options?: { toUtf8?: false }): { output: Uint8Array; warnings: Problem[] };
-  convert(data: Data, options: { toUtf8: true }): { output: string; warnings: Problem[] };
+  convert(data: Data, options?: { toUtf8?: false; language?: Language }): { output: Uint8Array; warnings: Problem[] };
+  convert(data: Data, options: { toUtf8: true; language?: Language }): { output: string; warnings: Problem[] };
   /**
    * `zopdic import`: a Tracery or polygen grammar as a dictionary in UTF-8 (for
    * `--from-utf8` calls, or `convert`). Throws an Error with `notAGrammar` true, and the
@@ -289,6 +304,11 @@ export function createZop(options?: {
    * (2 GiB less 64 KiB, the default), counted in whole pages of 64 KiB.
    */
   memory?: number;
+  /**
+   * The language of the messages of the instance's calls ('en' by default); a call's own
+   * `language` option overrides it. Any other value rejects with a RangeError.
+   */
+  language?: Language;
 }): Promise<Zop>;
 
 export default createZop;

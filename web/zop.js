@@ -14,13 +14,31 @@ const LEAST_MEMORY = INITIAL_PAGES * PAGE;
 const MOST_MEMORY = MAX_PAGES * PAGE;
 const NO_MAXIM = 0xFFFFFFFF;  // the length of a run without a maxim in a sample's lengths
 
+// Marks a message of the catalogue (po/) for xgettext; it is the message.
+const N_ = (message) => message;
+
+// format with each %N$s replaced by args[N - 1], as the workbench formats its messages.
+function format(text, args) {
+  return text.replace(/%(\d+)\$s|%%/g, (all, n) => (n ? String(args[n - 1] ?? '') : '%'));
+}
+
+// The module's code of a language option: 1 for 'ja', 0 for English.
+function languageCode(language, where) {
+  if (language === undefined || language === 'en') return 0;
+  if (language === 'ja') return 1;
+  throw new RangeError(`zop-engine: ${where} language is 'en' or 'ja', not ${describe(language)}`);
+}
+
 /** Thrown where UTF-8 text does not convert to Shift_JIS; `problems` are convert's. */
 export class ConvertError extends Error {
-  constructor(problems) {
+  constructor(problems, translate = (m) => m) {
     const first = problems.find((p) => p.severity === 'error') ?? problems[0];
-    super(`the text does not convert to Shift_JIS: line ${first.line}` +
-      `${first.column ? `, column ${first.column}` : ''}: ${first.message}` +
-      (problems.length > 1 ? ` (and ${problems.length - 1} more)` : ''));
+    const where = first.column
+      ? format(translate(N_('line %1$s, column %2$s')), [first.line, first.column])
+      : format(translate(N_('line %1$s')), [first.line]);
+    super(format(translate(N_('the text does not convert to Shift_JIS: %1$s: %2$s')),
+      [where, first.message]) +
+      (problems.length > 1 ? format(translate(N_(' (and %1$s more)')), [problems.length - 1]) : ''));
     this.name = 'ConvertError';
     this.problems = problems;
   }
@@ -56,16 +74,16 @@ function loneSurrogates(text) {
 
 // The problems of text, with the U+FFFD that stands for half a surrogate pair told as
 // what it was in the string.
-function toldAsPassed(problems, text) {
+function toldAsPassed(problems, text, translate = (m) => m) {
   const halves = loneSurrogates(text);
   if (!halves.length || !Array.isArray(problems)) return problems;
   for (const p of problems) {
     const half = p.code === 'no-shift-jis-form' && halves.find((h) => h.line === p.line && h.column === p.column);
     if (!half) continue;
     p.code = 'not-utf8';
-    p.message = half.high
-      ? 'half a character stands here in the string passed: a high surrogate (\\uD800-\\uDBFF) without the low one after it, read as U+FFFD; the character is lost'
-      : 'half a character stands here in the string passed: a low surrogate (\\uDC00-\\uDFFF) without the high one before it, read as U+FFFD; the character is lost';
+    p.message = translate(half.high
+      ? N_('half a character stands here in the string passed: a high surrogate (\\uD800-\\uDBFF) without the low one after it, read as U+FFFD; the character is lost')
+      : N_('half a character stands here in the string passed: a low surrogate (\\uDC00-\\uDFFF) without the high one before it, read as U+FFFD; the character is lost'));
   }
   return problems;
 }
@@ -76,12 +94,14 @@ class Zop {
   #err = [];  // the chunks written to standard error during the call
   #ended = null;  // the Error that ended the instance
   #passed = null;  // the data of the call under way, for toldAsPassed
+  #language = 0;  // the instance's language: the module's code of it
   /** The messages of the last call. */
   messages = none;
 
-  constructor(m, memory) {
+  constructor(m, memory, language = 0) {
     this.#m = m;
     this.#memory = memory;
+    this.#language = language;
     m.writeBytes = (fd, bytes) => { this.#err.push(bytes.slice()); };
   }
 
@@ -193,9 +213,10 @@ class Zop {
 
   // Runs fn on the module with the dictionary data in its memory (as bytes, and whether
   // they are UTF-8 text); collects the call's messages.
-  #call(data, fn, what = 'data') {
+  #call(data, fn, what = 'data', language = this.#language) {
     this.#live();
     this.#passed = data;
+    this.#m._zw_language(language);
     let bytes = data, utf8 = 0;
     if (typeof data === 'string') {
       bytes = encoder.encode(data);
@@ -217,8 +238,35 @@ class Zop {
     }
   }
 
+  // The module's own message in the language of the call under way.
+  #translate(message) {
+    const s = this.#cstring(message);
+    try {
+      const p = this.#m._zw_translate(s);
+      const heap = this.#heap();
+      let end = p;
+      while (heap[end] !== 0) end++;
+      return decoder.decode(heap.subarray(p, end));
+    } finally {
+      this.#m._free(s);
+    }
+  }
+
+  // The ConvertError of the call under way, whose problems the module gave as JSON, in
+  // the call's language.
+  #notConverted() {
+    const translate = (m) => this.#translate(m);
+    return new ConvertError(toldAsPassed(this.#json(), this.#passed, translate), translate);
+  }
+
+  // The language of a call: its option, else the instance's.
+  #languageOf(options, where) {
+    const language = (options ?? {}).language;
+    return language === undefined ? this.#language : languageCode(language, where);
+  }
+
   /** A file as an editor opens it. */
-  open(bytes) {
+  open(bytes, options = {}) {
     if (!(bytes instanceof Uint8Array)) {
       throw new TypeError(`zop-engine: open takes a Uint8Array, not ${describe(bytes)}`);
     }
@@ -227,16 +275,17 @@ class Zop {
       const r = this.#json();
       return { text: decoder.decode(this.#bytes()), encoding: r.encoding, exact: r.exact,
         lineEnd: r.lineEnd, problems: r.problems };
-    });
+    }, 'data', this.#languageOf(options, "open's"));
   }
 
   /** Loads a dictionary: the library's load result and its messages. */
-  load(data) {
+  load(data, options = {}) {
+    const language = this.#languageOf(options, "load's");
     const result = this.#call(data, (p, n, utf8) => {
       const r = this.#m._zw_load(p, n, utf8);
-      if (r < 0) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
+      if (r < 0) throw this.#notConverted();
       return r;
-    }, 'the dictionary');
+    }, 'the dictionary', language);
     return { result, messages: this.messages };
   }
 
@@ -276,7 +325,8 @@ class Zop {
   }
 
   /** What zopdic sample does. */
-  sample(data, { count = 10, seed, start = '', trace = false } = {}) {
+  sample(data, { count = 10, seed, start = '', trace = false, language } = {}) {
+    const code = this.#languageOf({ language }, "sample's");
     if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
     const hasSeed = seed !== undefined && seed !== null;
     if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
@@ -294,15 +344,16 @@ class Zop {
       } finally {
         this.#m._free(s);
       }
-      if (rc === -1) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
+      if (rc === -1) throw this.#notConverted();
       if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
       return trace ? this.#json() : { result: rc, runs: this.#runs() };
-    }, 'the dictionary');
+    }, 'the dictionary', code);
     return { result: r.result, runs: r.runs, messages: this.messages };
   }
 
   /** How often a sample's maxims used each word line and each tag (zopdic sample --usage). */
-  usage(data, { count = 1000, seed, start = '' } = {}) {
+  usage(data, { count = 1000, seed, start = '', language } = {}) {
+    const code = this.#languageOf({ language }, "usage's");
     if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
     const hasSeed = seed !== undefined && seed !== null;
     if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
@@ -319,12 +370,12 @@ class Zop {
       } finally {
         this.#m._free(s);
       }
-      if (rc === -1) throw new ConvertError(this.#json());
+      if (rc === -1) throw new ConvertError(this.#json(), (m) => this.#translate(m));
       if (rc === -2) throw new RangeError(`zop-engine: there is no tag ${start}`);
       const u = this.#json();
       return { result: rc, maxims: count, made: u.made ?? 0, words: u.words ?? [], tags: u.tags ?? [],
         unused: u.unused ?? [] };
-    }, 'the dictionary');
+    }, 'the dictionary', code);
     return { ...r, messages: this.messages };
   }
 
@@ -350,16 +401,17 @@ class Zop {
   }
 
   /** zopdic check's problems. */
-  check(data, { name = 'dictionary.dic' } = {}) {
+  check(data, { name = 'dictionary.dic', language } = {}) {
+    const code = this.#languageOf({ language }, "check's");
     return this.#call(data, (p, n, utf8) => {
       const s = this.#cstring(String(name));
       try {
         this.#m._zw_check(p, n, utf8, s);
-        return toldAsPassed(this.#json(), this.#passed);
+        return toldAsPassed(this.#json(), this.#passed, (m) => this.#translate(m));
       } finally {
         this.#m._free(s);
       }
-    }, 'the dictionary');
+    }, 'the dictionary', code);
   }
 
   /**
@@ -367,7 +419,8 @@ class Zop {
    * kind and severity, and for each kind with more, how many are left out and the first
    * of them.
    */
-  checkListed(data, { name = 'dictionary.dic', shown = 200 } = {}) {
+  checkListed(data, { name = 'dictionary.dic', shown = 200, language } = {}) {
+    const code = this.#languageOf({ language }, "checkListed's");
     if (!(typeof shown === 'number' && shown >= 1)) {
       throw new RangeError(`zop-engine: shown is a number of problems from 1 up, not ${describe(shown)}`);
     }
@@ -379,7 +432,7 @@ class Zop {
       } finally {
         this.#m._free(s);
       }
-    }, 'the dictionary');
+    }, 'the dictionary', code);
   }
 
   // The language server's help of kind (0 completions, 1 definition, 2 outline) at the
@@ -469,23 +522,25 @@ class Zop {
   }
 
   /** The figures of zopdic stats. */
-  stats(data) {
+  stats(data, options = {}) {
+    const code = this.#languageOf(options, "stats'");
     return this.#call(data, (p, n, utf8) => {
-      if (this.#m._zw_stats(p, n, utf8) < 0) throw new ConvertError(toldAsPassed(this.#json(), this.#passed));
+      if (this.#m._zw_stats(p, n, utf8) < 0) throw this.#notConverted();
       return this.#json();
-    }, 'the dictionary');
+    }, 'the dictionary', code);
   }
 
   /** zopdic convert: UTF-8 to Shift_JIS, or with toUtf8 back. */
-  convert(data, { toUtf8 = false } = {}) {
+  convert(data, { toUtf8 = false, language } = {}) {
+    const code = this.#languageOf({ language }, "convert's");
     const bytes = typeof data === 'string' ? encoder.encode(data) : data;
     return this.#call(bytes, (p, n) => {
       const rc = this.#m._zw_convert(p, n, toUtf8 ? 1 : 0);
-      const warnings = toldAsPassed(this.#json(), data);
-      if (rc < 0) throw new ConvertError(warnings);
+      const warnings = toldAsPassed(this.#json(), data, (m) => this.#translate(m));
+      if (rc < 0) throw new ConvertError(warnings, (m) => this.#translate(m));
       const output = this.#bytes();
       return { output: toUtf8 ? decoder.decode(output) : output, warnings };
-    }, 'the text');
+    }, 'the text', code);
   }
 
   /**
@@ -595,13 +650,15 @@ export function creator(readModule) {
 
   /**
    * Makes an instance of the engine with its own memory.
-   * @param {{ memory?: number }} [options] memory: the most bytes the instance may use
+   * @param {{ memory?: number, language?: 'en' | 'ja' }} [options] memory: the most bytes
+   *   the instance may use; language: that of the messages it gives (English by default)
    */
   return async function createZop(options = {}) {
     if (options !== null && options !== undefined && (typeof options !== 'object' || Array.isArray(options))) {
       throw new TypeError(`zop-engine: createZop takes an object of options ({ memory }), not ${describe(options)}`);
     }
     const maximum = maximumPages((options ?? {}).memory);
+    const language = languageCode((options ?? {}).language, "createZop's");
     const module = await compiledModule();
     const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });
     const m = await createZopModule({
@@ -615,6 +672,6 @@ export function creator(readModule) {
       print() {},
       printErr() {},
     });
-    return new Zop(m, memory);
+    return new Zop(m, memory, language);
   };
 }

@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-ensure_packages clang libclang-rt-14-dev cmake make nlohmann-json3-dev
+ensure_packages clang libclang-rt-14-dev cmake make nlohmann-json3-dev gettext
 fuzz/run.sh "${ZOP_FUZZ_SECONDS:-60}"

@@ -13,8 +13,8 @@ source .ci/lib.sh
 # wine64-preloader keeps wine's address space free of the loader's own mappings; python3
 # runs zopdic.exe on a pseudo-terminal, its console; mandoc makes the manual pages' HTML
 # and pkg-config is the zip's consumer's.
-ensure_packages cmake make g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader locales \
-  python3 mandoc pkg-config
+ensure_packages cmake make gettext g++-mingw-w64-x86-64 googletest wine wine64 wine64-preloader \
+  locales python3 mandoc pkg-config
 # node and the extension's npm packages (vsce, esbuild, the language client), from its lockfile;
 # the manifests' validator's are installed after the zip.
 command -v npm >/dev/null || ensure_packages nodejs npm

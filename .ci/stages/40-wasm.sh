@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-ensure_packages emscripten  # Node.js and npm are on the machine
+ensure_packages emscripten gettext  # Node.js and npm are on the machine; msgfmt for the catalogue
 # The playground: its npm packages (the preset fetches nothing), and the browser its
 # tests drive, with the fonts that show its Japanese.
 ensure_packages chromium fonts-noto-cjk

@@ -46,8 +46,9 @@ std::string TenFold(char first) {
 
 // The row's text where the row's face gives a problem of its kind with that text (the
 // file's path as FILE), else the text of the first problem of its kind; "" when there is
-// none.
-std::string MessageOf(const MessageRow& row) {
+// none. In language: the text in it of the problem that the English text chooses (the
+// program's as a Japanese locale chooses it).
+std::string MessageOf(const MessageRow& row, zopdic::Language language = zopdic::Language::kEnglish) {
   std::string path = zop_test::WriteTempFile(row.bytes);
   const std::string stem = path.substr(0, path.size() - 4);
   auto as_file = [&](std::string text) {
@@ -56,13 +57,16 @@ std::string MessageOf(const MessageRow& row) {
     }
     return text;
   };
-  std::string text;
-  auto take = [&](const std::string& given) {
-    if (text.empty() || as_file(given) == row.text) text = as_file(given);
+  std::string text, translated;
+  auto take = [&](const std::string& given, const std::string& in_language) {
+    if (text.empty() || as_file(given) == row.text) {
+      text = as_file(given);
+      translated = as_file(in_language);
+    }
   };
   auto take_kind = [&](const std::vector<zopdic::Problem>& problems) {
     for (const zopdic::Problem& p : problems) {
-      if (p.kind == row.kind) take(zopdic::ProblemText(p));
+      if (p.kind == row.kind) take(zopdic::ProblemText(p), zopdic::ProblemText(p, language));
     }
   };
   switch (row.face) {
@@ -91,24 +95,31 @@ std::string MessageOf(const MessageRow& row) {
       if (row.face == Face::kProgramNoFile) path.insert(path.size() - 4, "-gone");
       std::vector<std::string> args = {"check", "--json", path};
       if (row.face == Face::kProgramFromUtf8) args.insert(args.begin() + 2, "--from-utf8");
-      zop_test::ChildResult r = zopdic_test::Zopdic(args);
-      for (const std::string& line : zopdic_test::Lines(r.out)) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object() || !j["problems"].is_array()) continue;
-        for (const nlohmann::json& p : j["problems"]) {
-          if (p["code"] == zopdic::ProblemCode(row.kind)) take(p["text"].get<std::string>());
+      auto messages = [&](const zopdic_test::Locale& locale) {
+        std::vector<std::string> of_kind;
+        zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, args);
+        for (const std::string& line : zopdic_test::Lines(r.out)) {
+          nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+          if (!j.is_object() || !j["problems"].is_array()) continue;
+          for (const nlohmann::json& p : j["problems"]) {
+            if (p["code"] == zopdic::ProblemCode(row.kind)) of_kind.push_back(p["message"]);
+          }
         }
-      }
+        return of_kind;
+      };
+      const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
+      const std::vector<std::string> other = messages(
+          {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8",
+           nullptr});
+      for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
       break;
     }
   }
-  return text;
+  return language == zopdic::Language::kEnglish ? text : translated;
 }
 
-// What each kind of problem says, a row for each form of its message (most kinds have
-// one): where a message's words change, this table changes. Other tests find problems
-// by their kinds; those of a command's printed output compare it whole.
-TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
+// Each form of each kind's message: the bytes that make it, and what it says.
+std::vector<MessageRow> MessageRows() {
   using K = zopdic::ProblemKind;
   const std::string h = "#ZopDic 1.00\n";
   const std::string run_together =
@@ -121,7 +132,7 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
     deep += "*T" + std::to_string(i) + "\n$T" + std::to_string(i + 1) + "\nend\n";
   }
   deep += "*T18\nend\n";
-  const MessageRow kRows[] = {
+  return {
       {K::kLongLine, Face::kCheck, h + "*Main\n" + std::string(1100, 'a') + "\n",
        "line of 1100 bytes: the library reads a line in pieces of at most 499 bytes and "
        "takes each piece as a line of its own (3 pieces here)"},
@@ -303,6 +314,14 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       {K::kImportRenamed, Face::kImport, R"({"origin": ["#a b#"], "a b": ["x"]})",
        "the symbol 'a b' is the tag a_b"},
   };
+}
+
+// What each kind of problem says, a row for each form of its message (most kinds have
+// one): where a message's words change, this table changes. Other tests find problems
+// by their kinds; those of a command's printed output compare it whole.
+TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
+  using K = zopdic::ProblemKind;
+  const std::vector<MessageRow> kRows = MessageRows();
   // Every kind: the codes run from the first kind up to the first value that has none.
   for (int k = 0; k < 256 && std::string(zopdic::ProblemCode(static_cast<K>(k))) != "problem";
        ++k) {
@@ -324,6 +343,43 @@ TEST(ProblemKinds, EachKindSaysWhatItsRowSays) {
       EXPECT_EQ(row.text, text);
     }
     EXPECT_LE(1, rows) << "a kind without a row";
+  }
+}
+
+// Every form of every kind's message has its Japanese text in the catalogue, and the
+// sub-phrases of its arguments theirs: nothing of the English is left but names, codes,
+// quoted text and the words that the Japanese keeps (word, Shift_JIS, UTF-8, ...).
+TEST(ProblemKinds, EachKindSaysItInJapaneseToo) {
+  // English words that only an untranslated message or phrase holds.
+  const char* const kEnglish[] = {" the ", " is ", " of ", " a ", " an ", "library", " not ",
+                                  " and ", "which", "line ", "character", "reference"};
+  using K = zopdic::ProblemKind;
+  std::set<int> kinds;  // those with a Japanese text
+  for (const MessageRow& row : MessageRows()) {
+    SCOPED_TRACE(row.text);
+    const std::string english = MessageOf(row);
+    const std::string japanese = MessageOf(row, zopdic::Language::kJapanese);
+    if (row.kind == K::kNoConverter && english.empty()) {
+      kinds.insert(static_cast<int>(row.kind));  // iconv converts here: said above
+      continue;
+    }
+    if (!japanese.empty() && english != japanese) kinds.insert(static_cast<int>(row.kind));
+    EXPECT_NE(english, japanese);
+    EXPECT_NE(std::string::npos, japanese.find("\xE3")) << japanese;  // kana
+    std::string unquoted;  // without what stands in double quotes: the dictionary's text
+    bool quoted = false;
+    for (char c : japanese) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted) unquoted += c;
+    }
+    for (const char* word : kEnglish) {
+      EXPECT_EQ(std::string::npos, unquoted.find(word)) << "\"" << word << "\" in " << japanese;
+    }
+  }
+  // Every kind, from the first up to the first value that has no code.
+  for (int k = 0; k < 256 && std::string(zopdic::ProblemCode(static_cast<K>(k))) != "problem";
+       ++k) {
+    EXPECT_EQ(1u, kinds.count(k)) << zopdic::ProblemCode(static_cast<K>(k)) << " has no Japanese text";
   }
 }
 
@@ -354,11 +410,23 @@ TEST(FormatMessage, PutsEachNumberedArgumentInItsPlace) {
       {"a percent sign that numbers nothing", "50% %x %1$d %1$", {"a"}, "50% %x %1$d %1$"},
       {"at the end", "ends %", {}, "ends %"},
       {"an argument that looks like a format", "%1$s", {"%2$s %%"}, "%2$s %%"},
+      {"past nine", "%10$s %1$s %12$s", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "j a "},
+      {"a phrase", "[%1$s]", {zopdic::Phrase("%2$s, %1$s", {"x", "y"})}, "[y, x]"},
+      {"a phrase in a phrase", "%1$s",
+       {zopdic::Phrase("(%1$s)", {zopdic::Phrase("%1$s!", {"z"})})}, "(z!)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(c.expected, zopdic::FormatMessage(c.format, c.args));
   }
+  // A phrase is made in the language of the message around it, its arguments in the
+  // places its translation gives them.
+  const std::string byte = zopdic::Phrase(zopdic::N_("the control byte %1$s"), {"0x01"});
+  EXPECT_EQ("the control byte 0x01", zopdic::FormatMessage("%1$s", {byte}));
+  EXPECT_EQ("制御バイト 0x01", zopdic::FormatMessage("%1$s", {byte}, zopdic::Language::kJapanese));
+  // A phrase cut short gives what it holds, its missing arguments nothing.
+  EXPECT_EQ("x[]", zopdic::FormatMessage("%1$s", {std::string("\x1F" "x[%1$s]\0" "9:ab", 12)}));
+  EXPECT_EQ("", zopdic::FormatMessage("%1$s", {std::string(1, '\x1F')}));
 }
 
 // A problem's text is made when it is written, from its message, its arguments and what

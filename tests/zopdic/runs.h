@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,33 @@ inline const std::string kSampleDic = ZOP_SAMPLE_DIC;
 inline zop_test::ChildResult Zopdic(const std::vector<std::string>& args,
                                     const std::string& dir = kData) {
   return zop_test::RunProgram(dir, ZOPDIC_PATH, args);
+}
+
+// The locale variables of a user's shell, as gettext reads them; null: unset.
+struct Locale {
+  const char* lc_all = nullptr;
+  const char* lc_messages = nullptr;
+  const char* lang = nullptr;
+  const char* language = nullptr;
+};
+
+// Runs zopdic as Zopdic does, with the locale variables of locale, and puts back this
+// process's own afterwards.
+inline zop_test::ChildResult ZopdicIn(const Locale& locale, const std::vector<std::string>& args,
+                                      const std::string& dir = kData) {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+  const char* values[] = {locale.lc_all, locale.lc_messages, locale.lang, locale.language};
+  std::string saved[4];
+  bool had[4];
+  for (int i = 0; i < 4; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    saved[i] = v ? v : "";
+    zop_test::SetEnvironment(names[i], values[i]);
+  }
+  zop_test::ChildResult r = Zopdic(args, dir);
+  for (int i = 0; i < 4; ++i) zop_test::SetEnvironment(names[i], had[i] ? saved[i].c_str() : nullptr);
+  return r;
 }
 
 // The bytes of the file at path; empty when it cannot be read.

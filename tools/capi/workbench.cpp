@@ -36,6 +36,7 @@ namespace zopdic_capi {
 zop::EngineState g_state;  // the dictionary of load() and make()
 std::string g_json;        // the last call's JSON
 std::string g_bytes;       // the last call's bytes
+zopdic::Language g_language = zopdic::Language::kEnglish;  // of the next call's messages
 std::u16string g_units;    // a sample's maxims, as UTF-16
 std::vector<uint32_t> g_lengths;  // the length of each of them in the units
 std::string g_utf8;        // a maxim in UTF-8, on its way to the units
@@ -85,7 +86,8 @@ void JsonProblems(std::string& out, const std::vector<zopdic::Problem>& problems
       JsonPosition(range, (*ranges)[i], (*ranges)[i].end);
       range += '}';
     }
-    zopdic::AppendProblemJson(out, problems[i], places[i], zopdic::ProblemText(problems[i]), range);
+    zopdic::AppendProblemJson(out, problems[i], places[i],
+                              zopdic::ProblemText(problems[i], g_language), range);
   }
   out += ']';
 }
@@ -497,6 +499,18 @@ ZW_EXPORT int zw_check_listed(const char* data, size_t size, int from_utf8,
   }
   g_json += "]}";
   return 0;
+}
+
+// The language of the messages of the calls from here on, as the caller gives it for
+// each: 1 Japanese, anything else English.
+ZW_EXPORT void zw_language(int language) {
+  g_language = language == 1 ? zopdic::Language::kJapanese : zopdic::Language::kEnglish;
+}
+
+// The caller's own message (UTF-8) in that language, numbered arguments and all: the
+// catalogue's text, or the message itself.
+ZW_EXPORT const char* zw_translate(const char* message) {
+  return zopdic::Translate(g_language, message);
 }
 
 }  // extern "C"

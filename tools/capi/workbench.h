@@ -94,6 +94,15 @@ ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double coun
 ZW_EXPORT int zw_check_listed(const char* data, size_t size, int from_utf8, const char* name,
                               double shown);
 
+// The language of the messages that the calls from here on give (problems' texts, the
+// editing help's details, refusals and titles): 1 Japanese, anything else English, the
+// start.
+ZW_EXPORT void zw_language(int language);
+
+// message in that language: the catalogue's translation (UTF-8), or message itself where it
+// has none. The text lives as long as the program.
+ZW_EXPORT const char* zw_translate(const char* message);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "messages.h"
 #include "problem.h"
 #include "text/convert.h"
 #include "text/positions.h"
@@ -19,6 +20,7 @@ namespace zopdic_capi {
 extern zop::EngineState g_state;  // the dictionary of zw_load and zw_make
 extern std::string g_json;        // the last call's JSON
 extern std::string g_bytes;       // the last call's bytes
+extern zopdic::Language g_language;  // of the messages of the calls (zw_language)
 
 // The error mode for a state that a call loads (the messages written, or taken), and the
 // taken messages cleared for that call.

@@ -111,13 +111,13 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
     std::string chain = DescribePath(PrepFollower(c), m, {name}, deepest, cycle);
     if (cycle) {
       AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses,
-                 "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
-                 "references can go round the cycle %3$s; the library would then end the process",
+                 N_("preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
+                 "references can go round the cycle %3$s; the library would then end the process"),
                  {name, how, chain});
     } else {
       AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationPasses,
-                 "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
-                 "references can go %4$s tags deep (%3$s); the library would then end the process",
+                 N_("preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: its "
+                 "references can go %4$s tags deep (%3$s); the library would then end the process"),
                  {name, how, chain, std::to_string(depth)});
     }
     c.preparation_fails = true;
@@ -125,8 +125,8 @@ bool CheckPreparation(Checker& c, uint32_t fixed_tag, uint32_t from, const std::
   }
   if (size > kTextLimit) {
     AddProblem(c.out, line, Severity::kError, ProblemKind::kPreparationSize,
-               "preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the library "
-               "would then end the process",
+               N_("preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the library "
+               "would then end the process"),
                {name, how});
     c.preparation_fails = true;
     return true;
@@ -218,21 +218,22 @@ void CheckHiddenFixed(Checker& c, uint32_t hidden, uint32_t newest) {
   const Hidden& h = cached->second;
   if (h.deepest == kNone) return;
   std::string name = TagName(m, hidden);
-  std::string how = " (declared again on line " + std::to_string(m.scan.tags[newest].line) +
-                    ", whose prepared text it is prepared from)";
+  std::string how = Phrase(N_(" (declared again on line %1$s, whose prepared text it is "
+                              "prepared from)"),
+                           {std::to_string(m.scan.tags[newest].line)});
   if (h.depth == kUnbounded || h.depth > kPassLimit) {
     bool cycle = false;
     std::string chain = DescribePath(PrepFollower(c), m, {}, h.deepest, cycle);
     AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationPasses,
-               "preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: a "
+               N_("preparing the fixed tag %1$s%2$s can run past the pass limit of 16 passes: a "
                "reference in that text can run together into a name that leads on to %3$s; the "
-               "library would then end the process",
+               "library would then end the process"),
                {name, how, chain});
     c.preparation_fails = true;
   } else if (h.size > kTextLimit) {
     AddProblem(c.out, m.scan.tags[hidden].line, Severity::kError, ProblemKind::kPreparationSize,
-               "preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the "
-               "library would then end the process",
+               N_("preparing the fixed tag %1$s%2$s can make a text longer than 256 MiB; the "
+               "library would then end the process"),
                {name, how});
     c.preparation_fails = true;
   }
@@ -391,8 +392,8 @@ void WarnDeepPasses(const Model& m, PathFollower& follower, int64_t need,
     }
   }
   AddProblem(out, line, Severity::kWarning, ProblemKind::kDeepPasses,
-             "maxims can need %1$s replacing passes, past the pass limit of 16: %2$s; such a "
-             "maxim is not made",
+             N_("maxims can need %1$s replacing passes, past the pass limit of 16: %2$s; such a "
+             "maxim is not made"),
              {std::to_string(need), ChainText(m, {}, walk)});
 }
 
@@ -432,8 +433,8 @@ void WarnPassCycles(const Model& m, const Graph& g, const Paths& p, PathFollower
       std::reverse(way.begin(), way.end());
       Walk round = Follow(follower, v, SIZE_MAX);  // the cycle's length is the component's at most
       AddProblem(out, round.steps.back().line, Severity::kWarning, ProblemKind::kPassCycle,
-                 "maxims can run past the pass limit of 16 passes: references can go round the "
-                 "cycle %1$s; such a maxim is not made",
+                 N_("maxims can run past the pass limit of 16 passes: references can go round the "
+                 "cycle %1$s; such a maxim is not made"),
                  {CycleText(m, way, round)});
     }
     for (uint32_t e = g.first[v]; e < g.first[v + 1]; ++e) {
@@ -469,8 +470,8 @@ bool CheckFixedTags(const Model& m, const Preparations& prep, std::vector<Proble
       CheckPreparation(c, t, t, "");
     } else if (!m.fixed[newest]) {
       CheckPreparation(c, t, newest,
-                       " (from the words of the tag declared again on line " +
-                           std::to_string(m.scan.tags[newest].line) + ")");
+                       Phrase(N_(" (from the words of the tag declared again on line %1$s)"),
+                              {std::to_string(m.scan.tags[newest].line)}));
     } else if (m.live[newest]) {
       CheckHiddenFixed(c, t, newest);
     }
@@ -494,8 +495,8 @@ void CheckMaximSize(const Model& m, const Preparations& prep, const Paths& passe
   if (m.main == kNone || !m.live[m.main]) return;
   if (MaximSize(m, prep, passes) <= kTextLimit) return;
   AddProblem(out, m.scan.tags[m.main].line, Severity::kWarning, ProblemKind::kMaximSize,
-             "maxims can grow longer than 256 MiB within the pass limit; the library would "
-             "then end the process");
+             N_("maxims can grow longer than 256 MiB within the pass limit; the library would "
+             "then end the process"));
 }
 
 }  // namespace zopdic

@@ -35,10 +35,12 @@ std::string NameCharacter(uint32_t cp) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
   std::string out = code;
-  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return out + " (a control character)";
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    return Phrase(N_("%1$s (a control character)"), {out});
+  }
   if (cp == 0xFEFF || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
       (cp >= 0x2060 && cp <= 0x206F)) {
-    return out + " (an invisible character)";
+    return Phrase(N_("%1$s (an invisible character)"), {out});
   }
   out += " (";
   AppendUtf8Char(out, cp);
@@ -68,53 +70,53 @@ Worded ReadApartText(const Snagged& s) {
   std::string first, second;
   AppendHexByte(first, s.sjis[0]);
   AppendHexByte(second, s.sjis[1]);
-  MessageArgs args{s.code_point != 0 ? NameCharacter(s.code_point) : std::string("a character"),
+  MessageArgs args{s.code_point != 0 ? NameCharacter(s.code_point) : Phrase(N_("a character")),
                    PairBytes(s.sjis), first, second};
   switch (s.apart) {
     case Apart::kAlone:
       if (s.sjis[1] >= 0x7F) {
-        return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its "
-                "own: %4$s then stands alone",
+        return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its "
+                "own: %4$s then stands alone"),
                 args};
       }
       args.push_back(ByteName(s.sjis[1]));
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
-              "%4$s then stands alone, as %5$s",
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then stands alone, as %5$s"),
               args};
     case Apart::kEscapes:
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
-              "%4$s then is a backslash, which escapes the byte after it",
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then is a backslash, which escapes the byte after it"),
               args};
     case Apart::kContinues:
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
-              "%4$s then is a backslash at the end of the line, which continues the word",
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then is a backslash at the end of the line, which continues the word"),
               args};
     case Apart::kPairs:
       args.push_back(ByteName(s.next));
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
-              "%4$s then begins a double-byte character with the byte after it, %5$s",
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+              "%4$s then begins a double-byte character with the byte after it, %5$s"),
               args};
     case Apart::kTakesEscape:
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
               "%4$s then takes the backslash after it for its second byte, and the backslash "
-              "escapes nothing",
+              "escapes nothing"),
               args};
     case Apart::kTakesContinuation:
-      return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+      return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
               "%4$s then takes the backslash at the end of the line for its second byte, and "
-              "the word does not continue",
+              "the word does not continue"),
               args};
     case Apart::kCutShort:
       break;
   }
   if (s.next == 0) {
-    return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
-            "%4$s then begins a double-byte character that the end of the line cuts short",
+    return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: "
+            "%4$s then begins a double-byte character that the end of the line cuts short"),
             args};
   }
   args.push_back(ByteName(s.next));
-  return {"%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: %4$s "
-          "then begins a double-byte character that %5$s cannot end",
+  return {N_("%1$s is %2$s in Shift_JIS, and the library reads %3$s as a character of its own: %4$s "
+          "then begins a double-byte character that %5$s cannot end"),
           args};
 }
 
@@ -136,22 +138,22 @@ Worded SnagText(std::string_view source, Direction direction, const Snagged& s) 
   const bool one = bytes.size() == 1;
   switch (s.snag) {
     case Snag::kNoForm:
-      return {"%1$s has no Shift_JIS form", {NameCharacter(s.code_point)}};
+      return {N_("%1$s has no Shift_JIS form"), {NameCharacter(s.code_point)}};
     case Snag::kYenSign:
-      return {"%1$s becomes the byte 0x5C, which the library reads as a backslash; write "
-              "\xEF\xBF\xA5 (U+FFE5) for a yen sign",  // ￥
+      return {N_("%1$s becomes the byte 0x5C, which the library reads as a backslash; write "
+              "\xEF\xBF\xA5 (U+FFE5) for a yen sign"),  // ￥
               {NameCharacter(s.code_point)}};
     case Snag::kReadApart:
       return ReadApartText(s);
     case Snag::kChangesBack:
       if (direction == Direction::kToSjis) {
-        return {"%1$s becomes %2$s in Shift_JIS, which reads back as %3$s: converted back to "
+        return {N_("%1$s becomes %2$s in Shift_JIS, which reads back as %3$s: converted back to "
                 "UTF-8 (by zopdic convert --to-utf8, in Notepad or in an editor), the text shows "
-                "another character here",
+                "another character here"),
                 {NameCharacter(s.code_point), PairBytes(s.sjis), NameCharacter(s.becomes)}};
       }
-      return {"%1$s, written %2$s, converts back to %3$s, its other form in code page 932: "
-              "converted to UTF-8 and back, the file changes here",
+      return {N_("%1$s, written %2$s, converts back to %3$s, its other form in code page 932: "
+              "converted to UTF-8 and back, the file changes here"),
               {NameCharacter(s.code_point), HexBytes(bytes), PairBytes(s.sjis)}};
     case Snag::kStrayByte:
       return StrayByteText(s.sjis[0], s.code_point);
@@ -160,33 +162,33 @@ Worded SnagText(std::string_view source, Direction direction, const Snagged& s) 
   }
   if (direction == Direction::kToSjis) {
     if (p[0] >= 0xC2 && p[0] <= 0xF4) {
-      return {one ? "the byte %1$s begins a UTF-8 character that is cut short"
-                  : "the bytes %1$s begin a UTF-8 character that is cut short",
+      return {one ? N_("the byte %1$s begins a UTF-8 character that is cut short")
+                  : N_("the bytes %1$s begin a UTF-8 character that is cut short"),
               {HexBytes(bytes)}};
     }
-    return {one ? "the byte %1$s cannot begin a UTF-8 character"
-                : "the bytes %1$s cannot begin a UTF-8 character",
+    return {one ? N_("the byte %1$s cannot begin a UTF-8 character")
+                : N_("the bytes %1$s cannot begin a UTF-8 character"),
             {HexBytes(bytes)}};
   }
-  if (bytes.size() == 2) return {"the bytes %1$s are not a Shift_JIS character", {HexBytes(bytes)}};
+  if (bytes.size() == 2) return {N_("the bytes %1$s are not a Shift_JIS character"), {HexBytes(bytes)}};
   if (!IsCp932LeadByte(p[0])) {
-    return {one ? "the byte %1$s is not a Shift_JIS character"
-                : "the bytes %1$s is not a Shift_JIS character",
+    return {one ? N_("the byte %1$s is not a Shift_JIS character")
+                : N_("the bytes %1$s is not a Shift_JIS character"),
             {HexBytes(bytes)}};
   }
   std::string lead;
   AppendHexByte(lead, p[0]);
   size_t next = s.offset + 1;
   if (next == source.size()) {
-    return {"broken double-byte character: the file ends after the lead byte %1$s", {lead}};
+    return {N_("broken double-byte character: the file ends after the lead byte %1$s"), {lead}};
   }
   if (source[next] == '\n') {
-    return {"broken double-byte character: the line ends after the lead byte %1$s", {lead}};
+    return {N_("broken double-byte character: the line ends after the lead byte %1$s"), {lead}};
   }
   std::string follower;
   AppendHexByte(follower, static_cast<unsigned char>(source[next]));
-  return {"broken double-byte character: the lead byte %1$s is followed by %2$s, which cannot "
-          "end a double-byte character",
+  return {N_("broken double-byte character: the lead byte %1$s is followed by %2$s, which cannot "
+          "end a double-byte character"),
           {lead, follower}};
 }
 
@@ -341,9 +343,9 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
   std::vector<Problem> noted;
   noted.reserve(problems.size() + 1);
   AddProblem(noted, 1, Severity::kError, ProblemKind::kUtf8File,
-             "the file is UTF-8, but the library reads Shift_JIS (code page 932) and would take "
+             N_("the file is UTF-8, but the library reads Shift_JIS (code page 932) and would take "
              "its Japanese text for other characters; convert it with 'zopdic convert %1$s -o "
-             "%2$s' (or check it as converted with 'zopdic check --from-utf8 %1$s')",
+             "%2$s' (or check it as converted with 'zopdic check --from-utf8 %1$s')"),
              {ShellWord(path), ShellWord(ConvertedName(path))});
   for (Problem& p : problems) {
     if (!broken(p)) {
@@ -354,11 +356,11 @@ bool NoteUtf8Dictionary(const std::string& path, std::string_view bytes,
     first_line = 0;  // the summary stands once, in the place of the first
     if (broken_lines == 1) {
       AddProblem(noted, p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
-                 "broken double-byte characters on this line: UTF-8 text read as Shift_JIS");
+                 N_("broken double-byte characters on this line: UTF-8 text read as Shift_JIS"));
     } else {
       AddProblem(noted, p.line, Severity::kWarning, ProblemKind::kUtf8ReadAsShiftJis,
-                 "broken double-byte characters on %1$s lines, from this one to line %2$s: UTF-8 "
-                 "text read as Shift_JIS",
+                 N_("broken double-byte characters on %1$s lines, from this one to line %2$s: UTF-8 "
+                 "text read as Shift_JIS"),
                  {std::to_string(broken_lines), std::to_string(last_line)});
     }
   }
@@ -373,31 +375,32 @@ bool NoteUtf16File(const std::string& path, std::string_view bytes,
   problems.clear();
   AddProblem(problems, 1, Severity::kError, ProblemKind::kUtf16File,
              order == Utf16Order::kLittleEndian
-                 ? "the file is UTF-16 (little-endian, with its byte order mark), as Notepad saves "
-                   "\"UTF-16 LE\" (once \"Unicode\"), but the library reads Shift_JIS (code page "
-                   "932); convert it with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" "
-                   "(Shift_JIS on a Japanese Windows), or as \"UTF-8\" to check it with 'zopdic "
-                   "check --from-utf8'"
-                 : "the file is UTF-16 (big-endian, with its byte order mark), as Notepad saves "
-                   "\"UTF-16 BE\", but the library reads Shift_JIS (code page 932); convert it "
-                   "with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" (Shift_JIS on a "
-                   "Japanese Windows), or as \"UTF-8\" to check it with 'zopdic check "
-                   "--from-utf8'",
+                 ? N_("the file is UTF-16 (little-endian, with its byte order mark), as Notepad "
+                      "saves \"UTF-16 LE\" (once \"Unicode\"), but the library reads Shift_JIS "
+                      "(code page 932); convert it with 'zopdic convert %1$s -o %2$s', or save it "
+                      "as \"ANSI\" (Shift_JIS on a Japanese Windows), or as \"UTF-8\" to check "
+                      "it with 'zopdic check --from-utf8'")
+                 : N_("the file is UTF-16 (big-endian, with its byte order mark), as Notepad "
+                      "saves \"UTF-16 BE\", but the library reads Shift_JIS (code page 932); "
+                      "convert it with 'zopdic convert %1$s -o %2$s', or save it as \"ANSI\" "
+                      "(Shift_JIS on a Japanese Windows), or as \"UTF-8\" to check it with "
+                      "'zopdic check --from-utf8'"),
              {ShellWord(path), ShellWord(ConvertedName(path))});
   return true;
 }
 
 std::string DescribeSnags(std::string_view path, std::string_view source, Direction direction,
-                          const std::vector<Snagged>& snags) {
+                          const std::vector<Snagged>& snags, Language language) {
   std::string out;
   Position pos = StartPosition(source, direction);
   for (const Snagged& s : snags) {
     MoveTo(pos, s.offset);
     out += path;
     out += ':' + std::to_string(pos.line) + ':' + std::to_string(pos.column) + ": ";
-    out += IsErrorSnag(s.snag) ? "error: " : "warning: ";
+    out += SeverityWord(IsErrorSnag(s.snag) ? Severity::kError : Severity::kWarning, language);
+    out += ": ";
     Worded w = SnagText(source, direction, s);
-    out += FormatMessage(w.format, w.args);
+    out += FormatMessage(Translate(language, w.format), w.args, language);
     out += '\n';
   }
   return out;
@@ -417,7 +420,7 @@ void AddSnagProblems(std::string_view source, Direction direction,
 }
 
 DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
-                                  Unconverted unconverted) {
+                                  Unconverted unconverted, Language language) {
   DictionaryFile f;
   f.from_utf8 = from_utf8;
   if (!ReadWholeFile(path, f.source, f.open_error)) {
@@ -431,10 +434,10 @@ DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
   f.conversion = Convert(f.source, Direction::kToSjis, unconverted);
   if (f.conversion.converter_missing) {
     f.status = FileStatus::kDoesNotConvert;
-    f.report = std::string("zopdic: ") + kNoConverter + "\n";
+    f.report = std::string("zopdic: ") + Translate(language, kNoConverter) + "\n";
   } else if (f.conversion.errors > 0 && unconverted == Unconverted::kSkipped) {
     f.status = FileStatus::kDoesNotConvert;
-    f.report = DescribeSnags(path, f.source, Direction::kToSjis, f.conversion.snags);
+    f.report = DescribeSnags(path, f.source, Direction::kToSjis, f.conversion.snags, language);
   }
   return f;
 }

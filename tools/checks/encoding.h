@@ -55,8 +55,10 @@ bool NoteUtf16File(const std::string& path, std::string_view bytes,
 // source line before the place, from 1, as an editor shows them: a character of any
 // width, a tab and each run of bytes that is no character count one, and a byte order
 // mark none.
+// The texts are in language.
 std::string DescribeSnags(std::string_view path, std::string_view source, Direction direction,
-                          const std::vector<Snagged>& snags);
+                          const std::vector<Snagged>& snags,
+                          Language language = Language::kEnglish);
 
 // The same snags as check's problems, with their lines, columns and texts.
 void AddSnagProblems(std::string_view source, Direction direction,
@@ -87,8 +89,10 @@ struct DictionaryFile {
 // character or byte does not convert is kDoesNotConvert, as convert refuses it; with
 // kSubstituted it is kRead, and its Shift_JIS text holds a substitute in each such place
 // (see Convert), for check, which reports the snags and checks the rest.
+// The report is in language.
 DictionaryFile ReadDictionaryFile(const std::string& path, bool from_utf8,
-                                  Unconverted unconverted = Unconverted::kSkipped);
+                                  Unconverted unconverted = Unconverted::kSkipped,
+                                  Language language = Language::kEnglish);
 
 // The bytes that the library is to read: the converted text, or the file's own.
 inline const std::string& DictionaryBytes(const DictionaryFile& file) {

@@ -272,8 +272,8 @@ void AddPassProblem(const Model& m, const Choices& c, const Least& l, std::vecto
       if (s.node % (2 * T) < T && ++passes == kPassLimit + 1) line = s.line;
     }
     AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses,
-               "every maxim runs past the pass limit of 16 passes: even the fewest passes that "
-               "any choice of words takes are %1$s (%2$s); no maxim is made",
+               N_("every maxim runs past the pass limit of 16 passes: even the fewest passes that "
+               "any choice of words takes are %1$s (%2$s); no maxim is made"),
                {std::to_string(l.value[start]), ChainText(m, {}, way, false)});
     return;
   }
@@ -302,8 +302,8 @@ void AddPassProblem(const Model& m, const Choices& c, const Least& l, std::vecto
     text = ChainText(m, {}, way, false);
   }
   AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximPasses,
-             "every maxim runs past the pass limit of 16 passes: whatever words are chosen, "
-             "references go round a cycle, such as %1$s; no maxim is made",
+             N_("every maxim runs past the pass limit of 16 passes: whatever words are chosen, "
+             "references go round a cycle, such as %1$s; no maxim is made"),
              {text});
 }
 
@@ -314,16 +314,16 @@ void AddSizeProblem(const Model& m, const Choices& c, const Least& l, std::vecto
   std::string chain = ChainText(m, {}, DecisiveWay(c, l, m.main), false);
   if (size == kSaturated) {
     AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximSize,
-               "every maxim grows longer than 256 MiB (unless it runs past the pass limit "
+               N_("every maxim grows longer than 256 MiB (unless it runs past the pass limit "
                "first): the shortest text that any choice of words makes is at least more than "
-               "can be counted (%1$s); the library would end the process",
+               "can be counted (%1$s); the library would end the process"),
                {chain});
     return;
   }
   AddProblem(out, line, Severity::kError, ProblemKind::kEveryMaximSize,
-             "every maxim grows longer than 256 MiB (unless it runs past the pass limit first): "
+             N_("every maxim grows longer than 256 MiB (unless it runs past the pass limit first): "
              "the shortest text that any choice of words makes is at least %2$s MiB (%1$s); the "
-             "library would end the process",
+             "library would end the process"),
              {chain, std::to_string(size / (1024 * 1024))});
 }
 

@@ -62,14 +62,14 @@ void CheckMain(const Model& m, std::vector<Problem>& out) {
         std::tolower(static_cast<unsigned char>(name[2])) == 'i' &&
         std::tolower(static_cast<unsigned char>(name[3])) == 'n') {
       AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain,
-                 "the dictionary has no tag Main, where every maxim begins (line %1$s declares "
-                 "%2$s: names are case-sensitive)",
+                 N_("the dictionary has no tag Main, where every maxim begins (line %1$s declares "
+                 "%2$s: names are case-sensitive)"),
                  {std::to_string(tag.line), std::string(name)});
       return;
     }
   }
   AddProblem(out, 1, Severity::kError, ProblemKind::kNoMain,
-             "the dictionary has no tag Main, where every maxim begins");
+             N_("the dictionary has no tag Main, where every maxim begins"));
 }
 
 namespace {
@@ -129,21 +129,21 @@ void AddUndeclared(const Model& m, UndeclaredHints& h, const Ref& ref, std::vect
   auto similar = h.folded.find(Lower(name));
   auto meant = h.refused.find(std::string(name));
   if (meant != h.refused.end()) {
-    return add("reference to %1$s, which no tag line declares (the tag line on line %2$s that "
-               "would declare it is invalid)",
+    return add(N_("reference to %1$s, which no tag line declares (the tag line on line %2$s that "
+               "would declare it is invalid)"),
                {std::to_string(meant->second)});
   }
   if (similar != h.folded.end()) {
-    return add("reference to %1$s, which no tag line declares (did you mean %2$s? names are "
-               "case-sensitive)",
+    return add(N_("reference to %1$s, which no tag line declares (did you mean %2$s? names are "
+               "case-sensitive)"),
                {RefText(m, similar->second)});
   }
   if (name.size() <= 64) {
     size_t length = 0;
     uint32_t followed = FollowedName(m, name, length);
     if (followed != kNone) {
-      return add("reference to %1$s, which no tag line declares (to follow %2$s with name "
-                 "characters, write %2$s\\@%3$s)",
+      return add(N_("reference to %1$s, which no tag line declares (to follow %2$s with name "
+                 "characters, write %2$s\\@%3$s)"),
                  {RefText(m, followed), std::string(name.substr(length))});
     }
     if (!h.suggester.model) h.suggester = MakeSuggester(m);
@@ -153,11 +153,11 @@ void AddUndeclared(const Model& m, UndeclaredHints& h, const Ref& ref, std::vect
     }
     uint32_t near = known->second;
     if (near != kNone) {
-      return add("reference to %1$s, which no tag line declares (did you mean %2$s?)",
+      return add(N_("reference to %1$s, which no tag line declares (did you mean %2$s?)"),
                  {RefText(m, near)});
     }
   }
-  add("reference to %1$s, which no tag line declares", {});
+  add(N_("reference to %1$s, which no tag line declares"), {});
 }
 
 }  // namespace
@@ -175,8 +175,8 @@ void CheckUndeclared(const Model& m, std::vector<Problem>& out) {
       shown.push_back(key);
       if (NameOf(m.scan.names, ref.name).empty()) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEmptyReference,
-               "a '$' without a tag name after it refers to the tag with the empty name, which "
-               "no tag line declares; it disappears from the maxims");
+               N_("a '$' without a tag name after it refers to the tag with the empty name, which "
+               "no tag line declares; it disappears from the maxims"));
         continue;
       }
       AddUndeclared(m, hints, ref, out);
@@ -192,24 +192,24 @@ void CheckTags(const Model& m, const std::vector<uint8_t>* reached, std::vector<
     std::string name = TagName(m, t);
     if (last_line[tag.name] != 0) {
       AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kRedeclaredTag,
-               "the tag %1$s is declared again (before on line %2$s); lookups find only the "
-               "later one",
+               N_("the tag %1$s is declared again (before on line %2$s); lookups find only the "
+               "later one"),
                {name, std::to_string(last_line[tag.name])});
     }
     last_line[tag.name] = tag.line;
     if (tag.word_end == tag.word_begin) {
       if (name.empty()) {
         AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
-                 "the tag with the empty name (a kind character as the last byte of the file) "
-                 "has no words");
+                 N_("the tag with the empty name (a kind character as the last byte of the file) "
+                 "has no words"));
       } else {
         AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kTagWithoutWords,
-                 "the tag %1$s has no words", {name});
+                 N_("the tag %1$s has no words"), {name});
       }
     }
     if (reached && m.effective[t] && !(*reached)[t]) {
       AddAtTag(m, tag, out, Severity::kWarning, ProblemKind::kUnreachedTag,
-               "the tag %1$s is not reached from Main by any chain of references", {name});
+               N_("the tag %1$s is not reached from Main by any chain of references"), {name});
     }
   }
 }
@@ -275,10 +275,12 @@ uint32_t NextTarget(const Model& m, uint32_t r) {
 
 std::string MergedText(const Model& m, const Ref& ref) {
   std::string name(NameOf(m.scan.names, ref.merged));
-  std::string msg = "$" + name;
-  if (ref.tail != Tail::kClosed) msg += " or a longer name";
-  if (Target(m, ref.merged) == kNone) msg += ", which no tag line declares";
-  return msg;
+  const bool longer = ref.tail != Tail::kClosed, undeclared = Target(m, ref.merged) == kNone;
+  if (!longer && !undeclared) return "$" + name;
+  return Phrase(longer ? (undeclared ? N_("%1$s or a longer name, which no tag line declares")
+                                     : N_("%1$s or a longer name"))
+                       : N_("%1$s, which no tag line declares"),
+                {"$" + name});
 }
 
 std::string MergedSuffix(const Model& m, const Ref& ref) {
@@ -297,9 +299,9 @@ void CheckPreparedRef(const Model& m, RunTogether& rt, uint32_t x, uint32_t r,
   }
   if (ref.merged != kNone) {
     AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsTogether,
-             "the reference %1$s (a fixed tag) runs together with %2$s in the prepared text of "
+             N_("the reference %1$s (a fixed tag) runs together with %2$s in the prepared text of "
              "the fixed tag %3$s, where the \\@ after the name is removed: maxims then refer to "
-             "%4$s",
+             "%4$s"),
              {RefText(m, ref.name), MergedSuffix(m, ref), TagName(m, rt.source[x]),
               MergedText(m, ref)});
   }
@@ -311,9 +313,9 @@ void CheckPreparedRef(const Model& m, RunTogether& rt, uint32_t x, uint32_t r,
   uint32_t t = NextTarget(m, r);
   if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
     AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kRunsIntoWord,
-             "the reference %1$s (a fixed tag) is followed directly by %2$s: in the prepared "
+             N_("the reference %1$s (a fixed tag) is followed directly by %2$s: in the prepared "
              "text of the fixed tag %3$s, a word of %4$s that begins with a letter, digit or "
-             "underscore runs into the name",
+             "underscore runs into the name"),
              {RefText(m, ref.name), RefText(m, m.scan.refs[r + 1].name), TagName(m, rt.source[x]),
               TagName(m, t)});
   }
@@ -332,16 +334,16 @@ void CheckOpenEnds(const Model& m, RunTogether& rt, std::vector<Problem>& out) {
       const Ref& ref = m.scan.refs[r];
       if (ref.merged != kNone) {
         AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsTogether,
-                 "a word of %1$s can end in the reference %2$s (a fixed tag), which runs "
-                 "together with %3$s after %4$s here in the prepared text of the fixed tag %5$s",
+                 N_("a word of %1$s can end in the reference %2$s (a fixed tag), which runs "
+                 "together with %3$s after %4$s here in the prepared text of the fixed tag %5$s"),
                  {TagName(m, x), RefText(m, rt.ends_open[x]), MergedSuffix(m, ref),
                   RefText(m, ref.name), TagName(m, rt.source[holder])});
       } else {
         uint32_t t = NextTarget(m, r);
         if (t != kNone && !m.fixed[t] && CanBegin(m, rt, t)) {
           AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kEndRunsIntoWord,
-                   "a word of %1$s can end in the reference %2$s (a fixed tag), which runs into "
-                   "a word of %3$s after %4$s here in the prepared text of the fixed tag %5$s",
+                   N_("a word of %1$s can end in the reference %2$s (a fixed tag), which runs into "
+                   "a word of %3$s after %4$s here in the prepared text of the fixed tag %5$s"),
                    {TagName(m, x), RefText(m, rt.ends_open[x]), TagName(m, t),
                     RefText(m, ref.name), TagName(m, rt.source[holder])});
         }
@@ -367,9 +369,9 @@ void CheckPreparedEnds(const Model& m, RunTogether& rt, std::vector<Problem>& ou
       uint32_t t = NextTarget(m, r);
       if (t == kNone || !CanBegin(m, rt, t)) return;
       AddAtRef(m, ref, out, Severity::kWarning, ProblemKind::kPreparedEndRunsIntoWord,
-               "the prepared text of the fixed tag %1$s can end in the reference %2$s, which "
+               N_("the prepared text of the fixed tag %1$s can end in the reference %2$s, which "
                "runs together here with a word of %3$s that begins with a letter, digit or "
-               "underscore",
+               "underscore"),
                {TagName(m, f), RefText(m, rt.ends_open[f]), TagName(m, t)});
     });
   }

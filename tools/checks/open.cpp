@@ -51,9 +51,9 @@ bool JudgeLineEnds(std::string_view bytes, bool utf8, LineEnd& line_end,
     if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) {
       kept = false;
       AddAt(problems, bytes, line_start, line, i, 1, utf8, ProblemKind::kCarriageReturnInLine,
-            "the file holds a carriage return inside a line here: the library keeps the CR in "
+            N_("the file holds a carriage return inside a line here: the library keeps the CR in "
             "the word, an editor takes it for a line end, and a save writes a line end in its "
-            "place");
+            "place"));
     }
     if (bytes[i] != '\n') continue;
     const bool is_crlf = i > 0 && bytes[i - 1] == '\r';
@@ -64,8 +64,8 @@ bool JudgeLineEnds(std::string_view bytes, bool utf8, LineEnd& line_end,
       AddAt(problems, bytes, line_start, line, at, is_crlf ? 2 : 1, utf8,
             ProblemKind::kMixedLineEnds,
             line_end == LineEnd::kCrLf
-                ? "the file mixes CR LF and LF line ends; a save writes CR LF throughout"
-                : "the file mixes CR LF and LF line ends; a save writes LF throughout");
+                ? N_("the file mixes CR LF and LF line ends; a save writes CR LF throughout")
+                : N_("the file mixes CR LF and LF line ends; a save writes LF throughout"));
     }
     ++line;
     line_start = i + 1;
@@ -110,7 +110,7 @@ OpenedFile OpenAsEditor(std::string_view bytes) {
   if (!JudgeLineEnds(bytes, f.utf8, f.line_end, f.problems)) f.exact = false;
   if (!text_exact && f.problems.empty()) {
     AddProblem(f.problems, 1, Severity::kWarning, ProblemKind::kChangesBack,
-               "the text does not encode back to the same bytes");
+               N_("the text does not encode back to the same bytes"));
   }
   std::stable_sort(f.problems.begin(), f.problems.end(), [](const Problem& a, const Problem& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -131,13 +131,13 @@ std::vector<Problem> CheckProblems(const std::string& path, std::string_view sou
     if (non_text * 4 >= source.size()) {
       problems.clear();
       AddProblem(problems, 1, Severity::kError, ProblemKind::kBinaryData,
-                 from_utf8 ? "this is no dictionary but binary data: it does not begin with "
+                 from_utf8 ? N_("this is no dictionary but binary data: it does not begin with "
                              "\"#ZopDic 1.00\", and %1$s of its %2$s bytes are control bytes or "
-                             "no character of UTF-8; the library refuses it (load result 2)"
-                           : "this is no dictionary but binary data: it does not begin with "
+                             "no character of UTF-8; the library refuses it (load result 2)")
+                           : N_("this is no dictionary but binary data: it does not begin with "
                              "\"#ZopDic 1.00\", and %1$s of its %2$s bytes are control bytes or "
                              "no character of code page 932; the library refuses it (load result "
-                             "2)",
+                             "2)"),
                  {std::to_string(non_text), std::to_string(source.size())});
     }
   }

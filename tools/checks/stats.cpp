@@ -205,13 +205,24 @@ Stats ComputeStats(const DicScan& scan) {
 
 namespace {
 
-std::string EstimateText(const Estimate& e) {
+// The message in language, with its arguments.
+std::string Say(Language language, const char* message, const MessageArgs& args = {}) {
+  return FormatMessage(Translate(language, message), args);
+}
+
+std::string Counts(Language language, PluralMessage message, uint64_t n) {
+  return FormatMessage(TranslatePlural(language, message.one, message.many, n), {std::to_string(n)});
+}
+
+std::string EstimateText(const Estimate& e, Language language) {
   constexpr uint64_t kShownExactly = 1000000000000000ull;  // 10^15
-  if (!e.saturated && e.exact < kShownExactly) return "at most " + Thousands(e.exact);
+  if (!e.saturated && e.exact < kShownExactly) {
+    return Say(language, N_("at most %1$s"), {Thousands(e.exact)});
+  }
   char buf[64];
   double rounded = std::floor(e.log10 * 10) / 10;
-  std::snprintf(buf, sizeof buf, "at most about 10^%.1f", rounded);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.1f", rounded);
+  return Say(language, N_("at most about 10^%1$s"), {buf});
 }
 
 // A figure that is a number where there is one, with zopdic's text for it either way.
@@ -224,58 +235,83 @@ struct Figure {
 Figure Number(uint64_t n, std::string text) { return Figure{true, n, std::move(text)}; }
 Figure Text(std::string text) { return Figure{false, 0, std::move(text)}; }
 
-std::string TheLimit() { return " (the limit is " + std::to_string(kPassLimit) + ")"; }
-
-Figure Deepest(const Stats& s) {
-  if (!s.has_main) return Text("none (there is no tag Main)");
-  if (s.deepest_unbounded) return Text("unbounded, through the cycle " + s.deepest_chain);
-  uint64_t deepest = static_cast<uint64_t>(s.deepest);
-  return Number(deepest, Counted(deepest, "tag", "tags") + " (" + s.deepest_chain + ")");
+// A figure of passes, with " (the limit is 16)" after it.
+std::string WithLimit(Language language, const std::string& figure) {
+  return Say(language, N_("%1$s (the limit is %2$s)"), {figure, std::to_string(kPassLimit)});
 }
 
-Figure Reached(const Stats& s) {
-  if (!s.has_main) return Text("none");
-  return Number(s.reached, std::to_string(s.reached) + " of " + std::to_string(s.in_use));
-}
-
-Figure Passes(const Stats& s) {
-  if (!s.has_main) return Text("1 (the maxim is empty)");
-  if (s.fewest_passes == kUnbounded) return Text("unbounded for every choice of words" + TheLimit());
-  if (s.fewest_passes > kPassLimit) {
-    return Text("at least " + std::to_string(s.fewest_passes) + TheLimit());
+Figure Deepest(const Stats& s, Language language) {
+  if (!s.has_main) return Text(Say(language, N_("none (there is no tag Main)")));
+  if (s.deepest_unbounded) {
+    return Text(Say(language, N_("unbounded, through the cycle %1$s"), {s.deepest_chain}));
   }
-  if (s.passes_unbounded) return Text("unbounded" + TheLimit());
-  uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
-  return Number(passes, "at most " + std::to_string(passes) + TheLimit());
+  uint64_t deepest = static_cast<uint64_t>(s.deepest);
+  return Number(deepest, Say(language, N_("%1$s (%2$s)"),
+                             {Counts(language, NP_("%1$s tag", "%1$s tags"), deepest),
+                              s.deepest_chain}));
 }
 
-std::string Maxims(const Stats& s) {
-  if (!s.has_main) return "1 (the empty maxim)";
-  if (s.every == EveryMaxim::kPassesFail) return "none (every maxim runs past the pass limit)";
-  if (s.every == EveryMaxim::kTooLong) return "none (every maxim grows longer than 256 MiB)";
-  return EstimateText(s.maxims);
+Figure Reached(const Stats& s, Language language) {
+  if (!s.has_main) return Text(Say(language, N_("none")));
+  return Number(s.reached, Say(language, N_("%1$s of %2$s"),
+                               {std::to_string(s.reached), std::to_string(s.in_use)}));
+}
+
+Figure Passes(const Stats& s, Language language) {
+  if (!s.has_main) return Text(Say(language, N_("1 (the maxim is empty)")));
+  if (s.fewest_passes == kUnbounded) {
+    return Text(WithLimit(language, Say(language, N_("unbounded for every choice of words"))));
+  }
+  if (s.fewest_passes > kPassLimit) {
+    return Text(WithLimit(language, Say(language, N_("at least %1$s"),
+                                        {std::to_string(s.fewest_passes)})));
+  }
+  if (s.passes_unbounded) return Text(WithLimit(language, Say(language, N_("unbounded"))));
+  uint64_t passes = static_cast<uint64_t>(std::max<int64_t>(s.passes, 1));
+  return Number(passes, WithLimit(language, Say(language, N_("at most %1$s"),
+                                                {std::to_string(passes)})));
+}
+
+std::string Maxims(const Stats& s, Language language) {
+  if (!s.has_main) return Say(language, N_("1 (the empty maxim)"));
+  if (s.every == EveryMaxim::kPassesFail) {
+    return Say(language, N_("none (every maxim runs past the pass limit)"));
+  }
+  if (s.every == EveryMaxim::kTooLong) {
+    return Say(language, N_("none (every maxim grows longer than 256 MiB)"));
+  }
+  return EstimateText(s.maxims, language);
 }
 
 }  // namespace
 
 uint64_t TagCount(const Stats& s) { return uint64_t{s.plain} + s.fixed + s.repeatable; }
 
-std::vector<StatsLine> DescribeStats(const Stats& s) {
+std::vector<StatsLine> DescribeStats(const Stats& s, Language l) {
   std::vector<StatsLine> lines;
-  std::string tags = std::to_string(TagCount(s)) + " (" + std::to_string(s.plain) + " plain, " +
-                     std::to_string(s.fixed) + " fixed, " + std::to_string(s.repeatable) +
-                     " repeatable";
-  if (s.redeclared) tags += "; " + Counted(s.redeclared, "name declared again", "names declared again");
-  if (s.invalid) tags += "; " + Counted(s.invalid, "invalid tag line", "invalid tag lines");
-  lines.push_back({"tags", tags + ")"});
-  lines.push_back({"words", std::to_string(s.words)});
-  lines.push_back({"references", std::to_string(s.refs) + " (to " +
-                                     Counted(s.names_referred, "name", "different names") + ", " +
-                                     std::to_string(s.refs_undeclared) + " to undeclared tags)"});
-  lines.push_back({"deepest chain from Main", Deepest(s).text});
-  lines.push_back({"tags reached from Main", Reached(s).text});
-  lines.push_back({"passes a maxim needs", Passes(s).text});
-  lines.push_back({"different maxims", Maxims(s)});
+  std::string tags = Say(l, N_("%1$s plain, %2$s fixed, %3$s repeatable"),
+                         {std::to_string(s.plain), std::to_string(s.fixed),
+                          std::to_string(s.repeatable)});
+  if (s.redeclared) {
+    tags = Say(l, N_("%1$s; %2$s"),
+               {tags, Counts(l, NP_("%1$s name declared again", "%1$s names declared again"),
+                             s.redeclared)});
+  }
+  if (s.invalid) {
+    tags = Say(l, N_("%1$s; %2$s"),
+               {tags, Counts(l, NP_("%1$s invalid tag line", "%1$s invalid tag lines"), s.invalid)});
+  }
+  lines.push_back({Say(l, N_("tags")), Say(l, N_("%1$s (%2$s)"), {std::to_string(TagCount(s)), tags})});
+  lines.push_back({Say(l, N_("words")), std::to_string(s.words)});
+  lines.push_back({Say(l, N_("references")),
+                   Say(l, N_("%1$s (to %2$s, %3$s to undeclared tags)"),
+                       {std::to_string(s.refs),
+                        Counts(l, NP_("%1$s name", "%1$s different names"), s.names_referred),
+                        std::to_string(s.refs_undeclared)})});
+  lines.push_back({Say(l, N_("deepest chain from Main")), Deepest(s, l).text});
+  lines.push_back({Say(l, N_("tags reached from Main")), Reached(s, l).text});
+  lines.push_back({Say(l, N_("passes a maxim needs")), Passes(s, l).text});
+  lines.push_back({Say(l, N_("different maxims")), Maxims(s, l)});
   return lines;
 }
 
@@ -295,12 +331,12 @@ std::vector<StatsFigure> StatsFigures(const Stats& s) {
       number("references", s.refs),
       number("differentNames", s.names_referred),
       number("toUndeclaredTags", s.refs_undeclared),
-      figure("deepestChainFromMain", Deepest(s)),
-      figure("tagsReachedFromMain", Reached(s)),
+      figure("deepestChainFromMain", Deepest(s, Language::kEnglish)),
+      figure("tagsReachedFromMain", Reached(s, Language::kEnglish)),
   };
   if (s.has_main) figures.push_back(number("tagsInUse", s.in_use));
-  figures.push_back(figure("passesAMaximNeeds", Passes(s)));
-  figures.push_back(StatsFigure{"differentMaxims", false, 0, Maxims(s)});
+  figures.push_back(figure("passesAMaximNeeds", Passes(s, Language::kEnglish)));
+  figures.push_back(StatsFigure{"differentMaxims", false, 0, Maxims(s, Language::kEnglish)});
   return figures;
 }
 

@@ -56,8 +56,9 @@ struct StatsLine {
   std::string value;
 };
 
-// The lines of zopdic stats, in order.
-std::vector<StatsLine> DescribeStats(const Stats& stats);
+// The lines of zopdic stats, in order, in language. (The figures of --json, for programs,
+// are English in every language.)
+std::vector<StatsLine> DescribeStats(const Stats& stats, Language language = Language::kEnglish);
 
 // A figure of stats as programs read it: its key, as the npm module and zopdic stats
 // --json name it, and a number or, where there is none (no Main, a cycle, an estimate),

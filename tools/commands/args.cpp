@@ -12,7 +12,8 @@ namespace zopdic {
 
 int Usage(const char* command, const std::string& problem) {
   PrintText(stderr, "zopdic: %s%s%s\n", command, *command ? ": " : "", problem.c_str());
-  PrintText(stderr, "Try 'zopdic%s%s --help'.\n", *command ? " " : "", command);
+  WriteText(stderr, Say(N_("Try '%1$s --help'.\n"),
+                        {std::string("zopdic") + (*command ? " " : "") + command}));
   return kUsageError;
 }
 

@@ -85,13 +85,13 @@ int ParseArgs(int argc, char** argv, Args& args, OptionFn option) {
 // The answer to an option that the command does not have.
 template <typename ValueFn>
 int NoOptions(const char* command, const std::string& name, bool, ValueFn&) {
-  return Usage(command, "unknown option '" + name + "'");
+  return Usage(command, Say(N_("unknown option '%1$s'"), {name}));
 }
 
 // Takes a flag (an option without a value) into flag; returns 0, or the status of a
 // usage error when it came with a value.
 inline int Flag(const char* command, const std::string& name, bool has_value, bool& flag) {
-  if (has_value) return Usage(command, "option '" + name + "' takes no value");
+  if (has_value) return Usage(command, Say(N_("option '%1$s' takes no value"), {name}));
   flag = true;
   return 0;
 }
@@ -106,11 +106,11 @@ int ParseCommand(const char* command, const char* help, Files files, int argc, c
                  Args& args, OptionFn option) {
   int r = ParseArgs(argc, argv, args, option);
   if (r != 0) return r;
-  if (args.help) return Print(command, help);
+  if (args.help) return Print(command, Say(help));
   if (args.version) return PrintVersion(command);
-  if (args.files.empty()) return Usage(command, "no dictionary given");
+  if (args.files.empty()) return Usage(command, Say(N_("no dictionary given")));
   if (files == Files::kOne && args.files.size() > 1) {
-    return Usage(command, "only one dictionary, please");
+    return Usage(command, Say(N_("only one dictionary, please")));
   }
   return kGoOn;
 }

@@ -13,14 +13,15 @@
 #include "checks/pipeline.h"
 #include "system/json.h"
 #include "system/output.h"
+#include "system/program.h"
 #include "text/convert.h"
 #include "text/display.h"
 
 namespace zopdic {
 namespace {
 
-const char kCheckHelp[] =
-    "Usage: zopdic check FILE... [--from-utf8] [--all] [--json]\n"
+constexpr const char* kCheckHelp =
+    N_("Usage: zopdic check FILE... [--from-utf8] [--all] [--json]\n"
     "Report every problem in each dictionary FILE, one per line as\n"
     "  FILE:LINE: error: TEXT   or   FILE:LINE: warning: TEXT\n"
     "with LINE the physical line of the file, then one summary line for the file.\n"
@@ -39,7 +40,7 @@ const char kCheckHelp[] =
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 when no file has an error, 1 when one has, 2 on a usage error.\n";
+    "Exit status: 0 when no file has an error, 1 when one has, 2 on a usage error.\n");
 
 // The problems of one file, and what they count.
 struct FileCheck {
@@ -52,12 +53,13 @@ struct FileCheck {
 // does, with a substitute for each character or byte that does not convert: convert's
 // errors stand at their places, and the rest is checked. A file that cannot be read, or
 // that iconv cannot convert at all, has one problem of the file as a whole (line 0).
-FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& file) {
-  file = ReadDictionaryFile(path, from_utf8, Unconverted::kSubstituted);
+FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& file,
+                    Language language) {
+  file = ReadDictionaryFile(path, from_utf8, Unconverted::kSubstituted, language);
   FileCheck c;
   if (file.status == FileStatus::kCannotOpen) {
     AddProblem(c.problems, 0, Severity::kError, ProblemKind::kCannotOpen,
-               "cannot open the file (%1$s); the library's load result would be 1",
+               N_("cannot open the file (%1$s); the library's load result would be 1"),
                {file.open_error});
   } else if (file.status == FileStatus::kDoesNotConvert) {  // with substitutes, only this
     AddProblem(c.problems, 0, Severity::kError, ProblemKind::kNoConverter, kNoConverter);
@@ -68,11 +70,20 @@ FileCheck CheckFile(const std::string& path, bool from_utf8, DictionaryFile& fil
   return c;
 }
 
-std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings) {
-  if (errors == 0 && warnings == 0) return path + ": no problems\n";
-  if (errors == 0) return path + ": " + Counted(warnings, "warning", "warnings") + "\n";
-  return path + ": " + Counted(errors, "error", "errors") + ", " +
-         Counted(warnings, "warning", "warnings") + "\n";
+std::string Summary(const std::string& path, uint64_t errors, uint64_t warnings,
+                    Language language) {
+  if (errors == 0 && warnings == 0) return path + ": " + Translate(language, N_("no problems")) + "\n";
+  const PluralMessage w = NP_("%1$s warning", "%1$s warnings");
+  const std::string counted_warnings = FormatMessage(
+      TranslatePlural(language, w.one, w.many, warnings), {std::to_string(warnings)});
+  if (errors == 0) return path + ": " + counted_warnings + "\n";
+  const PluralMessage e = NP_("%1$s error", "%1$s errors");
+  return path + ": " +
+         FormatMessage(Translate(language, N_("%1$s, %2$s")),
+                       {FormatMessage(TranslatePlural(language, e.one, e.many, errors),
+                                      {std::to_string(errors)}),
+                        counted_warnings}) +
+         "\n";
 }
 
 // Problems shown of one kind in a file before the rest of that kind are only counted.
@@ -81,10 +92,10 @@ constexpr uint64_t kShownOfAKind = 20;
 // Writes the problems of a file as lines for people. Without all, counts the problems of
 // a kind past the first 20 in one line.
 void PutPlain(const std::string& path, const DictionaryFile& file, const FileCheck& c, bool all,
-              Writer& w) {
+              Language language, Writer& w) {
   if (file.status == FileStatus::kDoesNotConvert) {  // iconv cannot convert at all
     w.Put(file.report);
-    w.Put(Summary(path, c.errors, c.warnings));
+    w.Put(Summary(path, c.errors, c.warnings, language));
     return;
   }
   Listing listing = ListProblems(c.problems, all ? UINT64_MAX : kShownOfAKind);
@@ -94,26 +105,32 @@ void PutPlain(const std::string& path, const DictionaryFile& file, const FileChe
     std::string place;  // none for the file as a whole
     if (p.kind != ProblemKind::kCannotOpen) place = std::to_string(p.line) + ":";
     if (p.column > 0) place += std::to_string(p.column) + ":";
-    w.Put(path + ":" + place + " " + SeverityWord(p.severity) + ": " + ProblemText(p) + "\n");
+    w.Put(path + ":" + place + " " + SeverityWord(p.severity, language) + ": " +
+          ProblemText(p, language) + "\n");
   }
   for (const Unlisted& k : listing.unlisted) {
     const Problem& first = c.problems[k.first];
     bool error = first.severity == Severity::kError;
-    const std::string text = ProblemText(first);
+    const std::string text = ProblemText(first, language);
     size_t cut = std::min<size_t>(text.size(), 60);
     while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
       --cut;  // not inside a UTF-8 character
     }
     std::string like = text.substr(0, cut) + (cut < text.size() ? "..." : "");
-    w.Put(path + ": " + (error ? "error: " : "warning: ") + Thousands(k.hidden) +
-          " more " + (error ? "errors" : "warnings") + " like \"" + like +
-          "\" are not shown (--all lists them)\n");
+    const char* more = error ? N_("%1$s more errors like \"%2$s\" are not shown (--all lists them)")
+                             : N_("%1$s more warnings like \"%2$s\" are not shown (--all lists "
+                                  "them)");
+    w.Put(path + ": " + SeverityWord(first.severity, language) + ": " +
+          FormatMessage(Translate(language, more),
+                        {Thousands(k.hidden), like}) +
+          "\n");
   }
-  w.Put(Summary(path, c.errors, c.warnings));
+  w.Put(Summary(path, c.errors, c.warnings, language));
 }
 
 // Writes the check of a file as one line of JSON.
-void PutJson(const std::string& path, const DictionaryFile& file, const FileCheck& c, Writer& w) {
+void PutJson(const std::string& path, const DictionaryFile& file, const FileCheck& c,
+             Language language, Writer& w) {
   std::vector<Place> places(c.problems.size());
   if (file.status == FileStatus::kRead) {
     places = PlaceProblems(file.source, file.from_utf8, file.conversion, c.problems);
@@ -124,9 +141,11 @@ void PutJson(const std::string& path, const DictionaryFile& file, const FileChec
   for (size_t i = 0; i < c.problems.size(); ++i) {
     const Problem& p = c.problems[i];
     if (i > 0) out += ',';
-    const std::string message = ProblemText(p);
-    std::string text = ",\"text\":";  // the message's former key, kept for a release
-    AppendJsonString(text, message);
+    const std::string message = ProblemText(p, language);
+    // The message's former key, kept for a release, and kept English: programs that still
+    // read it matched its words, which a translation would change under them.
+    std::string text = ",\"text\":";
+    AppendJsonString(text, language == Language::kEnglish ? message : ProblemText(p));
     AppendProblemJson(out, p, places[i], message, text);
     if (out.size() > (1 << 16)) {
       w.Put(out);
@@ -152,14 +171,15 @@ int RunCheckCommand(int argc, char** argv) {
   if (r != kGoOn) return r;
   Writer w;
   bool any_error = false;
+  const Language language = ProcessLanguage();
   for (size_t i = 0; i < args.files.size() && w.error == 0; ++i) {
     const std::string& path = args.files[i];
     DictionaryFile file;
-    FileCheck c = CheckFile(path, from_utf8, file);
+    FileCheck c = CheckFile(path, from_utf8, file, language);
     if (json) {
-      PutJson(path, file, c, w);
+      PutJson(path, file, c, language, w);
     } else {
-      PutPlain(path, file, c, all, w);
+      PutPlain(path, file, c, all, language, w);
     }
     any_error |= c.errors > 0;
   }

@@ -10,8 +10,8 @@
 namespace zopdic {
 namespace {
 
-const char kLspHelp[] =
-    "Usage: zopdic lsp [--pause MS] [--stdio] [--clientProcessId=PID]\n"
+constexpr const char* kLspHelp =
+    N_("Usage: zopdic lsp [--pause MS] [--stdio] [--clientProcessId=PID]\n"
     "Serve an editor as a language server (LSP 3.17, JSON-RPC over standard input and\n"
     "output): the problems of 'zopdic check' as the author types, go to definition,\n"
     "references, hover, completion after '$', outline, folding, rename, quick fixes and\n"
@@ -30,7 +30,7 @@ const char kLspHelp[] =
     "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 after the client's shutdown and exit; 1 when the input ends or\n"
-    "exit comes without shutdown; 2 on a usage error.\n";
+    "exit comes without shutdown; 2 on a usage error.\n");
 
 }  // namespace
 
@@ -45,30 +45,35 @@ int RunLspCommand(int argc, char** argv) {
       return Flag("lsp", name, has, stdio);
     }
     if (name == "--pipe" || name == "--socket" || name == "--node-ipc") {
-      return Usage("lsp", "the server talks over standard input and output only, not '" +
-                              name + "'");
+      return Usage("lsp", Say(N_("the server talks over standard input and output only, not "
+                                 "'%1$s'"),
+                              {name}));
     }
     if (name == "--clientProcessId") {
       uint64_t pid = 0;
-      if (!value(v)) return Usage("lsp", "option '--clientProcessId' needs a value");
+      if (!value(v)) return Usage("lsp", Say(N_("option '%1$s' needs a value"), {name}));
       if (!ParseNumber(v, INT32_MAX, pid) || v.rfind("0x", 0) == 0) {
-        return Usage("lsp", "a process id is a number from 0 to 2147483647, not '" + v + "'");
+        return Usage("lsp", Say(N_("a process id is a number from 0 to 2147483647, not '%1$s'"), {v}));
       }
       return 0;
     }
     if (name != "--pause") return NoOptions("lsp", name, false, value);
     uint64_t ms = 0;
-    if (!value(v)) return Usage("lsp", "option '--pause' needs a value");
+    if (!value(v)) return Usage("lsp", Say(N_("option '%1$s' needs a value"), {name}));
     if (!ParseNumber(v, 60000, ms) || v.rfind("0x", 0) == 0) {
-      return Usage("lsp", "the pause is a number of milliseconds from 0 to 60000, not '" + v + "'");
+      return Usage("lsp", Say(N_("the pause is a number of milliseconds from 0 to 60000, not "
+                                 "'%1$s'"),
+                              {v}));
     }
     options.pause_ms = static_cast<int>(ms);
     return 0;
   });
   if (r != 0) return r;
-  if (args.help) return Print("lsp", kLspHelp);
+  if (args.help) return Print("lsp", Say(kLspHelp));
   if (args.version) return PrintVersion("lsp");
-  if (!args.files.empty()) return Usage("lsp", "the server takes no file: the editor sends them");
+  if (!args.files.empty()) {
+    return Usage("lsp", Say(N_("the server takes no file: the editor sends them")));
+  }
   return RunLsp(0, 1, options);
 }
 

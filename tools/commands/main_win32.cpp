@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "messages.h"
 #include "system/output.h"
+#include "system/program.h"
 #include "system/wide_win32.h"
 
 namespace {
+
+using zopdic::N_;
 
 // One argument of the command line, and whether any of it was in quotes.
 struct Argument {
@@ -117,7 +121,8 @@ bool OwnsItsConsole() {
 
 // Keeps the console open until a key is pressed, so that what was written can be read.
 void WaitForAKey() {
-  zopdic::WriteText(stderr, "Press a key to close this window.\n");
+  zopdic::WriteText(stderr, zopdic::Translate(zopdic::ProcessLanguage(),
+                                              N_("Press a key to close this window.\n")));
   _getwch();
 }
 

@@ -5,9 +5,15 @@
 
 #include "checks/encoding.h"
 #include "system/output.h"
+#include "system/program.h"
 #include "text/display.h"
 
 namespace zopdic {
+
+std::string Say(const char* message, const MessageArgs& args) {
+  const Language language = ProcessLanguage();
+  return FormatMessage(Translate(language, message), args, language);
+}
 
 int Print(const char* command, std::string_view text) {
   int e = WriteOut(stdout, text);
@@ -24,13 +30,13 @@ void Writer::Flush() {
 }
 
 bool ReadConverted(const char* command, const std::string& path, DictionaryFile& file) {
-  file = ReadDictionaryFile(path, true);
+  file = ReadDictionaryFile(path, true, Unconverted::kSkipped, ProcessLanguage());
   switch (file.status) {
     case FileStatus::kRead:
       return true;
     case FileStatus::kCannotOpen:
-      PrintText(stderr, "zopdic: %s: %s: cannot open the file (%s)\n", command, path.c_str(),
-                file.open_error.c_str());
+      WriteText(stderr, "zopdic: " + std::string(command) + ": " + path + ": " +
+                            Say(N_("cannot open the file (%1$s)"), {file.open_error}) + "\n");
       return false;
     case FileStatus::kDoesNotConvert:
       break;
@@ -38,8 +44,12 @@ bool ReadConverted(const char* command, const std::string& path, DictionaryFile&
   WriteText(stderr, file.report);
   uint32_t errors = file.conversion.errors;
   if (errors > 0) {
-    PrintText(stderr, "zopdic: %s: %s: %s in converting it from UTF-8\n", command,
-              path.c_str(), Counted(errors, "error", "errors").c_str());
+    const PluralMessage m = NP_("%1$s error in converting it from UTF-8",
+                                "%1$s errors in converting it from UTF-8");
+    WriteText(stderr, "zopdic: " + std::string(command) + ": " + path + ": " +
+                          Say(TranslatePlural(ProcessLanguage(), m.one, m.many, errors),
+                              {std::to_string(errors)}) +
+                          "\n");
   }
   return false;
 }

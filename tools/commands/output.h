@@ -7,10 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "problem.h"
+
 #include "checks/encoding.h"
 #include "text/convert.h"
 
 namespace zopdic {
+
+// The message in the language of the process's locale (ProcessLanguage), with args.
+std::string Say(const char* message, const MessageArgs& args = {});
 
 // Writes text to standard output. Returns the exit status: 0, or 1 when it was lost.
 int Print(const char* command, std::string_view text);

@@ -14,8 +14,8 @@
 namespace zopdic {
 namespace {
 
-const char kSampleHelp[] =
-    "Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
+constexpr const char* kSampleHelp =
+    N_("Usage: zopdic sample FILE [-n COUNT] [--seed SEED] [--start TAG] [--raw]\n"
     "                          [--from-utf8] [--trace] [--events] [--usage]\n"
     "Print COUNT maxims made by the engine from the dictionary FILE, one after another,\n"
     "each followed by a line break unless it ends in one.\n"
@@ -51,7 +51,7 @@ const char kSampleHelp[] =
     "\n"
     "Exit status: 0 when every maxim was made; 1 when the file does not load (or does\n"
     "not convert), the library would end the process, or a maxim ran past the pass\n"
-    "limit; 2 on a usage error.\n";
+    "limit; 2 on a usage error.\n");
 
 }  // namespace
 
@@ -74,23 +74,25 @@ int RunSampleCommand(int argc, char** argv) {
     if (name != "-n" && name != "--count" && name != "--seed" && name != "--start") {
       return FromUtf8Option("sample", name, has, value, from_utf8);
     }
-    if (!value(v)) return Usage("sample", "option '" + name + "' needs a value");
+    if (!value(v)) return Usage("sample", Say(N_("option '%1$s' needs a value"), {name}));
     uint64_t n = 0;
     if (name == "--seed") {
       if (!ParseNumber(v, UINT32_MAX, n)) {
-        return Usage("sample", "the seed must be a number from 0 to 4294967295, not '" + v + "'");
+        return Usage("sample",
+                     Say(N_("the seed must be a number from 0 to 4294967295, not '%1$s'"), {v}));
       }
       options.has_seed = true;
       options.seed = static_cast<uint32_t>(n);
     } else if (name == "--start") {
       if (!IsTagName(v)) {
-        return Usage("sample", "a tag name holds only ASCII letters, digits and underscores, not '" +
-                                   v + "'");
+        return Usage("sample", Say(N_("a tag name holds only ASCII letters, digits and "
+                                      "underscores, not '%1$s'"),
+                                   {v}));
       }
       options.start = v;
     } else {
       if (!ParseNumber(v, 1000000000000ull, n) || v.rfind("0x", 0) == 0) {
-        return Usage("sample", "the count must be a number from 0 up, not '" + v + "'");
+        return Usage("sample", Say(N_("the count must be a number from 0 up, not '%1$s'"), {v}));
       }
       options.count = n;
     }
@@ -99,7 +101,7 @@ int RunSampleCommand(int argc, char** argv) {
   int r = ParseCommand("sample", kSampleHelp, Files::kOne, argc, argv, args, option);
   if (r != kGoOn) return r;
   if (options.events && options.raw) {
-    return Usage("sample", "--events writes UTF-8 text, which --raw does not");
+    return Usage("sample", Say(N_("--events writes UTF-8 text, which --raw does not")));
   }
   DictionaryFile file;
   if (from_utf8) {

@@ -11,12 +11,13 @@
 #include "dictionary/scan.h"
 #include "system/json.h"
 #include "system/output.h"
+#include "system/program.h"
 
 namespace zopdic {
 namespace {
 
-const char kStatsHelp[] =
-    "Usage: zopdic stats FILE [--from-utf8] [--json]\n"
+constexpr const char* kStatsHelp =
+    N_("Usage: zopdic stats FILE [--from-utf8] [--json]\n"
     "Count the tags of each kind, the words and the references of the dictionary FILE,\n"
     "and show the deepest chain of references from Main, how many tags Main reaches,\n"
     "how many passes a maxim can need and an upper bound on the number of different\n"
@@ -30,7 +31,7 @@ const char kStatsHelp[] =
     "      --version   show the version and exit\n"
     "\n"
     "Exit status: 0 on success; 1 when the file cannot be read (or does not convert)\n"
-    "or the library would not load it (the counts are still shown); 2 on a usage error.\n";
+    "or the library would not load it (the counts are still shown); 2 on a usage error.\n");
 
 // The figures as one line of JSON: the file, the library's load result and the figures.
 std::string StatsJsonLine(const std::string& path, int32_t load_result, const Stats& stats) {
@@ -63,8 +64,8 @@ int RunStatsCommand(int argc, char** argv) {
     scan = ScanDictionary(path.c_str(), false);
   }
   if (scan.load_result == 1) {
-    PrintText(stderr, "zopdic: stats: %s: cannot open the file (%s)\n", path.c_str(),
-              scan.open_error.c_str());
+    WriteText(stderr, "zopdic: stats: " + path + ": " +
+                          Say(N_("cannot open the file (%1$s)"), {scan.open_error}) + "\n");
     return 1;
   }
   Stats stats = ComputeStats(scan);
@@ -72,11 +73,14 @@ int RunStatsCommand(int argc, char** argv) {
   if (json) {
     out = StatsJsonLine(path, scan.load_result, stats);
   } else {
-    for (const StatsLine& line : DescribeStats(stats)) out += line.label + ": " + line.value + "\n";
+    for (const StatsLine& line : DescribeStats(stats, ProcessLanguage())) {
+      out += line.label + ": " + line.value + "\n";
+    }
   }
   if (Print("stats", out) != 0) return 1;
   if (scan.load_result != 0) {
-    WriteText(stderr, LoadFailureLine("stats", path, scan.load_result, scan.stop_line, ""));
+    WriteText(stderr, LoadFailureLine("stats", path, scan.load_result, scan.stop_line, "",
+                                      ProcessLanguage()));
     return 1;
   }
   return 0;

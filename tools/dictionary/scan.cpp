@@ -68,6 +68,11 @@ void Report(Scanner& s, uint32_t line, Severity severity, ProblemKind kind, cons
   s.scan.problems.push_back(Problem{line, severity, kind, format, std::move(args)});
 }
 
+void ReportCounted(Scanner& s, uint32_t line, Severity severity, ProblemKind kind,
+                   PluralMessage message, uint64_t n, MessageArgs args) {
+  AddCountedProblem(s.scan.problems, line, severity, kind, message, n, std::move(args));
+}
+
 uint32_t Offset32(uint64_t offset) {
   return offset < kNone ? static_cast<uint32_t>(offset) : kNone;
 }
@@ -82,13 +87,12 @@ void ReportName(Scanner& s, const Piece& p, size_t name_length, Severity severit
 
 void EndLine(Scanner& s, uint32_t line) {
   if (s.line_bytes > static_cast<uint64_t>(kLongestWholeLine)) {
-    Report(s, line, Severity::kWarning, ProblemKind::kLongLine,
-           Plural(s.line_pieces,
-                  "line of %1$s bytes: the library reads a line in pieces of at most 499 bytes "
-                  "and takes each piece as a line of its own (%2$s piece here)",
-                  "line of %1$s bytes: the library reads a line in pieces of at most 499 bytes "
-                  "and takes each piece as a line of its own (%2$s pieces here)"),
-           {std::to_string(s.line_bytes), std::to_string(s.line_pieces)});
+    ReportCounted(s, line, Severity::kWarning, ProblemKind::kLongLine,
+                  NP_("line of %1$s bytes: the library reads a line in pieces of at most 499 "
+                      "bytes and takes each piece as a line of its own (%2$s piece here)",
+                      "line of %1$s bytes: the library reads a line in pieces of at most 499 "
+                      "bytes and takes each piece as a line of its own (%2$s pieces here)"),
+                  s.line_pieces, {std::to_string(s.line_bytes), std::to_string(s.line_pieces)});
   }
   s.in_line = false;
   s.line_bytes = 0;
@@ -139,11 +143,10 @@ void CheckNul(Scanner& s, const Piece& p) {
   int lost = p.raw - p.length - 1;
   if (p.bytes[p.raw - 1] == '\n') --lost;
   if (lost <= 0) return;  // nothing but the NUL itself is lost
-  Report(s, p.line, Severity::kWarning, ProblemKind::kNulByte,
-         Plural(static_cast<uint64_t>(lost),
-                "NUL byte: the library ignores the rest of the line after it (%1$s byte)",
-                "NUL byte: the library ignores the rest of the line after it (%1$s bytes)"),
-         {std::to_string(lost)});
+  ReportCounted(s, p.line, Severity::kWarning, ProblemKind::kNulByte,
+                NP_("NUL byte: the library ignores the rest of the line after it (%1$s byte)",
+                    "NUL byte: the library ignores the rest of the line after it (%1$s bytes)"),
+                static_cast<uint64_t>(lost), {std::to_string(lost)});
 }
 
 std::string Hex(unsigned char b) {
@@ -161,9 +164,9 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     if (i + 1 == text.size()) {
       const bool cut = p.raw == kPieceBytes && p.bytes[p.raw - 1] != '\n';
       Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter,
-             cut ? "broken double-byte character: the line ends after the lead byte %1$s (the "
-                   "library cuts the line into pieces here)"
-                 : "broken double-byte character: the line ends after the lead byte %1$s",
+             cut ? N_("broken double-byte character: the line ends after the lead byte %1$s "
+                      "(the library cuts the line into pieces here)")
+                 : N_("broken double-byte character: the line ends after the lead byte %1$s"),
              {Hex(b)});
       return;
     }
@@ -171,11 +174,11 @@ void CheckDoubleBytes(Scanner& s, const Piece& p, std::string_view text) {
     if (!zop::IsSjisTrailByte(t)) {
       Report(s, p.line, Severity::kWarning, ProblemKind::kBrokenCharacter,
              text.back() == '\\'
-                 ? "broken double-byte character: the lead byte %1$s is followed by %2$s, which "
-                   "cannot end a double-byte character; because of it the backslash at the end "
-                   "of the line does not continue it"
-                 : "broken double-byte character: the lead byte %1$s is followed by %2$s, which "
-                   "cannot end a double-byte character",
+                 ? N_("broken double-byte character: the lead byte %1$s is followed by %2$s, "
+                      "which cannot end a double-byte character; because of it the backslash "
+                      "at the end of the line does not continue it")
+                 : N_("broken double-byte character: the lead byte %1$s is followed by %2$s, "
+                      "which cannot end a double-byte character"),
              {Hex(b), Hex(t)});
       return;
     }
@@ -187,11 +190,11 @@ void FlushIgnored(Scanner& s) {
   if (s.ignored_count == 0) return;
   if (s.ignored_count == 1) {
     Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines,
-           "word line before the first tag line: the library ignores it");
+           N_("word line before the first tag line: the library ignores it"));
   } else {
     Report(s, s.ignored_first, Severity::kWarning, ProblemKind::kIgnoredWordLines,
-           "word lines before the first tag line: the library ignores them (%1$s lines, up to "
-           "line %2$s)",
+           N_("word lines before the first tag line: the library ignores them (%1$s lines, up "
+              "to line %2$s)"),
            {std::to_string(s.ignored_count), std::to_string(s.ignored_last)});
   }
   s.ignored_count = 0;
@@ -200,16 +203,19 @@ void FlushIgnored(Scanner& s) {
 // Names the byte at text[i] for a message.
 std::string DescribeByte(std::string_view text, size_t i) {
   unsigned char b = static_cast<unsigned char>(text[i]);
-  if (b == ' ') return i + 1 == text.size() ? "a space at the end" : "a space";
-  if (b == '\t') return "a tab";
-  if (b == '\r') return i + 1 == text.size() ? "a carriage return at the end" : "a carriage return";
-  if (b < 0x20 || b == 0x7F) return "the control byte " + Hex(b);
+  if (b == ' ') return Phrase(i + 1 == text.size() ? N_("a space at the end") : N_("a space"));
+  if (b == '\t') return Phrase(N_("a tab"));
+  if (b == '\r') {
+    return Phrase(i + 1 == text.size() ? N_("a carriage return at the end")
+                                       : N_("a carriage return"));
+  }
+  if (b < 0x20 || b == 0x7F) return Phrase(N_("the control byte %1$s"), {Hex(b)});
   if (b < 0x80) return std::string("'") + static_cast<char>(b) + "'";
   if (zop::IsSjisLeadByte(b) && i + 1 < text.size() &&
       zop::IsSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
     return Quote(text.substr(i, 2));
   }
-  return "the byte " + Hex(b);
+  return Phrase(N_("the byte %1$s"), {Hex(b)});
 }
 
 // For an invalid tag line that may be meant as a word (the name holds more than a
@@ -219,8 +225,9 @@ std::string WordHint(std::string_view line, size_t bad) {
   if (line.size() > 1 && (end == std::string_view::npos || end < bad)) return "";
   std::string escaped(1, '\\');  // appended to, which GCC's -O3 does not take for an overlap
   escaped += line;
-  return "; as a word it is written with a backslash first, " + Quote(escaped) +
-         " (the maxim shows " + Quote(line) + ")";
+  return Phrase(N_("; as a word it is written with a backslash first, %1$s (the maxim shows "
+                   "%2$s)"),
+                {Quote(escaped), Quote(line)});
 }
 
 void StopLoading(Scanner& s, uint32_t line, int32_t result) {
@@ -242,9 +249,9 @@ void AddTag(Scanner& s, const Piece& p) {
   tag.word_begin = tag.word_end = static_cast<uint32_t>(s.scan.words.size());
   if (p.bytes[1] == '\n') {
     Report(s, p.line, Severity::kError, ProblemKind::kTagWithoutName,
-           s.stopped ? "tag line %1$s has no name; the library would stop loading here too%2$s"
-                     : "tag line %1$s has no name; the library stops loading here (load result "
-                       "4)%2$s",
+           s.stopped ? N_("tag line %1$s has no name; the library would stop loading here too%2$s")
+                     : N_("tag line %1$s has no name; the library stops loading here (load "
+                          "result 4)%2$s"),
            {Quote(std::string_view(p.bytes, 1)), WordHint(std::string_view(p.bytes, 1), 1)});
     StopLoading(s, p.line, 4);
     tag.valid = false;
@@ -255,12 +262,12 @@ void AddTag(Scanner& s, const Piece& p) {
     for (size_t i = 1; i < line.size(); ++i) {
       if (zop::IsTagNameChar(line[i])) continue;
       ReportName(s, p, line.size() - 1, Severity::kError, ProblemKind::kInvalidTagName,
-                 s.stopped ? "invalid tag name in the tag line %1$s: %2$s is not an ASCII "
-                             "letter, digit or underscore; the library would stop loading here "
-                             "too%3$s"
-                           : "invalid tag name in the tag line %1$s: %2$s is not an ASCII "
-                             "letter, digit or underscore; the library stops loading here "
-                             "(load result 4)%3$s",
+                 s.stopped ? N_("invalid tag name in the tag line %1$s: %2$s is not an ASCII "
+                                "letter, digit or underscore; the library would stop loading "
+                                "here too%3$s")
+                           : N_("invalid tag name in the tag line %1$s: %2$s is not an ASCII "
+                                "letter, digit or underscore; the library stops loading here "
+                                "(load result 4)%3$s"),
                  {Quote(line), DescribeByte(line, i), WordHint(line, i)});
       StopLoading(s, p.line, 4);
       tag.valid = false;
@@ -352,8 +359,8 @@ void AddWord(Scanner& s, Piece& p) {
     s.text += '@';
     if (!ReadPiece(s, p)) {
       Report(s, s.segments.back().line, Severity::kWarning, ProblemKind::kContinuedIntoNothing,
-             "the backslash at the end of the file's last line continues the word into "
-             "nothing: the word ends there");
+             N_("the backslash at the end of the file's last line continues the word into "
+                "nothing: the word ends there"));
       break;
     }
     if (p.bytes[0] == '#' || p.bytes[0] == '\n') {
@@ -364,8 +371,8 @@ void AddWord(Scanner& s, Piece& p) {
     char first = p.bytes[0];
     if (p.begins_line && (first == '*' || first == '+' || first == '-')) {
       Report(s, p.line, Severity::kWarning, ProblemKind::kSwallowedTagLine,
-             "the line %1$s continues the word of line %2$s (which ends in a backslash), so it "
-             "is not read as a tag line",
+             N_("the line %1$s continues the word of line %2$s (which ends in a backslash), so "
+                "it is not read as a tag line"),
              {Quote(last), std::to_string(continued_from)});
     }
     if (p.begins_line) continued_from = p.line;
@@ -398,8 +405,8 @@ void AddWord(Scanner& s, Piece& p) {
 void CheckHeader(Scanner& s, const Piece* p) {
   if (!p) {
     Report(s, 1, Severity::kError, ProblemKind::kEmptyFile,
-           "the file is empty: its first line must begin with \"#ZopDic 1.00\"; the library "
-           "refuses it (load result 2)");
+           N_("the file is empty: its first line must begin with \"#ZopDic 1.00\"; the library "
+              "refuses it (load result 2)"));
     StopLoading(s, 1, 2);
     return;
   }
@@ -410,13 +417,13 @@ void CheckHeader(Scanner& s, const Piece* p) {
   std::string_view first = WithoutLineBreak(*p);
   if (first.substr(0, 3) == "\xEF\xBB\xBF") {
     Report(s, p->line, Severity::kError, ProblemKind::kBadHeader,
-           "the first line must begin with \"#ZopDic 1.00\"; this one begins with a UTF-8 byte "
-           "order mark, but dictionaries are Shift_JIS; the library refuses the file (load "
-           "result 2)");
+           N_("the first line must begin with \"#ZopDic 1.00\"; this one begins with a UTF-8 "
+              "byte order mark, but dictionaries are Shift_JIS; the library refuses the file "
+              "(load result 2)"));
   } else {
     Report(s, p->line, Severity::kError, ProblemKind::kBadHeader,
-           "the first line must begin with \"#ZopDic 1.00\", not %1$s; the library refuses the "
-           "file (load result 2)",
+           N_("the first line must begin with \"#ZopDic 1.00\", not %1$s; the library refuses "
+              "the file (load result 2)"),
            {Quote(first.substr(0, 40)) + (first.size() > 40 ? "..." : "")});
   }
   StopLoading(s, p->line, 2);
@@ -497,21 +504,21 @@ void Scan(Scanner& s, uint64_t size) {
   scan.lines = r.line - (r.at_line_start ? 1 : 0);
   if (r.eof_byte_at != UINT64_MAX && size != UINT64_MAX && size > r.eof_byte_at + 1) {
     uint64_t after = size - r.eof_byte_at - 1;
-    Report(s, r.eof_byte_line, Severity::kWarning, ProblemKind::kEofByte,
-           Plural(after, "the byte 0x1A ends the file for the library: the byte after it is ignored",
-                  "the byte 0x1A ends the file for the library: the %1$s bytes after it are ignored"),
-           {std::to_string(after)});
+    ReportCounted(s, r.eof_byte_line, Severity::kWarning, ProblemKind::kEofByte,
+                  NP_("the byte 0x1A ends the file for the library: the byte after it is ignored",
+                      "the byte 0x1A ends the file for the library: the %1$s bytes after it are "
+                      "ignored"),
+                  after, {std::to_string(after)});
   }
   if (s.lone_crs > 0 && s.lone_crs >= scan.lines) {
-    Report(s, s.lone_cr_line, Severity::kWarning, ProblemKind::kLoneCarriageReturns,
-           Plural(scan.lines,
-                  "the lines of this file end in a carriage return (CR) alone, which the library "
-                  "does not take for a line end: it reads the file as %1$s line; give the file "
-                  "LF or CR LF line ends (tr '\\r' '\\n' < FILE)",
-                  "the lines of this file end in a carriage return (CR) alone, which the library "
-                  "does not take for a line end: it reads the file as %1$s lines; give the file "
-                  "LF or CR LF line ends (tr '\\r' '\\n' < FILE)"),
-           {std::to_string(scan.lines)});
+    ReportCounted(s, s.lone_cr_line, Severity::kWarning, ProblemKind::kLoneCarriageReturns,
+                  NP_("the lines of this file end in a carriage return (CR) alone, which the "
+                      "library does not take for a line end: it reads the file as %1$s line; "
+                      "give the file LF or CR LF line ends (tr '\\r' '\\n' < FILE)",
+                      "the lines of this file end in a carriage return (CR) alone, which the "
+                      "library does not take for a line end: it reads the file as %1$s lines; "
+                      "give the file LF or CR LF line ends (tr '\\r' '\\n' < FILE)"),
+                  scan.lines, {std::to_string(scan.lines)});
   }
   if (!s.stopped) {
     scan.load_result = 0;
@@ -521,26 +528,29 @@ void Scan(Scanner& s, uint64_t size) {
 
 }  // namespace
 
-std::string LoadFailureText(int32_t result, std::string_view reason) {
+std::string LoadFailureText(int32_t result, std::string_view reason, Language language) {
   switch (result) {
     case 1:
-      return "cannot open the file (" + std::string(reason) + ")";
+      return FormatMessage(Translate(language, N_("cannot open the file (%1$s)")),
+                           {std::string(reason)});
     case 2:
-      return "the library refuses the file: its first line does not begin with "
-             "\"#ZopDic 1.00\" (run 'zopdic check' for details)";
+      return Translate(language, N_("the library refuses the file: its first line does not "
+                                    "begin with \"#ZopDic 1.00\" (run 'zopdic check' for "
+                                    "details)"));
     case 3:
-      return "the library ran out of memory for its records";
+      return Translate(language, N_("the library ran out of memory for its records"));
     default:
-      return "the library stops loading at this tag line, which has no name or an invalid "
-             "name (run 'zopdic check' for details)";
+      return Translate(language, N_("the library stops loading at this tag line, which has no "
+                                    "name or an invalid name (run 'zopdic check' for "
+                                    "details)"));
   }
 }
 
 std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
-                            uint32_t line, std::string_view reason) {
+                            uint32_t line, std::string_view reason, Language language) {
   std::string at = "zopdic: " + std::string(command) + ": " + std::string(path);
   if (result != 1 && result != 3) at += ":" + std::to_string(line);
-  return at + ": " + LoadFailureText(result, reason) + "\n";
+  return at + ": " + LoadFailureText(result, reason, language) + "\n";
 }
 
 DicScan ScanDictionary(const char* path, bool keep_texts) {

@@ -107,13 +107,16 @@ DicScan ScanDictionary(const void* data, size_t size, bool keep_texts);
 
 // The message of a command about a file that the library does not load with result
 // (1 to 4): "zopdic: COMMAND: PATH: ..." with the system's reason for 1, and PATH:LINE,
-// the line where the loader stops, for 2 and 4. Ends in a line break.
+// the line where the loader stops, for 2 and 4. Ends in a line break. The words are in
+// language.
 std::string LoadFailureLine(std::string_view command, std::string_view path, int32_t result,
-                            uint32_t line, std::string_view reason);
+                            uint32_t line, std::string_view reason,
+                            Language language = Language::kEnglish);
 
 // What LoadFailureLine says of the file after its PATH[:LINE]: the same words, without the
 // line break.
-std::string LoadFailureText(int32_t result, std::string_view reason);
+std::string LoadFailureText(int32_t result, std::string_view reason,
+                            Language language = Language::kEnglish);
 
 }  // namespace zopdic
 

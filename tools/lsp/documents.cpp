@@ -89,8 +89,8 @@ std::string SavedAsShiftJis(const Document& d, Client client, Conversion& c) {
 // Notes, for a document opened from a file, each place where saving the editor's text in
 // the file's encoding would not give the file's bytes back. The copies it makes (the
 // file, the text converted, the map between them) are let go as soon as each is done
-// with, and given back to the system at the end.
-void CompareWithFile(Document& d, Client client) {
+// with, and given back to the system at the end. The notes are in language.
+void CompareWithFile(Document& d, Client client, Language language) {
   std::string path = PathOfFileUri(d.uri, NativePathStyle());
   if (path.empty() || !IsRegularFile(path.c_str())) return;  // no device, no FIFO
   struct GiveBack {  // once the copies below are let go
@@ -103,17 +103,20 @@ void CompareWithFile(Document& d, Client client) {
   // of it is no dictionary, whatever the editor shows.
   if (Utf16Order order = Utf16OrderOf(file); order != Utf16Order::kNoMark) {
     d.notes.push_back(Note{0, 0, 1,
-                           order == Utf16Order::kLittleEndian
-                               ? "the file on disk is UTF-16 (little-endian, with its byte order "
-                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
-                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
-                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
-                                 "with zopdic convert"
-                               : "the file on disk is UTF-16 (big-endian, with its byte order "
-                                 "mark), but the library reads Shift_JIS: save it as Shift_JIS "
-                                 "(in VS Code with \"Save with Encoding\" and Japanese (Shift "
-                                 "JIS), in Vim and Neovim with :w ++enc=cp932), or convert it "
-                                 "with zopdic convert",
+                           Translate(language,
+                                     order == Utf16Order::kLittleEndian
+                                         ? N_("the file on disk is UTF-16 (little-endian, with "
+                                              "its byte order mark), but the library reads "
+                                              "Shift_JIS: save it as Shift_JIS (in VS Code with "
+                                              "\"Save with Encoding\" and Japanese (Shift JIS), "
+                                              "in Vim and Neovim with :w ++enc=cp932), or "
+                                              "convert it with zopdic convert")
+                                         : N_("the file on disk is UTF-16 (big-endian, with its "
+                                              "byte order mark), but the library reads "
+                                              "Shift_JIS: save it as Shift_JIS (in VS Code with "
+                                              "\"Save with Encoding\" and Japanese (Shift JIS), "
+                                              "in Vim and Neovim with :w ++enc=cp932), or "
+                                              "convert it with zopdic convert")),
                            "utf16-file"});
     return;
   }
@@ -131,12 +134,14 @@ void CompareWithFile(Document& d, Client client) {
     ++tail;
   }
   // Why: what the judgement at open finds where the first difference begins.
-  std::string why = std::string("the editor's characters here do not convert back to the "
-                                "file's bytes (") + (utf8 ? "UTF-8" : "Shift_JIS") + ")";
+  std::string why = FormatMessage(Translate(language, N_("the editor's characters here do not "
+                                                          "convert back to the file's bytes "
+                                                          "(%1$s)")),
+                                  {utf8 ? "UTF-8" : "Shift_JIS"});
   for (const Problem& p : OpenAsEditor(file).problems) {
     if (p.kind != ProblemKind::kReadApart && p.offset != kNoOffset && p.offset <= head &&
         head < p.offset + std::max(p.length, 1u)) {  // a character read apart comes back
-      why = ProblemText(p);
+      why = ProblemText(p, language);
       break;
     }
   }
@@ -152,7 +157,10 @@ void CompareWithFile(Document& d, Client client) {
   if (line_end == std::string::npos) line_end = text.size();
   end = std::min(std::max(end, begin + 1 <= text.size() ? begin + 1 : begin),
                  std::max(line_end, begin));
-  d.notes.push_back(Note{begin, end, 2, "saving from the editor will change the file: " + why});
+  d.notes.push_back(Note{begin, end, 2,
+                         FormatMessage(Translate(language, N_("saving from the editor will "
+                                                                "change the file: %1$s")),
+                                       {why})});
 }
 
 // The version of a text document's identifier, or otherwise when it has none. Throws
@@ -173,10 +181,12 @@ Document& ChangedDocument(LspServer& s, const std::string& uri) {
 
 }  // namespace
 
-std::string OutOfStepText(const Document& d) {
-  return "the server's copy of this file is out of step with the editor's (" + d.out_of_step +
-         "), so it is not checked: reopen the file (save it, then in Vim and Neovim :e, in VS "
-         "Code close it and open it again)";
+std::string OutOfStepText(const Document& d, Language language) {
+  return FormatMessage(Translate(language, N_("the server's copy of this file is out of step with "
+                                              "the editor's (%1$s), so it is not checked: reopen "
+                                              "the file (save it, then in Vim and Neovim :e, in "
+                                              "VS Code close it and open it again)")),
+                       {d.out_of_step});
 }
 
 std::shared_ptr<const Analysis> Current(Document& d) {
@@ -201,7 +211,7 @@ void PutOutOfStep(LspServer& s, Document& d, const std::string& why) {
        {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
       {"severity", 1},
       {"source", "zopdic"},
-      {"message", OutOfStepText(d)}};
+      {"message", OutOfStepText(d, s.language)}};
   Notify(s, "textDocument/publishDiagnostics",
          json{{"uri", d.uri}, {"diagnostics", json::array({diagnostic})}, {"version", d.version}});
 }
@@ -246,7 +256,7 @@ void DidOpen(LspServer& s, json& params) {
   d.generation = ++s.generations;
   d.analysis.reset();
   d.notes.clear();
-  CompareWithFile(d, s.client);
+  CompareWithFile(d, s.client, s.language);
   Schedule(s, d, true);
 }
 

@@ -10,6 +10,7 @@
 #include "lsp/features/outline.h"
 #include "lsp/features/rename.h"
 #include "lsp/features/tokens.h"
+#include "system/program.h"
 
 namespace zopdic {
 
@@ -84,11 +85,13 @@ Opened OpenedDocument(LspServer& s, const json& params) {
   o.document = FindDocument(s, params);
   if (!o.document) {
     const json& uri = params.at("textDocument").at("uri");
-    o.refusal = Refuse(kInvalidParams, "the document " + uri.get<std::string>() + " is not open");
+    o.refusal = Refuse(kInvalidParams,
+                       FormatMessage(Translate(s.language, N_("the document %1$s is not open")),
+                                     {uri.get<std::string>()}));
     return o;
   }
   o.analysis = Current(*o.document);
-  if (!o.analysis) o.refusal = Refuse(kRequestFailed, OutOfStepText(*o.document));
+  if (!o.analysis) o.refusal = Refuse(kRequestFailed, OutOfStepText(*o.document, s.language));
   return o;
 }
 
@@ -113,7 +116,7 @@ json SampleResult(LspServer& s, const SampleAnswer& answer) {
   for (const std::string& maxim : answer.maxims) shown += maxim + "\n";
   shown += answer.message;
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-  if (shown.empty()) shown = "(three empty maxims)";
+  if (shown.empty()) shown = Translate(s.language, N_("(three empty maxims)"));
   int type = !answer.made ? 1 : answer.message.empty() ? 3 : 2;  // error, info, warning
   Notify(s, "window/showMessage", json{{"type", type}, {"message", shown}});
   return result;
@@ -129,7 +132,16 @@ Answer Refuse(int code, std::string message) {
 }
 
 Answer Initialize(LspServer& s, const json&, const json& params) {
-  if (s.initialized) return Refuse(kInvalidRequest, "the server is initialized already");
+  if (s.initialized) {
+    return Refuse(kInvalidRequest,
+                  Translate(s.language, N_("the server is initialized already")));
+  }
+  // The client's language (VS Code sends its display language: "ja", "en", "zh-cn"), or
+  // the process's where it names none.
+  s.language = ProcessLanguage();
+  if (params.is_object() && params.contains("locale") && params["locale"].is_string()) {
+    s.language = LanguageOfLocale(params["locale"].get<std::string>());
+  }
   if (params.is_object() && params.contains("capabilities")) {
     const json& caps = params["capabilities"];
     if (caps.is_object() && caps.contains("general") && caps["general"].is_object() &&
@@ -232,13 +244,15 @@ json HoverJson(const LspServer& s, const Analysis& a, const HoverInfo& info) {
 }
 
 // The figures of a sample's answer: the counts of its usage event, or why there are none.
-UsageFigures ReadUsage(const SampleAnswer& answer, uint64_t maxims, const std::string& seed) {
+UsageFigures ReadUsage(const SampleAnswer& answer, uint64_t maxims, const std::string& seed,
+                       Language language) {
   UsageFigures u;
   u.maxims = maxims;
   u.seed = seed;
   const json event = json::parse(answer.usage, nullptr, false);
   if (!event.is_object() || !event.contains("words") || !event["words"].is_array()) {
-    u.message = answer.message.empty() ? "the sample gave no counts" : answer.message;
+    u.message = answer.message.empty() ? Translate(language, N_("the sample gave no counts"))
+                                       : answer.message;
     return u;
   }
   u.made = true;
@@ -267,7 +281,8 @@ void StartUsage(LspServer& s, Document& d, const Analysis& a) {
   if (!CanSampleFrom(a, "Main")) {
     auto none = std::make_shared<UsageFigures>();
     none->maxims = maxims;
-    none->message = "there is no tag Main, from which the library makes every maxim";
+    none->message = Translate(s.language, N_("there is no tag Main, from which the library "
+                                             "makes every maxim"));
     std::lock_guard<std::mutex> lock(run->mutex);
     run->figures = std::move(none);
     return;
@@ -276,11 +291,14 @@ void StartUsage(LspServer& s, Document& d, const Analysis& a) {
   setup.count = maxims;
   setup.usage = true;
   setup.kept = size_t{64} << 20;
+  setup.language = s.language;
+  const Language language = s.language;
   StartSample(
       *s.usages, setup, d.uri, "usage " + std::to_string(a.generation),
       a.check->conversion.bytes, "Main",
-      [run, maxims, seed](const SampleAnswer& answer) {
-        auto figures = std::make_shared<const UsageFigures>(ReadUsage(answer, maxims, seed));
+      [run, maxims, seed, language](const SampleAnswer& answer) {
+        auto figures =
+            std::make_shared<const UsageFigures>(ReadUsage(answer, maxims, seed, language));
         std::lock_guard<std::mutex> lock(run->mutex);
         run->figures = std::move(figures);
       },
@@ -294,7 +312,7 @@ Answer Hover(LspServer& s, const json&, const json& params) {
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   const uint64_t offset = OffsetAt(s, a, params);
-  HoverInfo info = HoverAt(a, offset);
+  HoverInfo info = HoverAt(a, offset, nullptr, s.language);
   if (!info.counted || s.options.usage_maxims == 0) return Result(HoverJson(s, a, info));
   Document& d = *o.document;
   if (!d.usage || d.usage->generation != a.generation) StartUsage(s, d, a);
@@ -310,14 +328,14 @@ Answer Hover(LspServer& s, const json&, const json& params) {
     running->seed = std::to_string(s.options.usage_seed);
     figures = std::move(running);
   }
-  return Result(HoverJson(s, a, HoverAt(a, offset, figures.get())));
+  return Result(HoverJson(s, a, HoverAt(a, offset, figures.get(), s.language)));
 }
 
 Answer Completion(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  Completions found = CompletionsAt(a, OffsetAt(s, a, params));
+  Completions found = CompletionsAt(a, OffsetAt(s, a, params), s.language);
   json items = json::array();
   if (!found.after_dollar) return Result(items);
   // A plain edit of the whole name, never an insert and a replace range: VS Code inserts by
@@ -338,7 +356,7 @@ Answer Symbols(LspServer& s, const json&, const json& params) {
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
   json out = json::array();
-  for (const TagSymbol& symbol : TagSymbols(a)) {
+  for (const TagSymbol& symbol : TagSymbols(a, s.language)) {
     out.push_back({{"name", symbol.name},
                    {"detail", symbol.detail},
                    {"kind", SymbolKind(symbol.kind)},
@@ -360,7 +378,7 @@ Answer PrepareRename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params), s.language);
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   return Result(json{{"range", RangeJson(Positioned(s, a), target.range)},
                      {"placeholder", target.placeholder}});
@@ -370,10 +388,10 @@ Answer Rename(LspServer& s, const json&, const json& params) {
   Opened o = OpenedDocument(s, params);
   if (!o.analysis) return o.refusal;
   const Analysis& a = *o.analysis;
-  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params));
+  RenameTarget target = RenameTargetAt(a, OffsetAt(s, a, params), s.language);
   if (!target.refusal.empty()) return Refuse(kRequestFailed, target.refusal);
   std::string name = params.at("newName").get<std::string>();
-  TagRename rename = RenameTag(a, target.tag, name);
+  TagRename rename = RenameTag(a, target.tag, name, s.language);
   if (!rename.refusal.empty()) return Refuse(kRequestFailed, rename.refusal);
   json edits = json::array();
   for (TextRange r : rename.ranges) {
@@ -388,7 +406,7 @@ Answer CodeActions(LspServer& s, const json&, const json& params) {
   const Analysis& a = *o.analysis;
   TextRange asked = ReadRange(Positioned(s, a), params.at("range"));
   json actions = json::array();
-  for (const QuickFix& fix : QuickFixes(a, asked)) {
+  for (const QuickFix& fix : QuickFixes(a, asked, s.language)) {
     json edits = json::array();
     for (const TextEdit& e : fix.edits) {
       edits.push_back({{"range", RangeJson(Positioned(s, a), e.range)}, {"newText", e.text}});
@@ -444,7 +462,7 @@ namespace {
 
 // A tag as an item of the call hierarchy.
 json CallItem(const LspServer& s, const Analysis& a, const std::string& uri, uint32_t t) {
-  TagSymbol symbol = SymbolOf(a, t);
+  TagSymbol symbol = SymbolOf(a, t, s.language);
   return json{{"name", symbol.name},
               {"kind", SymbolKind(symbol.kind)},
               {"detail", symbol.detail},
@@ -499,7 +517,7 @@ Answer InlayHints(LspServer& s, const json&, const json& params) {
   json out = json::array();
   if (!s.inlay_hints) return Result(out);
   TextRange within = ReadRange(Positioned(s, a), params.at("range"));
-  for (const InlayHintAt& hint : zopdic::InlayHints(a, within)) {
+  for (const InlayHintAt& hint : zopdic::InlayHints(a, within, s.language)) {
     json h{{"position", PositionJson(PositionOf(*a.text, a.lines, hint.at, s.encoding))},
            {"label", hint.label},
            {"paddingLeft", true}};
@@ -519,7 +537,7 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
   for (const SampleLens& lens : SampleLenses(*o.analysis)) {
     out.push_back({{"range", RangeJson(Positioned(s, *o.analysis), lens.range)},
                    {"command",
-                    {{"title", "sample"},
+                    {{"title", Translate(s.language, N_("sample"))},
                      {"command", "zopdic.sample"},
                      {"arguments", {o.document->uri, lens.tag}}}}});
   }
@@ -528,7 +546,10 @@ Answer CodeLens(LspServer& s, const json&, const json& params) {
 
 Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   std::string command = params.at("command").get<std::string>();
-  if (command != "zopdic.sample") return Refuse(kInvalidParams, "unknown command " + command);
+  if (command != "zopdic.sample") {
+    return Refuse(kInvalidParams,
+                  FormatMessage(Translate(s.language, N_("unknown command %1$s")), {command}));
+  }
   const json& args = params.contains("arguments") ? params["arguments"] : json::array();
   if (!args.is_array() || args.empty() || !args[0].is_string()) {
     return Refuse(kInvalidParams, "zopdic.sample needs the document's URI");
@@ -545,13 +566,18 @@ Answer ExecuteCommand(LspServer& s, const json& id, const json& params) {
   if (!o.analysis) return o.refusal;
   if (!CanSampleFrom(*o.analysis, start)) {
     SampleAnswer none;
-    none.message = start == "Main" ? "there is no tag Main: the library makes every maxim from $Main"
-                                   : "there is no tag " + start + " to sample from";
+    none.message =
+        start == "Main"
+            ? Translate(s.language,
+                        N_("there is no tag Main: the library makes every maxim from $Main"))
+            : FormatMessage(Translate(s.language, N_("there is no tag %1$s to sample from")),
+                            {start});
     return Result(SampleResult(s, none));
   }
   SampleSetup setup{s.options.program,
                     {s.options.sample_seconds, s.options.sample_memory},
                     s.options.sample_seed};
+  setup.language = s.language;
   LspServer* server = &s;
   // Reported on the client's workDoneToken, or on one asked for once the sample runs long;
   // ended before the answer.

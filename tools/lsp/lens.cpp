@@ -35,12 +35,14 @@ struct Said {
     }
     lines.emplace_back(std::string(line), count);
   }
-  std::string Joined() const {
+  std::string Joined(Language language) const {
     std::string out;
     for (const auto& [text, times] : lines) {
       if (!out.empty()) out += ' ';
       out += text;
-      if (times > 1) out += " (" + std::to_string(times) + " times)";
+      if (times > 1) {
+        out += FormatMessage(Translate(language, N_(" (%1$s times)")), {std::to_string(times)});
+      }
     }
     return out;
   }
@@ -85,7 +87,10 @@ struct EventBudget {
 
 }  // namespace
 
-SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits) {
+SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits, Language language) {
+  auto say = [language](const char* message, const MessageArgs& args = {}) {
+    return FormatMessage(Translate(language, message), args);
+  };
   SampleAnswer a;
   Said said;
   json outcome;            // how the sample ended, where it fell short
@@ -127,22 +132,23 @@ SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty()) said.Add(line);
   }
-  const std::string library = said.Joined();
+  const std::string library = said.Joined(language);
   if (end.status == 0) {
     a.made = true;
-    if (!library.empty()) a.message = "the library said: " + library;
+    if (!library.empty()) a.message = say(N_("the library said: %1$s"), {library});
     return a;
   }
   if (end.status < 0) {
-    a.message = "the sample was stopped: it took more than " + std::to_string(limits.seconds) +
-                " seconds";
-    if (limits.memory > 0) {
-      a.message += " or more than " + std::to_string(limits.memory >> 20) + " MiB of memory";
-    }
+    a.message = limits.memory > 0
+                    ? say(N_("the sample was stopped: it took more than %1$s seconds or more "
+                             "than %2$s MiB of memory"),
+                          {std::to_string(limits.seconds), std::to_string(limits.memory >> 20)})
+                    : say(N_("the sample was stopped: it took more than %1$s seconds"),
+                          {std::to_string(limits.seconds)});
     return a;
   }
   if (end.status == 127 && !any_event && library.empty()) {
-    a.message = "the zopdic program that makes samples could not be run";
+    a.message = say(N_("the zopdic program that makes samples could not be run"));
     return a;
   }
   if (outcome.is_object()) {
@@ -150,21 +156,25 @@ SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits) {
     const std::string message = Text(outcome, "message");
     if (kind == "ended") {
       const uint64_t maxim = Number(outcome, "maxim");
-      const std::string where = maxim == 0 ? "while loading" : "at maxim " + std::to_string(maxim);
       // Where the engine gave up, the library's own words say why.
-      a.message = where + ", " + (library.empty() ? message : "the library gave up: " + library);
+      const std::string why =
+          library.empty() ? message : say(N_("the library gave up: %1$s"), {library});
+      a.message = maxim == 0 ? say(N_("while loading, %1$s"), {why})
+                             : say(N_("at maxim %1$s, %2$s"), {std::to_string(maxim), why});
       return a;
     }
     if (kind == "not-loaded" && outcome.contains("line")) {
-      a.message = "line " + std::to_string(Number(outcome, "line")) + ": ";
+      a.message = say(N_("line %1$s: %2$s"), {std::to_string(Number(outcome, "line")), message});
+    } else {
+      a.message = message;
     }
-    a.message += message;
   }
   if (!library.empty()) {
-    a.message += a.message.empty() ? "the library said: " + library
-                                   : " (the library said: " + library + ")";
+    a.message = a.message.empty()
+                    ? say(N_("the library said: %1$s"), {library})
+                    : say(N_("%1$s (the library said: %2$s)"), {a.message, library});
   }
-  if (a.message.empty()) a.message = "the sample failed";
+  if (a.message.empty()) a.message = say(N_("the sample failed"));
   return a;
 }
 
@@ -178,6 +188,7 @@ struct Run {
   SampleCancelled cancelled;
   ChildLimits limits;
   size_t kept = kKept;
+  Language language = Language::kEnglish;
   std::thread thread;
   bool finished = false;  // the thread does nothing more under the mutex
 };
@@ -206,7 +217,7 @@ void RunSample(SampleRuns& runs, std::shared_ptr<Run> run) {
     }
   }
   if (answer) {
-    SampleAnswer made = ReadSample(end, run->limits);
+    SampleAnswer made = ReadSample(end, run->limits, run->language);
     made.seed = run->seed;
     run->done(made);
   }
@@ -257,7 +268,7 @@ bool CancelSample(SampleRuns& runs, const std::string& request) {
       }
     }
   }
-  if (run) run->cancelled("the sample was cancelled");
+  if (run) run->cancelled(Translate(run->language, N_("the sample was cancelled")));
   return run != nullptr;
 }
 
@@ -275,11 +286,15 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
       StopChild(*older->child);
     }
   }
-  if (older) older->cancelled("a newer sample of the same document replaced this one");
+  if (older) {
+    older->cancelled(Translate(setup.language, N_("a newer sample of the same document "
+                                                  "replaced this one")));
+  }
 
   SampleAnswer failed;
   if (setup.program.empty()) {
-    failed.message = "there is no zopdic program to make samples with";
+    failed.message = Translate(setup.language, N_("there is no zopdic program to make samples "
+                                                  "with"));
     done(failed);
     return;
   }
@@ -288,6 +303,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
   run->request = request;
   run->limits = setup.limits;
   run->kept = setup.kept;
+  run->language = setup.language;
   run->path = WriteTemporaryFile(bytes, failed.message);
   if (run->path.empty()) {
     done(failed);
@@ -333,7 +349,7 @@ void StartSample(SampleRuns& runs, const SampleSetup& setup, const std::string& 
       if (it != runs.current.end() && it->second == run) runs.current.erase(it);
     }
   }
-  failed.message = "cannot start a thread for the sample";
+  failed.message = Translate(setup.language, N_("cannot start a thread for the sample"));
   done = std::move(run->done);
   RemoveFile(run->path);
   run.reset();  // ends the child

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lsp/child.h"
+#include "problem.h"
 
 namespace zopdic {
 
@@ -25,8 +26,10 @@ struct SampleAnswer {
 
 // Reads the output of `zopdic sample PATH -n 3 --events`: from its events the maxims, the
 // library's messages and how the sample ended; from its standard error what the library
-// wrote there itself. Lines that are no event are passed over.
-SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits);
+// wrote there itself. Lines that are no event are passed over. The message's own words are
+// in language.
+SampleAnswer ReadSample(const ChildEnd& end, const ChildLimits& limits,
+                        Language language = Language::kEnglish);
 
 struct SampleSetup {
   std::string program;  // the zopdic program
@@ -35,6 +38,7 @@ struct SampleSetup {
   uint64_t count = 3;   // maxims of each sample
   bool usage = false;   // `zopdic sample --usage`: the counts of the words, not the maxims
   size_t kept = 1 << 16;  // bytes kept of each of the child's streams
+  Language language = Language::kEnglish;  // of the answers' and the cancels' messages
 };
 
 struct SampleRuns;

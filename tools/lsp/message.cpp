@@ -412,12 +412,12 @@ Problem RepairedByteProblem(uint8_t byte, bool shift_jis) {
   if (byte == kLoneHighSurrogate || byte == kLoneLowSurrogate) {
     return Problem{0, Severity::kError, ProblemKind::kNotUtf8,
                    byte == kLoneHighSurrogate
-                       ? "half a character stands here in what the editor sent: a high surrogate "
-                         "(\\uD800-\\uDBFF) without the low one after it, kept as U+FFFD; the "
-                         "character is lost, type it again"
-                       : "half a character stands here in what the editor sent: a low surrogate "
-                         "(\\uDC00-\\uDFFF) without the high one before it, kept as U+FFFD; the "
-                         "character is lost, type it again",
+                       ? N_("half a character stands here in what the editor sent: a high "
+                            "surrogate (\\uD800-\\uDBFF) without the low one after it, kept as "
+                            "U+FFFD; the character is lost, type it again")
+                       : N_("half a character stands here in what the editor sent: a low "
+                            "surrogate (\\uDC00-\\uDFFF) without the high one before it, kept as "
+                            "U+FFFD; the character is lost, type it again"),
                    {}};
   }
   if (shift_jis && (FindStrayByte(byte) != nullptr || IsCp932LeadByte(byte))) {

@@ -13,9 +13,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr char kReopenHint[] =
-    "reopen it as Shift_JIS (code page 932): in Vim and Neovim with :e ++enc=cp932, in VS Code "
-    "with \"Reopen with Encoding\" and Japanese (Shift JIS)";
+constexpr const char* kReopenHint =
+    N_("reopen it as Shift_JIS (code page 932): in Vim and Neovim with :e ++enc=cp932, in VS "
+       "Code with \"Reopen with Encoding\" and Japanese (Shift JIS)");
 
 // The text range [begin, end) of a problem.
 void ProblemRange(const Analysis& a, size_t i, uint64_t& begin, uint64_t& end) {
@@ -58,13 +58,17 @@ void AppendWrongEncoding(std::string& out, const LspServer& s, const Document& d
   for (const Problem& p : a.check->problems) {
     hidden += IsEncodingProblem(p.kind) ? 1 : 0;
   }
-  std::string message = "the editor did not read this file as Shift_JIS (line " +
-                        std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1) +
-                        " shows what Shift_JIS bytes look like read otherwise): " + kReopenHint;
+  const Language l = s.language;
+  std::string message = FormatMessage(
+      Translate(l, N_("the editor did not read this file as Shift_JIS (line %1$s shows what "
+                      "Shift_JIS bytes look like read otherwise): %2$s")),
+      {std::to_string(PositionOf(text, a.lines, at, s.encoding).line + 1), Translate(l, kReopenHint)});
   if (hidden > 0) {
-    message += " (" + Thousands(hidden) + " " +
-               Plural(hidden, "character that does not", "characters that do not") +
-               " convert as the editor read them are not listed one by one)";
+    const PluralMessage m = NP_(" (%1$s character that does not convert as the editor read them "
+                                "are not listed one by one)",
+                                " (%1$s characters that do not convert as the editor read them "
+                                "are not listed one by one)");
+    message += FormatMessage(TranslatePlural(l, m.one, m.many, hidden), {Thousands(hidden)});
   }
   DiagnosticExtras extras;
   extras.code = "wrong-encoding";
@@ -82,11 +86,18 @@ void AppendUnlisted(std::string& out, const LspServer& s, const Document& d, con
   DiagnosticExtras extras;
   extras.code = ProblemCode(first.kind);
   const uint64_t rest = c.hidden;
+  const PluralMessage m =
+      error ? NP_("%1$s more error of the kind %2$s, from here on, are not listed: zopdic check "
+                  "--all lists them",
+                  "%1$s more errors of the kind %2$s, from here on, are not listed: zopdic check "
+                  "--all lists them")
+            : NP_("%1$s more warning of the kind %2$s, from here on, are not listed: zopdic "
+                  "check --all lists them",
+                  "%1$s more warnings of the kind %2$s, from here on, are not listed: zopdic "
+                  "check --all lists them");
   AppendDiagnostic(out, s, d, a, begin, end, error ? 1 : 2,
-                   Thousands(rest) + " more " +
-                       (error ? Plural(rest, "error", "errors") : Plural(rest, "warning", "warnings")) +
-                       " of the kind " + extras.code +
-                       ", from here on, are not listed: zopdic check --all lists them",
+                   FormatMessage(TranslatePlural(s.language, m.one, m.many, rest),
+                                 {Thousands(rest), extras.code}),
                    extras);
 }
 
@@ -127,10 +138,12 @@ void Publish(LspServer& s, Document& d, const Analysis& a) {
       extras.related = TextRange{TextOffsetOf(a.check->map, related),
                                  TextOffsetOf(a.check->map, related + related_length)};
       extras.related_message = p.kind == ProblemKind::kRedeclaredTag
-                                   ? "the earlier tag of this name, which lookups no longer find"
-                                   : "the text that the name runs together with";
+                                   ? Translate(s.language, N_("the earlier tag of this name, "
+                                                              "which lookups no longer find"))
+                                   : Translate(s.language, N_("the text that the name runs "
+                                                              "together with"));
     }
-    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, ProblemText(p),
+    AppendDiagnostic(out, s, d, a, begin, end, p.severity == Severity::kError ? 1 : 2, ProblemText(p, s.language),
                      extras);
   }
   for (const Unlisted& c : listing.unlisted) AppendUnlisted(out, s, d, a, c);

@@ -305,7 +305,7 @@ void Dispatch(LspServer& s, json& message) {
     return;
   }
   if (s.shut_down && request) {
-    ReplyError(s, id, kInvalidRequest, "the server has been shut down");
+    ReplyError(s, id, kInvalidRequest, Translate(s.language, N_("the server has been shut down")));
     return;
   }
   const Method* entry = FindMethod(method);
@@ -317,7 +317,9 @@ void Dispatch(LspServer& s, json& message) {
     }
     if (!entry || !entry->request) {
       lock.unlock();
-      ReplyError(s, id, kMethodNotFound, "zopdic lsp does not answer " + method);
+      ReplyError(s, id, kMethodNotFound,
+                 FormatMessage(Translate(s.language, N_("zopdic lsp does not answer %1$s")),
+                               {method}));
       return;
     }
     Answer answer = entry->request(s, id, params);
@@ -329,11 +331,13 @@ void Dispatch(LspServer& s, json& message) {
       Reply(s, id, std::move(answer.result));
     }
   } catch (const json::exception& e) {
-    Answered(s, request, id, method, kInvalidParams, "invalid params: " + ParamsErrorText(e));
+    Answered(s, request, id, method, kInvalidParams,
+             FormatMessage(Translate(s.language, N_("invalid params: %1$s")), {ParamsErrorText(e)}));
   } catch (const std::bad_alloc&) {
-    Answered(s, request, id, method, kInternalError, "out of memory");
+    Answered(s, request, id, method, kInternalError, Translate(s.language, N_("out of memory")));
   } catch (const std::exception&) {
-    Answered(s, request, id, method, kInternalError, "the message could not be handled");
+    Answered(s, request, id, method, kInternalError,
+             Translate(s.language, N_("the message could not be handled")));
   }
 }
 

@@ -100,6 +100,8 @@ struct LspServer {
   bool inlay_hints = true;      // off by the initializationOptions {"inlayHints": false}
   bool sample_message = true;  // a sample's maxims are shown with window/showMessage too
   Client client = Client::kUnknown;
+  Language language = Language::kEnglish;  // of the texts for people: initialize's locale,
+                                           // or the process's
 
   std::mutex mutex;  // the documents and the tasks
   std::map<std::string, Document> documents;
@@ -156,7 +158,7 @@ Document* FindDocument(LspServer& s, const nlohmann::json& params);
 // when the server no longer knows d's text.
 std::shared_ptr<const Analysis> Current(Document& d);
 // What the editor is told of a document whose text the server no longer knows.
-std::string OutOfStepText(const Document& d);
+std::string OutOfStepText(const Document& d, Language language = Language::kEnglish);
 // Stops analysing d, whose text is no longer the editor's, and says so in its place.
 void PutOutOfStep(LspServer& s, Document& d, const std::string& why);
 void DidOpen(LspServer& s, nlohmann::json& params);

@@ -11,6 +11,7 @@
 #include "sample/events.h"
 #include "expand.h"
 #include "system/files.h"
+#include "system/program.h"
 #include "system/output.h"
 #include "platform.h"
 #include "testing.h"
@@ -40,10 +41,10 @@ struct SampleRun {
 };
 SampleRun* g_run = nullptr;
 
-const char kEngineEnded[] =
-    "the library would end the process here: a fixed tag could not be prepared (its "
-    "expansion ran past the pass limit) or a text grew past 256 MiB (run 'zopdic check' "
-    "for details)";
+constexpr const char* kEngineEnded =
+    N_("the library would end the process here: a fixed tag could not be prepared (its "
+       "expansion ran past the pass limit) or a text grew past 256 MiB (run 'zopdic check' "
+       "for details)");
 
 // Writes what was made, then why the sample ends, and ends it with status 1.
 [[noreturn]] void EndSample(int) {
@@ -56,12 +57,19 @@ const char kEngineEnded[] =
     Flush(*run.out);
   } else if (maxim == 0) {
     FlushTrace(run.trace);
-    PrintText(run.err, "zopdic: sample: %s: while loading, %s\n", run.path, kEngineEnded);
+    const Language l = ProcessLanguage();
+    WriteText(run.err, std::string("zopdic: sample: ") + run.path + ": " +
+                           FormatMessage(Translate(l, N_("while loading, %1$s")),
+                                         {Translate(l, kEngineEnded)}) +
+                           "\n");
   } else {
     Flush(*run.out);
     FlushTrace(run.trace);
-    PrintText(run.err, "zopdic: sample: %s: at maxim %llu, %s\n", run.path,
-              static_cast<unsigned long long>(maxim), kEngineEnded);
+    const Language l = ProcessLanguage();
+    WriteText(run.err, std::string("zopdic: sample: ") + run.path + ": " +
+                           FormatMessage(Translate(l, N_("at maxim %1$s, %2$s")),
+                                         {std::to_string(maxim), Translate(l, kEngineEnded)}) +
+                           "\n");
   }
   std::fflush(nullptr);
   std::exit(1);
@@ -148,11 +156,15 @@ void WriteRecord(void* context, const TraceRecord& record) {
   EndEvent(*sink.out);
 }
 
-std::string NoTagText(const std::string& tag) { return "there is no tag " + tag; }
+// The texts of a sample that falls short, in language (the events' are English).
+std::string NoTagText(const std::string& tag, Language language = Language::kEnglish) {
+  return FormatMessage(Translate(language, N_("there is no tag %1$s")), {tag});
+}
 
-std::string PastLimitText(uint64_t failed, uint64_t count) {
-  return std::to_string(failed) + " of " + std::to_string(count) +
-         " maxims ran past the pass limit of 16 passes and were not made";
+std::string PastLimitText(uint64_t failed, uint64_t count, Language language = Language::kEnglish) {
+  return FormatMessage(Translate(language, N_("%1$s of %2$s maxims ran past the pass limit of "
+                                              "16 passes and were not made")),
+                       {std::to_string(failed), std::to_string(count)});
 }
 
 }  // namespace
@@ -257,7 +269,8 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
       EndEvent(o);
       return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
     }
-    WriteText(err, LoadFailureLine("sample", path, result, line, ErrorText(open_errno)));
+    WriteText(err, LoadFailureLine("sample", path, result, line, ErrorText(open_errno),
+                                   ProcessLanguage()));
     return 1;
   }
   if (end == SampleEnd::kNoStartTag) {
@@ -266,8 +279,8 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
       EndEvent(o);
       return Flush(o) ? 1 : OutputLost(err, "sample", o.error);
     }
-    WriteText(err, "zopdic: sample: " + std::string(path) + ": " + NoTagText(options.start) +
-                       "\n");
+    WriteText(err, "zopdic: sample: " + std::string(path) + ": " +
+                       NoTagText(options.start, ProcessLanguage()) + "\n");
     return 1;
   }
   if (counted) {
@@ -283,7 +296,7 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
   if (loop.failed > 0) {
     if (!options.events) {
       WriteText(err, "zopdic: sample: " + std::string(path) + ": " +
-                         PastLimitText(loop.failed, options.count) + "\n");
+                         PastLimitText(loop.failed, options.count, ProcessLanguage()) + "\n");
     }
     return 1;
   }

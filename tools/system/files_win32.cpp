@@ -11,7 +11,9 @@
 
 #include "zop.h"
 
+#include "messages.h"
 #include "system/files.h"
+#include "system/program.h"
 #include "system/wide_win32.h"
 
 namespace zopdic {
@@ -101,11 +103,11 @@ bool IsLiteralPath(const std::wstring& path) {
 const char* ErrorText(int error) {
   switch (error) {
     case kErrnoInUse:
-      return "in use by another program";
+      return Translate(ProcessLanguage(), N_("in use by another program"));
     case kErrnoDeviceName:
-      return "a Windows device name, not a file";
+      return Translate(ProcessLanguage(), N_("a Windows device name, not a file"));
     case kErrnoNoMatch:
-      return "no file matches";
+      return Translate(ProcessLanguage(), N_("no file matches"));
     default:
       return std::strerror(error);
   }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "messages.h"
+
 namespace zopdic {
 
 // The path (UTF-8) of the running program's file, or empty when the system cannot say.
@@ -12,6 +14,11 @@ std::string ProgramPath();
 
 // Makes a write to a pipe whose reader has gone fail, rather than end the program.
 void IgnoreBrokenPipes();
+
+// The language of the process's messages, as ChooseLanguage chooses it from LC_ALL,
+// LC_MESSAGES, LANG and LANGUAGE; where none is set, English on POSIX systems and the
+// user's UI language (GetUserDefaultUILanguage) on Windows.
+Language ProcessLanguage();
 
 }  // namespace zopdic
 

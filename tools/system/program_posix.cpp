@@ -1,9 +1,11 @@
 // program_posix.cpp -- the running program on Linux: /proc names its file, and SIGPIPE,
-// which would end it at a write to a closed pipe, is ignored.
+// which would end it at a write to a closed pipe, is ignored; the language is gettext's.
 #include "system/program.h"
 
 #include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace zopdic {
 
@@ -14,5 +16,10 @@ std::string ProgramPath() {
 }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
+Language ProcessLanguage() {
+  return ChooseLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
+                        std::getenv("LANGUAGE"), nullptr);
+}
 
 }  // namespace zopdic

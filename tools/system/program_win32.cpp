@@ -2,6 +2,7 @@
 // wide path of any length, and a write to a closed pipe fails with no signal to ignore.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "system/program.h"
@@ -24,5 +25,15 @@ std::string ProgramPath() {
 }
 
 void IgnoreBrokenPipes() {}
+
+Language ProcessLanguage() {
+  // The C runtime's getenv reads the variables in the ANSI code page: their values that
+  // matter here are ASCII.
+  const Language ui = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE
+                          ? Language::kJapanese
+                          : Language::kEnglish;
+  return ChooseLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
+                        std::getenv("LANGUAGE"), &ui);
+}
 
 }  // namespace zopdic

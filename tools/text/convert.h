@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "text/utf8.h"
 
 namespace zopdic {
@@ -119,7 +120,8 @@ size_t UnitLength(const unsigned char* p, size_t n, Direction direction);
 uint32_t ConversionErrors(std::string_view source, Direction direction);
 
 // What is said where iconv has no converter between UTF-8 and code page 932.
-constexpr char kNoConverter[] = "iconv(3) cannot convert between UTF-8 and CP932 on this system";
+constexpr const char* kNoConverter =
+    N_("iconv(3) cannot convert between UTF-8 and CP932 on this system");
 
 // Reads the file at path whole into bytes. Returns false, with the system's reason in
 // error, when it cannot be read; a directory is refused as the library refuses one.

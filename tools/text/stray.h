@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "messages.h"
+
 namespace zopdic {
 
 // The tools that read and write an author's Shift_JIS file.
@@ -35,20 +37,20 @@ struct StrayByte {
 };
 
 // The warnings, one for each set of fates that the rows below have.
-constexpr char kStrayKeptFormat[] =
+constexpr const char* kStrayKeptFormat = N_(
     "the byte %1$s is no character of Shift_JIS, and the library reads it as it is: Vim and "
     "Neovim with the plugin keep it, and so do VS Code and Notepad, which show it as %2$s; "
     "tools on glibc's iconv refuse it, and zopdic convert writes it as %2$s, as Windows' code "
-    "page 932 does";
-constexpr char kStrayToQueryFormat[] =
+    "page 932 does");
+constexpr const char* kStrayToQueryFormat = N_(
     "the byte %1$s is no character of Shift_JIS, and the library reads it as it is: Vim and "
     "Neovim with the plugin keep it, and so does Notepad, which shows it as %2$s; VS Code "
     "writes it back as '?' (0x3F), tools on glibc's iconv refuse it, and zopdic convert writes "
-    "it as %2$s, as Windows' code page 932 does";
-constexpr char kLoneLeadFormat[] =
+    "it as %2$s, as Windows' code page 932 does");
+constexpr const char* kLoneLeadFormat = N_(
     "the lead byte %1$s has no second byte, and the library reads it as it is: Vim and Neovim "
     "with the plugin keep it; VS Code writes it back as '?' (0x3F), Notepad as another "
-    "character, and tools on glibc's iconv refuse it";
+    "character, and tools on glibc's iconv refuse it");
 
 // One row for each byte, and the last for a lead byte without its second byte.
 constexpr StrayByte kStrayBytes[] = {

@@ -47,7 +47,7 @@ struct Client {
 
   explicit Client(const std::string& seed = "", unsigned seconds = 5,
                   const json& initialization = json(), const json& caps = json::object(),
-                  int progress_ms = 500) {
+                  int progress_ms = 500, const std::string& locale = "") {
     zopdic::LspOptions options;
     options.pause_ms = 0;
     options.program = ZOPDIC_PATH;
@@ -67,6 +67,7 @@ struct Client {
         });
     json params{{"processId", nullptr}, {"capabilities", caps}};
     if (!initialization.is_null()) params["initializationOptions"] = initialization;
+    if (!locale.empty()) params["locale"] = locale;
     Await(Send("initialize", params));
     Notify("initialized", json::object());
   }
@@ -532,6 +533,44 @@ std::string CountedHover(Client& c, int line, int character, const std::string& 
 }
 
 }  // namespace
+
+// The hover's figures in the language of a client whose locale is Japanese, with no
+// English words left in them.
+TEST(ZopdicLspLens, HoverTellsItsFiguresInTheClientsLanguage) {
+  Client c("", 5, json(), json::object(), 500, "ja");
+  c.Open("#ZopDic 1.00\n*Main\n$Who\n+Who\nAlice\n*Sage\nidle\n");
+  const char* kSample = "格言 1000 個のサンプル (シード 1) で ";
+  std::string shown = HoverText(c, 1, 2);
+  EXPECT_NE(std::string::npos,
+            shown.find(std::string(kSample) + "word の使用回数を数えています: もう一度ホバーして"
+                                              "ください"))
+      << shown;
+  while (shown.find("もう一度ホバー") != std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shown = HoverText(c, 1, 2);
+  }
+  struct Case {
+    const char* label;
+    int line, character;
+    std::string shown;
+  };
+  const std::string sample = kSample;
+  const Case cases[] = {
+      {"the tag line of Main", 1, 2, sample + "word 1 個のうち 1 個を使用、計 1000 回"},
+      {"a fixed tag's word", 4, 1, "固定タグ `Who` の 5 行目の word\n\n" + sample + "1000 回使用"},
+      {"an unreached tag's word", 6, 0,
+       "通常タグ `Sage` の 7 行目の word\n\n" + sample + "**一度も使われていません**"},
+      {"the tag line of an unreached tag", 5, 2, sample + "**word が 1 つも使われていません**"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    shown = HoverText(c, k.line, k.character);
+    EXPECT_NE(std::string::npos, shown.find(k.shown)) << shown;
+    for (const char* english : {"sample", "used", " of ", " in "}) {
+      EXPECT_EQ(std::string::npos, shown.find(english)) << english;
+    }
+  }
+}
 
 // A hover over a word line tells how often the maxims of a seeded sample used it, over a
 // tag line how many of its words they used; the sample runs once for each text.

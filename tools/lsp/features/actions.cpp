@@ -61,7 +61,7 @@ void UndeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
     uint32_t near = NearestName(SuggesterOf(a), name);
     if (near != kNone) {
       std::string to = RefText(m, near);
-      out.push_back(OneEdit("Change $" + name + " to " + to, true, ProblemKind::kUndeclaredTag,
+      out.push_back(OneEdit(Phrase(N_("Change $%1$s to %2$s"), {name, to}), true, ProblemKind::kUndeclaredTag,
                             range, to));
     }
     if (added.insert(ref.name).second) {
@@ -69,7 +69,7 @@ void UndeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
       std::string add = text.empty() || text.back() == '\n' ? "*" : "\n*";
       add += name;
       add += '\n';
-      out.push_back(OneEdit("Add the tag " + name + " at the end", false,
+      out.push_back(OneEdit(Phrase(N_("Add the tag %1$s at the end"), {name}), false,
                             ProblemKind::kUndeclaredTag, TextRange{text.size(), text.size()},
                             add));
     }
@@ -94,12 +94,13 @@ void TagLineFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out
     while (rest < line.end && (text[rest] == ' ' || text[rest] == '\t')) ++rest;
     if (name_end > line.begin + 1 && name_end < line.end && (rest == line.end || text[rest] == '#')) {
       std::string name(text.substr(line.begin + 1, name_end - line.begin - 1));
-      out.push_back(OneEdit("Remove what follows the tag name " + name, true,
+      out.push_back(OneEdit(Phrase(N_("Remove what follows the tag name %1$s"), {name}), true,
                             ProblemKind::kInvalidTagName, TextRange{name_end, line.end}, ""));
     }
     if (t == 0) continue;
     out.push_back(OneEdit(
-        "Escape the line as a word of the tag above (\\" + std::string(1, tag.kind) + ")", false,
+        Phrase(N_("Escape the line as a word of the tag above (\\%1$s)"), {std::string(1, tag.kind)}),
+        false,
         ProblemKind::kInvalidTagName, TextRange{b, b}, "\\"));
   }
 }
@@ -113,7 +114,7 @@ void HeaderFix(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
   if (!Meets(line, asked) || line.end - line.begin < kHeader.size()) return;
   std::string_view first = std::string_view(*a.text).substr(line.begin, kHeader.size());
   if (first == kHeader || Lower(first) != Lower(kHeader)) return;
-  out.push_back(OneEdit("Write the header as " + std::string(kHeader), true,
+  out.push_back(OneEdit(Phrase(N_("Write the header as %1$s"), {std::string(kHeader)}), true,
                         ProblemKind::kBadHeader,
                         TextRange{line.begin, line.begin + kHeader.size()},
                         std::string(kHeader)));
@@ -151,10 +152,10 @@ void MainFix(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
   std::sort(fix.edits.begin(), fix.edits.end(),
             [](const TextEdit& x, const TextEdit& y) { return x.range.begin < y.range.begin; });
   const std::string was(NameOf(scan.names, name));
-  fix.title = refs == 0 ? "Rename the tag " + was + " to Main"
-                        : "Rename the tag " + was + " to Main, with its " +
-                              (refs == 1 ? std::string("reference")
-                                         : std::to_string(refs) + " references");
+  fix.title = refs == 0   ? Phrase(N_("Rename the tag %1$s to Main"), {was})
+              : refs == 1 ? Phrase(N_("Rename the tag %1$s to Main, with its reference"), {was})
+                          : Phrase(N_("Rename the tag %1$s to Main, with its %2$s references"),
+                                   {was, std::to_string(refs)});
   out.push_back(std::move(fix));
 }
 
@@ -173,7 +174,7 @@ void ForProblems(const Analysis& a, ProblemKind kind, TextRange asked, Each each
 // A yen sign, which becomes the library's backslash, written as the full-width one.
 void YenFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& out) {
   ForProblems(a, ProblemKind::kYenSign, asked, [&](const Problem&, TextRange range) {
-    out.push_back(OneEdit("Write \xC2\xA5 as \xEF\xBF\xA5 (U+FFE5), which stays a yen sign", true,
+    out.push_back(OneEdit(Phrase(N_("Write \xC2\xA5 as \xEF\xBF\xA5 (U+FFE5), which stays a yen sign")), true,
                           ProblemKind::kYenSign, range, "\xEF\xBF\xA5"));  // ¥ as ￥
   });
 }
@@ -199,8 +200,9 @@ void RedeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
     const uint64_t span_end = LineEndAt(text, span.end);
     uint64_t tag_end = 0, later_end = 0;
     TextRange removed{span.begin, span.end + span_end};
-    out.push_back(OneEdit("Remove the earlier declaration of " + name + " (line " + line +
-                              "), whose words lookups never find",
+    out.push_back(OneEdit(Phrase(N_("Remove the earlier declaration of %1$s (line %2$s), whose "
+                                    "words lookups never find"),
+                                 {name, line}),
                           false, ProblemKind::kRedeclaredTag, removed, ""));
     TextRange tag_line = LineRange(a, scan.tags[earlier].line, tag_end);
     uint64_t words_begin = tag_line.end + tag_end;
@@ -209,8 +211,9 @@ void RedeclaredFixes(const Analysis& a, TextRange asked, std::vector<QuickFix>& 
     std::string words(later_end == 0 ? 1 : 0, '\n');  // a line end first on the last line
     words += text.substr(words_begin, removed.end - words_begin);
     if (span_end == 0) words += '\n';
-    QuickFix merge{"Move the words of the earlier " + name + " (line " + line +
-                       ") into this one: the maxims then take them too",
+    QuickFix merge{Phrase(N_("Move the words of the earlier %1$s (line %2$s) into this one: the "
+                             "maxims then take them too"),
+                          {name, line}),
                    false,
                    {TextEdit{removed, ""}, TextEdit{TextRange{after.end + later_end,
                                                               after.end + later_end},
@@ -240,8 +243,9 @@ bool MendsAllAlike(ProblemKind kind) {
 
 }  // namespace
 
-std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range) {
+std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range, Language language) {
   std::vector<QuickFix> out = FixesOf(a, range);
+  for (QuickFix& f : out) f.title = FormatMessage("%1$s", {f.title}, language);
   std::vector<ProblemKind> kinds;
   for (const QuickFix& f : out) {
     if (f.preferred && MendsAllAlike(f.kind) &&
@@ -258,8 +262,9 @@ std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range) {
       every.edits.insert(every.edits.end(), f.edits.begin(), f.edits.end());
     }
     if (every.edits.size() < 2) continue;
-    every.title = "Fix all " + std::to_string(every.edits.size()) + " problems of the kind " +
-                  ProblemCode(kind) + " in the document";
+    every.title = FormatMessage(Translate(language, N_("Fix all %1$s problems of the kind %2$s in "
+                                                       "the document")),
+                                {std::to_string(every.edits.size()), ProblemCode(kind)});
     out.push_back(std::move(every));
   }
   return out;

@@ -36,7 +36,9 @@ struct QuickFix {
 //   or takes its words into the later one (which changes the maxims).
 // Where the document has more than one problem of a fix's kind that has a preferred fix,
 // a last fix mends them all at once.
-std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range);
+// Their titles are in language.
+std::vector<QuickFix> QuickFixes(const Analysis& a, TextRange range,
+                                 Language language = Language::kEnglish);
 
 // A lens that samples the document from a tag.
 struct SampleLens {

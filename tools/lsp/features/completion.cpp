@@ -8,7 +8,7 @@
 
 namespace zopdic {
 
-Completions CompletionsAt(const Analysis& a, uint64_t offset) {
+Completions CompletionsAt(const Analysis& a, uint64_t offset, Language language) {
   std::string_view text = *a.text;
   Completions out;
   uint64_t begin = offset;
@@ -24,8 +24,7 @@ Completions CompletionsAt(const Analysis& a, uint64_t offset) {
     const TagLine& tag = m.scan.tags[i];
     std::string name(NameOf(m.scan.names, tag.name));
     if (name.empty()) continue;
-    out.items.push_back(CompletionItem{
-        name, std::string(KindName(tag.kind)) + ", " + Counted(tag.word_end - tag.word_begin, "word", "words")});
+    out.items.push_back(CompletionItem{name, TagDetail(tag, language)});
   }
   return out;
 }

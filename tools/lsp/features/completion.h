@@ -22,7 +22,8 @@ struct Completions {
 };
 
 // The names that may stand at offset.
-Completions CompletionsAt(const Analysis& a, uint64_t offset);
+Completions CompletionsAt(const Analysis& a, uint64_t offset,
+                          Language language = Language::kEnglish);
 
 }  // namespace zopdic
 

@@ -9,7 +9,7 @@
 
 namespace zopdic {
 
-std::vector<InlayHintAt> InlayHints(const Analysis& a, TextRange within) {
+std::vector<InlayHintAt> InlayHints(const Analysis& a, TextRange within, Language language) {
   const Model& m = a.model;
   const DicScan& scan = m.scan;
   std::vector<InlayHintAt> out;
@@ -19,11 +19,11 @@ std::vector<InlayHintAt> InlayHints(const Analysis& a, TextRange within) {
   for (uint32_t t = 0; t < scan.tags.size(); ++t) {
     const TagLine& tag = scan.tags[t];
     if (tag.offset == kNone) continue;
-    add(TagNameRange(a, t).end, Counted(tag.word_end - tag.word_begin, "word", "words"), false);
+    add(TagNameRange(a, t).end, WordCount(tag.word_end - tag.word_begin, language), false);
   }
   for (uint32_t r = 0; r < scan.refs.size(); ++r) {
     if (scan.refs[r].offset == kNone || !IsFixedName(m, scan.refs[r].name)) continue;
-    add(RefRange(a, r, true).end, "fixed", true);
+    add(RefRange(a, r, true).end, Translate(language, N_("fixed")), true);
   }
   // Tag lines and references are each in file order, and never at the same offset.
   std::stable_sort(out.begin(), out.end(),

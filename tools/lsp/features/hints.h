@@ -20,7 +20,8 @@ struct InlayHintAt {
 
 // The hints at the offsets within (ends included), in file order. Never fails
 // (std::bad_alloc aside).
-std::vector<InlayHintAt> InlayHints(const Analysis& a, TextRange within);
+std::vector<InlayHintAt> InlayHints(const Analysis& a, TextRange within,
+                                    Language language = Language::kEnglish);
 
 }  // namespace zopdic
 

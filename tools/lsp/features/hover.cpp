@@ -18,8 +18,8 @@ namespace {
 // as Markdown. Its fence is one backtick longer than the longest run of them in text, and a
 // space pads text that begins or ends with a backtick or a space, since the span drops one
 // space at each end. An empty text is named, not shown.
-std::string CodeSpan(std::string_view text) {
-  if (text.empty()) return "(an empty line)";
+std::string CodeSpan(std::string_view text, Language language) {
+  if (text.empty()) return Translate(language, N_("(an empty line)"));
   size_t longest = 0, run = 0;
   for (char c : text) {
     run = c == '`' ? run + 1 : 0;
@@ -34,54 +34,80 @@ std::string CodeSpan(std::string_view text) {
 }
 
 // A reference that no tag line declares, and the nearest name there is.
-std::string UndeclaredText(const Analysis& a, uint32_t ref) {
+std::string UndeclaredText(const Analysis& a, uint32_t ref, Language language) {
   const Model& m = a.model;
   std::string_view name = NameOf(m.scan.names, m.scan.refs[ref].name);
-  std::string md =
-      "`$" + std::string(name) + "`: no tag line declares it; it disappears from the maxims";
+  const std::string code = "`$" + std::string(name) + "`";
   uint32_t near = NearestName(SuggesterOf(a), name);
-  if (near != kNone) {
-    md += " (the nearest name is `$" + std::string(NameOf(m.scan.names, near)) + "`)";
+  if (near == kNone) {
+    return FormatMessage(Translate(language, N_("%1$s: no tag line declares it; it disappears "
+                                                "from the maxims")),
+                         {code});
   }
-  return md;
+  return FormatMessage(Translate(language, N_("%1$s: no tag line declares it; it disappears from "
+                                              "the maxims (the nearest name is %2$s)")),
+                       {code, "`$" + std::string(NameOf(m.scan.names, near)) + "`"});
 }
 
 // A tag: its kind, its first words, whether a later tag hides it, whether Main reaches it.
-std::string TagText(const Analysis& a, uint32_t t) {
+std::string TagText(const Analysis& a, uint32_t t, Language language) {
   const Model& m = a.model;
   const TagLine& tag = m.scan.tags[t];
   std::string name(NameOf(m.scan.names, tag.name));
   uint32_t words = tag.word_end - tag.word_begin;
-  std::string md = "**" + std::string(KindName(tag.kind)) + " tag** `" + name +
-                   "`: " + Counted(words, "word", "words") + ", line " + std::to_string(tag.line);
-  if (!tag.valid) md += " (an invalid tag line: the library stops loading here)";
+  const char* heading = tag.kind == '+'   ? N_("**fixed tag** %1$s: %2$s, line %3$s")
+                        : tag.kind == '-' ? N_("**repeatable tag** %1$s: %2$s, line %3$s")
+                                          : N_("**plain tag** %1$s: %2$s, line %3$s");
+  const PluralMessage counted = NP_("%1$s word", "%1$s words");
+  std::string md = FormatMessage(
+      Translate(language, heading),
+      {"`" + name + "`",
+       FormatMessage(TranslatePlural(language, counted.one, counted.many, words),
+                     {std::to_string(words)}),
+       std::to_string(tag.line)});
+  if (!tag.valid) {
+    md += Translate(language, N_(" (an invalid tag line: the library stops loading here)"));
+  }
   for (uint32_t w = tag.word_begin; w < tag.word_end && w < tag.word_begin + 3; ++w) {
     md += w == tag.word_begin ? "\n\n" : "  \n";
     bool cut = false;
     std::string line = LineText(a, m.scan.words[w].line, 60, &cut);
-    md += "- " + CodeSpan(line) + (cut ? "..." : "");
+    md += "- " + CodeSpan(line, language) + (cut ? "..." : "");
   }
   if (words > 3) md += "  \n- ...";
   if (tag.valid && !m.effective[t]) {
     uint32_t newer = Target(m, tag.name);
-    md += "\n\nhidden: the later tag " + name + " on line " +
-          std::to_string(m.scan.tags[newer].line) + " is the one that lookups find";
+    md += "\n\n" + FormatMessage(Translate(language, N_("hidden: the later tag %1$s on line %2$s "
+                                                       "is the one that lookups find")),
+                                 {name, std::to_string(m.scan.tags[newer].line)});
   }
   if (m.effective[t] && m.main != kNone) {
     std::vector<uint8_t> reached = Reach(ReferenceGraph(m), m.main);
-    md += t == m.main  ? "\n\nevery maxim begins here"
-          : reached[t] ? "\n\nreached from Main"
-                       : "\n\nnot reached from Main";
+    md += "\n\n";
+    md += Translate(language, t == m.main  ? N_("every maxim begins here")
+                              : reached[t] ? N_("reached from Main")
+                                           : N_("not reached from Main"));
   }
   return md;
 }
 
+// A message about n things, its form for n in language, with n as its first argument.
+std::string CountedText(const PluralMessage& m, uint64_t n, Language language,
+                        MessageArgs more = {}) {
+  more.insert(more.begin(), std::to_string(n));
+  return FormatMessage(TranslatePlural(language, m.one, m.many, n), more);
+}
+
 // "a sample of 1000 maxims (seed 1)", as the figures name their sample.
-std::string SampleName(const UsageFigures& u) {
-  std::string name = "a sample of " + Counted(u.maxims, "maxim", "maxims");
-  if (!u.seed.empty()) name += " (seed " + u.seed + ")";
+std::string SampleName(const UsageFigures& u, Language language) {
+  std::string name = CountedText(NP_("a sample of %1$s maxim", "a sample of %1$s maxims"),
+                                 u.maxims, language);
+  if (!u.seed.empty()) {
+    name = FormatMessage(Translate(language, N_("%1$s (seed %2$s)")), {name, u.seed});
+  }
   if (!u.running && u.counted < u.maxims) {
-    name += ", " + std::to_string(u.counted) + " of them made";
+    name = FormatMessage(Translate(language, N_("%1$s, %2$s of them made")),
+                         {name, std::to_string(u.counted)});
   }
   return name;
 }
@@ -92,9 +118,16 @@ uint64_t TimesUsed(const UsageFigures& u, uint32_t line) {
 }
 
 // The figures of tag line t: how many of its words the sample used, and how often.
-std::string TagUsageText(const Analysis& a, uint32_t t, const UsageFigures& u) {
-  if (u.running) return "\n\nits words are being counted over " + SampleName(u) + ": hover again";
-  if (!u.made) return "\n\nno sample of its words: " + u.message;
+std::string TagUsageText(const Analysis& a, uint32_t t, const UsageFigures& u,
+                         Language language) {
+  auto say = [language](const char* message, const MessageArgs& args) {
+    return "\n\n" + FormatMessage(Translate(language, message), args);
+  };
+  if (u.running) {
+    return say(N_("its words are being counted over %1$s: hover again"),
+               {SampleName(u, language)});
+  }
+  if (!u.made) return say(N_("no sample of its words: %1$s"), {u.message});
   const DicScan& scan = a.check->scan;
   const TagLine& tag = scan.tags[t];
   uint32_t used = 0;
@@ -105,9 +138,10 @@ std::string TagUsageText(const Analysis& a, uint32_t t, const UsageFigures& u) {
     times += n;
   }
   const uint32_t words = tag.word_end - tag.word_begin;
-  if (used == 0) return "\n\n**none of its words used** in " + SampleName(u);
-  return "\n\n" + std::to_string(used) + " of its " + Counted(words, "word", "words") +
-         " used in " + SampleName(u) + ", " + Counted(times, "time", "times") + " in all";
+  if (used == 0) return say(N_("**none of its words used** in %1$s"), {SampleName(u, language)});
+  return say(N_("%1$s of its %2$s used in %3$s, %4$s in all"),
+             {std::to_string(used), WordCount(words, language), SampleName(u, language),
+              CountedText(NP_("%1$s time", "%1$s times"), times, language)});
 }
 
 // The word at offset, or kNone: the word line (or one of the lines it continues on) that
@@ -143,26 +177,37 @@ uint32_t TagOfWord(const DicScan& scan, uint32_t w) {
 }
 
 // A word line: its tag, and how often the sample used it.
-std::string WordText(const Analysis& a, uint32_t w, const UsageFigures* u) {
+std::string WordText(const Analysis& a, uint32_t w, const UsageFigures* u, Language language) {
   const DicScan& scan = a.check->scan;
   const uint32_t t = TagOfWord(scan, w);
-  std::string md = "word on line " + std::to_string(scan.words[w].line);
+  const std::string line = std::to_string(scan.words[w].line);
+  std::string md = FormatMessage(Translate(language, N_("word on line %1$s")), {line});
   if (t < scan.tags.size()) {
     const TagLine& tag = scan.tags[t];
-    md += " of the " + std::string(KindName(tag.kind)) + " tag `" +
-          std::string(NameOf(scan.names, tag.name)) + "`";
+    const char* of = tag.kind == '+'   ? N_("word on line %1$s of the fixed tag %2$s")
+                     : tag.kind == '-' ? N_("word on line %1$s of the repeatable tag %2$s")
+                                       : N_("word on line %1$s of the plain tag %2$s");
+    md = FormatMessage(Translate(language, of),
+                       {line, "`" + std::string(NameOf(scan.names, tag.name)) + "`"});
   }
   if (!u) return md;
-  if (u->running) return md + "\n\nits use is being counted over " + SampleName(*u) + ": hover again";
-  if (!u->made) return md + "\n\nno sample of its use: " + u->message;
+  auto say = [&md, language](const char* message, const MessageArgs& args) {
+    return md + "\n\n" + FormatMessage(Translate(language, message), args);
+  };
+  if (u->running) {
+    return say(N_("its use is being counted over %1$s: hover again"), {SampleName(*u, language)});
+  }
+  if (!u->made) return say(N_("no sample of its use: %1$s"), {u->message});
   const uint64_t n = TimesUsed(*u, scan.words[w].line);
-  if (n == 0) return md + "\n\n**never used** in " + SampleName(*u);
-  return md + "\n\nused " + Counted(n, "time", "times") + " in " + SampleName(*u);
+  if (n == 0) return say(N_("**never used** in %1$s"), {SampleName(*u, language)});
+  return say(N_("used %1$s in %2$s"),
+             {CountedText(NP_("%1$s time", "%1$s times"), n, language), SampleName(*u, language)});
 }
 
 }  // namespace
 
-HoverInfo HoverAt(const Analysis& a, uint64_t offset, const UsageFigures* usage) {
+HoverInfo HoverAt(const Analysis& a, uint64_t offset, const UsageFigures* usage,
+                  Language language) {
   Spot spot = SpotAt(a, offset);
   HoverInfo info;
   if (spot.ref == kNone && spot.tag == kNone) {
@@ -173,16 +218,16 @@ HoverInfo HoverAt(const Analysis& a, uint64_t offset, const UsageFigures* usage)
     uint64_t b = 0, e = 0;
     LineBounds(a.check->map, a.check->scan.words[w].line, b, e);
     info.range = TextRange{b, e};
-    info.markdown = WordText(a, w, usage);
+    info.markdown = WordText(a, w, usage, language);
     return info;
   }
   uint32_t t = TagOfSpot(a.model, spot);
   info.found = true;
   info.range = spot.ref != kNone ? RefRange(a, spot.ref, true) : TagNameRange(a, spot.tag);
-  info.markdown = t == kNone ? UndeclaredText(a, spot.ref) : TagText(a, t);
+  info.markdown = t == kNone ? UndeclaredText(a, spot.ref, language) : TagText(a, t, language);
   if (spot.tag != kNone) {
     info.counted = true;
-    if (usage) info.markdown += TagUsageText(a, spot.tag, *usage);
+    if (usage) info.markdown += TagUsageText(a, spot.tag, *usage, language);
   }
   return info;
 }

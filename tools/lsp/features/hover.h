@@ -29,9 +29,10 @@ struct UsageFigures {
   std::unordered_map<uint32_t, uint64_t> words;  // by a word's first line: times used, when any
 };
 
-// What to show over offset, with the figures of a tag line or word line where usage is
-// given (they are left out where it is null).
-HoverInfo HoverAt(const Analysis& a, uint64_t offset, const UsageFigures* usage = nullptr);
+// What to show over offset, in language, with the figures of a tag line or word line where
+// usage is given (they are left out where it is null).
+HoverInfo HoverAt(const Analysis& a, uint64_t offset, const UsageFigures* usage = nullptr,
+                  Language language = Language::kEnglish);
 
 }  // namespace zopdic
 

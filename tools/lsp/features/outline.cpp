@@ -6,21 +6,20 @@
 
 namespace zopdic {
 
-TagSymbol SymbolOf(const Analysis& a, uint32_t t) {
+TagSymbol SymbolOf(const Analysis& a, uint32_t t, Language language) {
   const DicScan& scan = a.check->scan;
   const TagLine& tag = scan.tags[t];
   std::string name(NameOf(scan.names, tag.name));
   return TagSymbol{name.empty() ? std::string(1, tag.kind) : name,
-                   std::string(KindName(tag.kind)) + ", " +
-                       Counted(tag.word_end - tag.word_begin, "word", "words"),
+                   TagDetail(tag, language),
                    tag.kind, TagSpan(a, t), TagNameRange(a, t)};
 }
 
-std::vector<TagSymbol> TagSymbols(const Analysis& a) {
+std::vector<TagSymbol> TagSymbols(const Analysis& a, Language language) {
   const DicScan& scan = a.check->scan;
   std::vector<TagSymbol> out;
   for (uint32_t t = 0; t < scan.tags.size(); ++t) {
-    if (scan.tags[t].offset != kNone) out.push_back(SymbolOf(a, t));
+    if (scan.tags[t].offset != kNone) out.push_back(SymbolOf(a, t, language));
   }
   return out;
 }

@@ -19,10 +19,10 @@ struct TagSymbol {
 };
 
 // The symbol of tag line t, which has an offset.
-TagSymbol SymbolOf(const Analysis& a, uint32_t t);
+TagSymbol SymbolOf(const Analysis& a, uint32_t t, Language language = Language::kEnglish);
 
 // A symbol for each tag line, in file order.
-std::vector<TagSymbol> TagSymbols(const Analysis& a);
+std::vector<TagSymbol> TagSymbols(const Analysis& a, Language language = Language::kEnglish);
 
 // A tag's lines that fold, from its tag line to its last word (lines from 0).
 struct Fold {

@@ -91,4 +91,17 @@ const char* KindName(char kind) {
   return kind == '+' ? "fixed" : kind == '-' ? "repeatable" : "plain";
 }
 
+std::string WordCount(uint64_t words, Language language) {
+  const PluralMessage m = NP_("%1$s word", "%1$s words");
+  return FormatMessage(TranslatePlural(language, m.one, m.many, words), {std::to_string(words)});
+}
+
+std::string TagDetail(const TagLine& tag, Language language) {
+  const char* kind = tag.kind == '+'   ? N_("fixed, %1$s")
+                     : tag.kind == '-' ? N_("repeatable, %1$s")
+                                       : N_("plain, %1$s");
+  return FormatMessage(Translate(language, kind),
+                       {WordCount(tag.word_end - tag.word_begin, language)});
+}
+
 }  // namespace zopdic

@@ -38,6 +38,12 @@ std::string LineText(const Analysis& a, uint32_t line, size_t max, bool* cut = n
 // "fixed", "repeatable" or "plain", for a tag's kind character.
 const char* KindName(char kind);
 
+// "3 words", in language.
+std::string WordCount(uint64_t words, Language language);
+
+// What a list shows beside a tag: its kind and its words ("plain, 3 words"), in language.
+std::string TagDetail(const TagLine& tag, Language language);
+
 }  // namespace zopdic
 
 #endif  // ZOPDIC_LSP_PLACES_H

@@ -36,15 +36,14 @@ std::vector<ReachingRef> RefsReaching(const Model& m, uint32_t t) {
 namespace {
 
 std::string TagText(const Model& m, uint32_t t) {
-  if (t == kNone) return "no tag";
-  return "the tag " + TagName(m, t) + " (line " + std::to_string(m.scan.tags[t].line) + ")";
+  if (t == kNone) return Phrase(N_("no tag"));
+  return Phrase(N_("the tag %1$s (line %2$s)"), {TagName(m, t), std::to_string(m.scan.tags[t].line)});
 }
 
-// What a reference reaches, in words.
+// What a reference reaches, in words (a Phrase).
 std::string ReachText(const Model& m, const RefReach& reach) {
-  std::string text = TagText(m, reach.tag);
-  if (reach.joined != kNone) text += " and, run together, " + TagText(m, reach.joined);
-  return text;
+  if (reach.joined == kNone) return TagText(m, reach.tag);
+  return Phrase(N_("%1$s and, run together, %2$s"), {TagText(m, reach.tag), TagText(m, reach.joined)});
 }
 
 // The fixed tag whose name name lengthens, when a reference to it that runs together may
@@ -74,23 +73,25 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
     }
     std::string why;
     if (m.fixed[t]) {
-      why = "names run together from references to fixed tags there, which may begin with " +
-            old_name;
+      why = Phrase(N_("names run together from references to fixed tags there, which may begin "
+                      "with %1$s"),
+                   {old_name});
     } else if (uint32_t f = FixedPrefixOf(m, old_name); f != kNone) {
-      why = "a name run together there from " + RefText(m, m.scan.tags[f].name) + " may be " +
-            old_name;
+      why = Phrase(N_("a name run together there from %1$s may be %2$s"),
+                   {RefText(m, m.scan.tags[f].name), old_name});
     } else if (uint32_t g = FixedPrefixOf(m, name); g != kNone) {
-      why = "a name run together there from " + RefText(m, m.scan.tags[g].name) + " may be " +
-            std::string(name);
+      why = Phrase(N_("a name run together there from %1$s may be %2$s"),
+                   {RefText(m, m.scan.tags[g].name), std::string(name)});
     } else {
       continue;
     }
-    plan.refusal = "renaming " + old_name + " to " + std::string(name) + " could change line " +
-                   std::to_string(p.line) + ": " + why;
+    plan.refusal = Phrase(N_("renaming %1$s to %2$s could change line %3$s: %4$s"),
+                          {old_name, std::string(name), std::to_string(p.line), why});
     return plan;
   }
   if (tag.offset == kNone) {
-    plan.refusal = "the tag line " + old_name + " lies past 4 GiB, where it cannot be edited";
+    plan.refusal = Phrase(N_("the tag line %1$s lies past 4 GiB, where it cannot be edited"),
+                          {old_name});
     return plan;
   }
   const uint32_t old_length = static_cast<uint32_t>(old_name.size());
@@ -100,8 +101,9 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
       const Ref& ref = scan.refs[r];
       if (ref.name != tag.name) continue;
       if (ref.offset == kNone) {
-        plan.refusal = "the reference " + RefText(m, ref.name) + " on line " +
-                       std::to_string(ref.line) + " lies past 4 GiB, where it cannot be edited";
+        plan.refusal = Phrase(N_("the reference %1$s on line %2$s lies past 4 GiB, where it "
+                                 "cannot be edited"),
+                              {RefText(m, ref.name), std::to_string(ref.line)});
         return plan;
       }
       plan.edits.push_back(NameEdit{ref.offset + 1ull, old_length});
@@ -110,7 +112,11 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
   std::string renamed = ApplyRename(bytes, plan, name);
   DicScan after = ScanDictionary(renamed.data(), renamed.size(), false);
   Model n = BuildModel(after);
-  const std::string what = "renaming " + old_name + " to " + std::string(name) + " would change ";
+  const MessageArgs names{old_name, std::string(name)};
+  auto would_change = [&](const char* what, MessageArgs args) {
+    args.insert(args.begin(), names.begin(), names.end());
+    return Phrase(what, args);
+  };
   // The same tag lines and references, in the same order, or the text reads otherwise.
   const size_t tags = std::min(scan.tags.size(), after.tags.size());
   for (size_t i = 0; i <= tags; ++i) {
@@ -120,7 +126,8 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
                          : scan.tags.size() == after.tags.size();
     if (same) continue;
     uint32_t line = i < scan.tags.size() ? scan.tags[i].line : after.tags[i].line;
-    plan.refusal = what + "how line " + std::to_string(line) + " is read";
+    plan.refusal = would_change(N_("renaming %1$s to %2$s would change how line %3$s is read"),
+                                {std::to_string(line)});
     return plan;
   }
   const size_t refs = std::min(scan.refs.size(), after.refs.size());
@@ -129,11 +136,14 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
                          : scan.refs.size() == after.refs.size();
     if (same) continue;
     uint32_t line = i < scan.refs.size() ? scan.refs[i].line : after.refs[i].line;
-    plan.refusal = what + "how line " + std::to_string(line) + " is read";
+    plan.refusal = would_change(N_("renaming %1$s to %2$s would change how line %3$s is read"),
+                                {std::to_string(line)});
     return plan;
   }
   if (scan.load_result != after.load_result) {
-    plan.refusal = what + "whether the library loads the file";
+    plan.refusal = would_change(N_("renaming %1$s to %2$s would change whether the library "
+                                   "loads the file"),
+                                {});
     return plan;
   }
   // Every reference reaches what it reached, the renamed tag under its new name.
@@ -144,10 +154,12 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
     const Ref& ref = scan.refs[r];
     std::string written = RefText(m, ref.name);
     if (ref.merged != kNone && (before.joined != kNone || now.joined != kNone)) {
-      written += " (run together: " + RefText(m, ref.merged) + ")";
+      written = Phrase(N_("%1$s (run together: %2$s)"), {written, RefText(m, ref.merged)});
     }
-    plan.refusal = what + "line " + std::to_string(ref.line) + ": " + written + " reaches " +
-                   ReachText(m, before) + ", and would reach " + ReachText(n, now);
+    plan.refusal = would_change(N_("renaming %1$s to %2$s would change line %3$s: %4$s reaches "
+                                   "%5$s, and would reach %6$s"),
+                                {std::to_string(ref.line), written, ReachText(m, before),
+                                 ReachText(n, now)});
     return plan;
   }
   return plan;
@@ -170,22 +182,23 @@ std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::str
   return out;
 }
 
-RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset) {
+RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset, Language language) {
   const Model& m = a.model;
   Spot spot = SpotAt(a, offset);
   RenameTarget target;
   if (spot.ref == kNone && spot.tag == kNone) {
-    target.refusal = "there is no tag name here to rename";
+    target.refusal = Translate(language, N_("there is no tag name here to rename"));
     return target;
   }
   uint32_t t = TagOfSpot(m, spot);
   if (t == kNone) {
-    target.refusal = "no tag line declares " + RefText(m, m.scan.refs[spot.ref].name) +
-                     ", so there is no tag to rename";
+    target.refusal = FormatMessage(Translate(language, N_("no tag line declares %1$s, so there "
+                                                          "is no tag to rename")),
+                                   {RefText(m, m.scan.refs[spot.ref].name)});
   } else if (!m.scan.tags[t].valid) {
-    target.refusal = "this tag line is invalid: mend its name first";
+    target.refusal = Translate(language, N_("this tag line is invalid: mend its name first"));
   } else if (t == m.main) {
-    target.refusal = "Main cannot be renamed: every maxim begins with it";
+    target.refusal = Translate(language, N_("Main cannot be renamed: every maxim begins with it"));
   }
   if (!target.refusal.empty()) return target;
   target.tag = t;
@@ -194,16 +207,17 @@ RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset) {
   return target;
 }
 
-TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name) {
+TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name, Language language) {
   TagRename out;
   if (!IsTagName(name)) {
-    out.refusal = "\"" + name +
-                  "\" is not a tag name: a tag name holds only ASCII letters, digits and "
-                  "underscores";
+    out.refusal = FormatMessage(Translate(language, N_("\"%1$s\" is not a tag name: a tag name "
+                                                       "holds only ASCII letters, digits and "
+                                                       "underscores")),
+                                {name});
     return out;
   }
   if (name == "Main") {
-    out.refusal = "the name Main is where every maxim begins";
+    out.refusal = Translate(language, N_("the name Main is where every maxim begins"));
     return out;
   }
   const TextCheck& check = *a.check;
@@ -211,16 +225,19 @@ TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name) {
   if (id != kNone && id != check.scan.tags[t].name) {
     for (const TagLine& other : check.scan.tags) {
       if (other.name == id) {
-        out.refusal = "the tag " + name + " on line " + std::to_string(other.line) +
-                      " already has that name";
+        out.refusal = FormatMessage(Translate(language, N_("the tag %1$s on line %2$s already "
+                                                           "has that name")),
+                                    {name, std::to_string(other.line)});
         return out;
       }
     }
   }
   // The renamed text is read again: every reference must reach what it reached before.
   RenamePlan plan = PlanRename(check.conversion.bytes, a.model, check.problems, t, name);
-  out.refusal = plan.refusal;
-  if (!out.refusal.empty()) return out;
+  if (!plan.refusal.empty()) {
+    out.refusal = FormatMessage("%1$s", {plan.refusal}, language);
+    return out;
+  }
   for (const NameEdit& e : plan.edits) {
     out.ranges.push_back(
         TextRange{TextOffsetOf(check.map, e.offset), TextOffsetOf(check.map, e.offset + e.length)});

@@ -43,7 +43,8 @@ struct NameEdit {
 };
 struct RenamePlan {
   std::vector<NameEdit> edits;
-  std::string refusal;  // empty when the rename keeps every reference's reach
+  std::string refusal;  // empty when the rename keeps every reference's reach; a Phrase,
+                        // text by FormatMessage("%1$s", {refusal}, language)
 };
 
 // Plans the rename of tag t (valid, with an offset) in bytes, whose scan m models, to name
@@ -60,14 +61,16 @@ RenamePlan PlanRename(std::string_view bytes, const Model& m, const std::vector<
 std::string ApplyRename(std::string_view bytes, const RenamePlan& plan, std::string_view name);
 
 // The tag that a rename at offset of a document renames, the range the editor shows for
-// it (the name of the reference or tag line there) and its name now; or why none is.
+// it (the name of the reference or tag line there) and its name now; or why none is, in
+// language (as RenameTag's refusal).
 struct RenameTarget {
   uint32_t tag = kNone;
   TextRange range;
   std::string placeholder;
   std::string refusal;  // empty when there is a tag to rename
 };
-RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset);
+RenameTarget RenameTargetAt(const Analysis& a, uint64_t offset,
+                            Language language = Language::kEnglish);
 
 // The ranges of the document's text to replace by name to rename tag t (a target above),
 // or why that would change a maxim.
@@ -75,7 +78,8 @@ struct TagRename {
   std::vector<TextRange> ranges;
   std::string refusal;  // empty when the rename can be made
 };
-TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name);
+TagRename RenameTag(const Analysis& a, uint32_t t, const std::string& name,
+                    Language language = Language::kEnglish);
 
 }  // namespace zopdic
 
