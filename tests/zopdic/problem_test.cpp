@@ -81,13 +81,22 @@ std::string MessageOf(const MessageRow& row, zopdic::Language language = zopdic:
       take_kind(zopdic::OpenAsEditor(row.bytes).problems);
       break;
     case Face::kImport: {
-      zop_test::ChildResult r = zopdic_test::Zopdic({"import", "--json", path});
-      for (const std::string& line : zopdic_test::Lines(r.err)) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_object() && j["code"] == zopdic::ProblemCode(row.kind)) {
-          take(j["message"].get<std::string>());
+      auto messages = [&](const zopdic_test::Locale& locale) {
+        std::vector<std::string> of_kind;
+        zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, {"import", "--json", path});
+        for (const std::string& line : zopdic_test::Lines(r.err)) {
+          nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+          if (j.is_object() && j["code"] == zopdic::ProblemCode(row.kind)) {
+            of_kind.push_back(j["message"].get<std::string>());
+          }
         }
-      }
+        return of_kind;
+      };
+      const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
+      const std::vector<std::string> other = messages(
+          {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8",
+           nullptr});
+      for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
       break;
     }
     case Face::kProgramFromUtf8:

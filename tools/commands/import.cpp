@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/output.h"
 #include "import/import.h"
+#include "system/program.h"
 #include "system/output.h"
 #include "text/convert.h"
 #include "text/utf8.h"
@@ -68,8 +69,8 @@ int RunImport(const std::string& path, const ImportCommand& c, std::FILE* out, s
   } else if (int e = WriteOut(out, r.dictionary)) {
     return OutputLost(err, "import", e);
   }
-  WriteText(err, c.json ? ImportReportJson(path, dictionary_name, r)
-                        : ImportReport(path, dictionary_name, r, c.options));
+  WriteText(err, c.json ? ImportReportJson(path, dictionary_name, r, ProcessLanguage())
+                        : ImportReport(path, dictionary_name, r, c.options, ProcessLanguage()));
   return r.exact() ? 0 : 1;
 }
 

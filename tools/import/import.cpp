@@ -58,11 +58,11 @@ std::string Thousands(uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-const char* NoteWord(ProblemKind kind) {
+const char* NoteWord(ProblemKind kind, Language language) {
   switch (kind) {
-    case ProblemKind::kImportDropped: return "dropped";
-    case ProblemKind::kImportRenamed: return "renamed";
-    default: return "approximated";
+    case ProblemKind::kImportDropped: return Translate(language, N_("dropped"));
+    case ProblemKind::kImportRenamed: return Translate(language, N_("renamed"));
+    default: return Translate(language, N_("approximated"));
   }
 }
 
@@ -147,7 +147,8 @@ ImportResult ImportGrammar(std::string_view bytes, const ImportOptions& options,
 }
 
 std::string ImportReport(const std::string& grammar_name, const std::string& dictionary_name,
-                         const ImportResult& r, const ImportOptions& options) {
+                         const ImportResult& r, const ImportOptions& options,
+                         Language language) {
   std::string out;
   Listing listing = ListProblems(r.notes, kShownOfAKind);
   for (size_t i = 0; i < r.notes.size(); ++i) {
@@ -155,17 +156,17 @@ std::string ImportReport(const std::string& grammar_name, const std::string& dic
     const Problem& p = r.notes[i];
     std::string place = grammar_name + ":";
     if (p.line > 0) place += std::to_string(p.line) + ":" + std::to_string(p.column) + ":";
-    out += place + " " + NoteWord(p.kind) + ": " + ProblemText(p) + "\n";
+    out += place + " " + NoteWord(p.kind, language) + ": " + ProblemText(p, language) + "\n";
   }
   for (const Unlisted& k : listing.unlisted) {
     const Problem& first = r.notes[k.first];
-    std::string text = ProblemText(first);
+    std::string text = ProblemText(first, language);
     size_t cut = std::min<size_t>(text.size(), 60);
     while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
       --cut;
     }
-    out += grammar_name + ": " + NoteWord(first.kind) + ": " +
-           FormatMessage(msg::kMoreNotes, {Thousands(k.hidden),
+    out += grammar_name + ": " + NoteWord(first.kind, language) + ": " +
+           FormatMessage(Translate(language, msg::kMoreNotes), {Thousands(k.hidden),
                                            text.substr(0, cut) + (cut < text.size() ? "..." : "")}) +
            "\n";
   }
@@ -176,34 +177,34 @@ std::string ImportReport(const std::string& grammar_name, const std::string& dic
     std::string place = dictionary_name + ":";
     if (p.line > 0) place += std::to_string(p.line) + ":";
     if (p.column > 0) place += std::to_string(p.column) + ":";
-    out += place + " " + SeverityWord(p.severity) + ": " + ProblemText(p) + "\n";
+    out += place + " " + SeverityWord(p.severity, language) + ": " + ProblemText(p, language) + "\n";
   }
   for (const Unlisted& k : checked.unlisted) {
     const Problem& first = r.checked[k.first];
-    out += dictionary_name + ": " + SeverityWord(first.severity) + ": " +
-           FormatMessage(msg::kMoreNotes, {Thousands(k.hidden), ProblemText(first).substr(0, 60)}) +
+    out += dictionary_name + ": " + SeverityWord(first.severity, language) + ": " +
+           FormatMessage(Translate(language, msg::kMoreNotes), {Thousands(k.hidden), ProblemText(first, language).substr(0, 60)}) +
            "\n";
   }
-  out += grammar_name + ": " + (options.no_repeats ? msg::kNoRepeatsChosen : msg::kRepeatsChosen) + "\n";
+  out += grammar_name + ": " + Translate(language, options.no_repeats ? msg::kNoRepeatsChosen : msg::kRepeatsChosen) + "\n";
   out += grammar_name + ": " +
-         FormatMessage(msg::kSummary,
+         FormatMessage(Translate(language, msg::kSummary),
                        {std::to_string(r.symbols), std::to_string(r.tags), std::to_string(r.rules),
                         std::to_string(r.words), std::to_string(r.refs), std::to_string(r.dropped),
                         std::to_string(r.approximated), std::to_string(r.renamed)}) +
          "\n";
   out += grammar_name + ": " +
-         FormatMessage(msg::kSummaryCheck, {std::to_string(r.errors), std::to_string(r.warnings)}) +
+         FormatMessage(Translate(language, msg::kSummaryCheck), {std::to_string(r.errors), std::to_string(r.warnings)}) +
          "\n";
   return out;
 }
 
 std::string ImportReportJson(const std::string& grammar_name, const std::string& dictionary_name,
-                             const ImportResult& r) {
+                             const ImportResult& r, Language language) {
   std::string out;
   auto put = [&](const std::string& file, const Problem& p, const Place& place) {
     std::string extra = ",\"file\":";
     AppendJsonString(extra, file);
-    AppendProblemJson(out, p, place, ProblemText(p), extra);
+    AppendProblemJson(out, p, place, ProblemText(p, language), extra);
     out += '\n';
   };
   for (size_t i = 0; i < r.notes.size(); ++i) put(grammar_name, r.notes[i], r.places[i]);

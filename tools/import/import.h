@@ -43,20 +43,21 @@ struct ImportResult {
 ImportResult ImportGrammar(std::string_view bytes, const ImportOptions& options,
                            const std::string& name);
 
-// The report for people: a line for each note (at most 20 of a kind, then a line that
+// The report for people, in language: a line for each note (at most 20 of a kind, then a line that
 // counts the rest), "GRAMMAR:LINE:COLUMN: dropped|approximated|renamed: TEXT"; check's
 // problems of the dictionary as check prints them under dictionary_name; and the summary.
 std::string ImportReport(const std::string& grammar_name, const std::string& dictionary_name,
-                         const ImportResult& r, const ImportOptions& options);
+                         const ImportResult& r, const ImportOptions& options,
+                         Language language = Language::kEnglish);
 
 // The same as JSON Lines: each note and each of check's problems as the object that
 // check --json writes for a problem, with the member "file", then one line
 // {"summary":{...}}.
 std::string ImportReportJson(const std::string& grammar_name, const std::string& dictionary_name,
-                             const ImportResult& r);
+                             const ImportResult& r, Language language = Language::kEnglish);
 
-// "dropped", "approximated" or "renamed" for a note's kind.
-const char* NoteWord(ProblemKind kind);
+// "dropped", "approximated" or "renamed" for a note's kind, in language.
+const char* NoteWord(ProblemKind kind, Language language = Language::kEnglish);
 
 }  // namespace zopdic
 
