@@ -69,6 +69,31 @@ std::string MessageOf(const MessageRow& row, zopdic::Language language = zopdic:
       if (p.kind == row.kind) take(zopdic::ProblemText(p), zopdic::ProblemText(p, language));
     }
   };
+  // The kind's messages in what zopdic prints as JSON Lines (on standard error for the
+  // import, whose lines are problems; check's are objects holding them), run in English
+  // and in language.
+  auto take_printed = [&](const std::vector<std::string>& args, bool on_stderr) {
+    auto messages = [&](const zopdic_test::Locale& locale) {
+      std::vector<std::string> of_kind;
+      zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, args);
+      for (const std::string& line : zopdic_test::Lines(on_stderr ? r.err : r.out)) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        const nlohmann::json problems =
+            j.contains("problems") ? j["problems"] : nlohmann::json::array({j});
+        for (const nlohmann::json& p : problems) {
+          if (p.is_object() && p.value("code", "") == zopdic::ProblemCode(row.kind)) {
+            of_kind.push_back(p["message"]);
+          }
+        }
+      }
+      return of_kind;
+    };
+    const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
+    const std::vector<std::string> other = messages(
+        {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8", nullptr});
+    for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
+  };
   switch (row.face) {
     case Face::kCheck:
     case Face::kCheckFromUtf8: {
@@ -80,47 +105,15 @@ std::string MessageOf(const MessageRow& row, zopdic::Language language = zopdic:
     case Face::kOpen:
       take_kind(zopdic::OpenAsEditor(row.bytes).problems);
       break;
-    case Face::kImport: {
-      auto messages = [&](const zopdic_test::Locale& locale) {
-        std::vector<std::string> of_kind;
-        zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, {"import", "--json", path});
-        for (const std::string& line : zopdic_test::Lines(r.err)) {
-          nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-          if (j.is_object() && j["code"] == zopdic::ProblemCode(row.kind)) {
-            of_kind.push_back(j["message"].get<std::string>());
-          }
-        }
-        return of_kind;
-      };
-      const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
-      const std::vector<std::string> other = messages(
-          {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8",
-           nullptr});
-      for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
+    case Face::kImport:
+      take_printed({"import", "--json", path}, true);
       break;
-    }
     case Face::kProgramFromUtf8:
     case Face::kProgramNoFile: {
       if (row.face == Face::kProgramNoFile) path.insert(path.size() - 4, "-gone");
       std::vector<std::string> args = {"check", "--json", path};
       if (row.face == Face::kProgramFromUtf8) args.insert(args.begin() + 2, "--from-utf8");
-      auto messages = [&](const zopdic_test::Locale& locale) {
-        std::vector<std::string> of_kind;
-        zop_test::ChildResult r = zopdic_test::ZopdicIn(locale, args);
-        for (const std::string& line : zopdic_test::Lines(r.out)) {
-          nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-          if (!j.is_object() || !j["problems"].is_array()) continue;
-          for (const nlohmann::json& p : j["problems"]) {
-            if (p["code"] == zopdic::ProblemCode(row.kind)) of_kind.push_back(p["message"]);
-          }
-        }
-        return of_kind;
-      };
-      const std::vector<std::string> english = messages({nullptr, "C", nullptr, nullptr});
-      const std::vector<std::string> other = messages(
-          {nullptr, nullptr, language == zopdic::Language::kEnglish ? "C" : "ja_JP.UTF-8",
-           nullptr});
-      for (size_t i = 0; i < english.size() && i < other.size(); ++i) take(english[i], other[i]);
+      take_printed(args, false);
       break;
     }
   }

@@ -156,6 +156,20 @@ void OnRecord(void* context, const zopdic::TraceRecord& r) {
   AddEvent(j, e);
 }
 
+// A sample's options over the bytes in as the calls give them (a count of 0 or less is
+// the default).
+zopdic::SampleOptions OptionsOf(const Input& in, double count, int has_seed, uint32_t seed,
+                                const char* start) {
+  zopdic::SampleOptions options;
+  options.count = count > 0 ? static_cast<uint64_t>(count) : 0;
+  options.has_seed = has_seed != 0;
+  options.seed = seed;
+  options.start = start;
+  options.in_memory = true;
+  options.dictionary = in.bytes;
+  return options;
+}
+
 }  // namespace zopdic_capi
 
 using namespace zopdic_capi;
@@ -274,13 +288,7 @@ ZW_EXPORT int zw_sample(const char* data, size_t size, int from_utf8, double cou
                                    int has_seed, uint32_t seed, const char* start, int trace) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
-  zopdic::SampleOptions options;
-  options.count = count > 0 ? static_cast<uint64_t>(count) : 0;
-  options.has_seed = has_seed != 0;
-  options.seed = seed;
-  options.start = start;
-  options.in_memory = true;
-  options.dictionary = in.bytes;
+  zopdic::SampleOptions options = OptionsOf(in, count, has_seed, seed, start);
   zop::EngineState state;
   zop::SetErrorMode(state, CallMode());
   SampleJson j;
@@ -428,13 +436,7 @@ ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double coun
                                   int has_seed, uint32_t seed, const char* start) {
   Input in;
   if (!ReadInput(data, size, from_utf8, in)) return -1;
-  zopdic::SampleOptions options;
-  options.count = count > 0 ? static_cast<uint64_t>(count) : 0;
-  options.has_seed = has_seed != 0;
-  options.seed = seed;
-  options.start = start;
-  options.in_memory = true;
-  options.dictionary = in.bytes;
+  zopdic::SampleOptions options = OptionsOf(in, count, has_seed, seed, start);
   zop::EngineState state;
   zop::SetErrorMode(state, CallMode());
   zopdic::SampleLoop loop;
