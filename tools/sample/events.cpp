@@ -28,6 +28,14 @@ void AppendTraceEvent(std::string& e, const TraceRecord& r) {
     AppendSjisJson(e, r.cut ? r.text + "..." : r.text);
     if (r.line > 0) e += ",\"line\":" + std::to_string(r.line);
     if (r.prepared) e += ",\"prepared\":true";
+    if (r.placed) {
+      e += ",\"out\":[";
+      for (size_t i = 0; i < r.out.size(); ++i) {
+        if (i > 0) e += ',';
+        e += '[' + std::to_string(r.out[i].first) + ',' + std::to_string(r.out[i].second) + ']';
+      }
+      e += ']';
+    }
   }
   if (r.kind == R::kPass) e += ",\"pass\":" + std::to_string(r.pass);
   if (r.kind == R::kMessage || r.kind == R::kMade) {

@@ -195,6 +195,7 @@ SampleEnd SampleMaxims(zop::EngineState& state, const char* path, const SampleOp
   if (!options.start.empty() && !zop::LookupTag(state.tag_list, options.start)) {
     return SampleEnd::kNoStartTag;
   }
+  if (loop.trace) loop.trace->start = options.start.empty() ? "Main" : options.start;
   for (uint64_t i = 0; i < options.count; ++i) {
     loop.maxim = i + 1;
     TraceMaxim(loop.trace, loop.maxim);
@@ -230,7 +231,11 @@ int RunSample(const char* path, const SampleOptions& options, std::FILE* out, st
                                                 options.dictionary.size(), false)
                                : ScanDictionary(path, false);
     }
-    StartTraceRecords(trace, state, scan, WriteRecord, &sink);
+    if (options.trace) {
+      StartTracePlaces(trace, state, scan, WriteRecord, &sink);
+    } else {
+      StartTraceRecords(trace, state, scan, WriteRecord, &sink);
+    }
     run.trace = &trace;
   } else if (options.trace) {  // the words' lines from the bytes that the engine loads
     DicScan scan = options.in_memory ? ScanDictionary(options.dictionary.data(),

@@ -29,6 +29,7 @@ constexpr size_t kShownName = 32;   // bytes of a name
 constexpr size_t kNameWidth = 24;   // names up to this long keep the columns aligned
 constexpr size_t kFlushAt = 1 << 16;
 constexpr uint64_t kWriteAfterEvents = 10000;
+constexpr size_t kReplayLimit = size_t{4} << 20;  // bytes of a text that the replay follows
 
 const char kPrepareLabel[] = "  prepare +";
 
@@ -94,17 +95,23 @@ void WriteOut(Trace& t) {
 
 // Adds one line, after the section's title when it is the section's first; with a sink,
 // gives it the line's record instead.
+void Give(Trace& t, const TraceRecord& record) {
+  ++t.section_records;
+  if (t.replay.holding) return t.replay.records.push_back(record);
+  t.sink(t.sink_context, record);
+}
+
 void Emit(Trace& t, std::string_view line, const TraceRecord& record) {
   if (!t.header.empty()) {
     if (t.sink) {
-      t.sink(t.sink_context, t.header_record);
+      Give(t, t.header_record);
     } else {
       t.buffer += t.header;
       t.buffer += '\n';
     }
     t.header.clear();
   }
-  if (t.sink) return t.sink(t.sink_context, record);
+  if (t.sink) return Give(t, record);
   t.buffer += line;
   t.buffer += '\n';
   if (t.buffer.size() >= kFlushAt) WriteOut(t);
@@ -131,6 +138,7 @@ bool Repeats(Trace& t, TraceEvent::Kind kind, std::string_view key, const void* 
 void Hold(Trace& t, TraceEvent::Kind kind, std::string_view key, const void* what,
           std::string line, TraceRecord record) {
   EmitHeld(t);
+  t.held_id = t.section_records + (t.header.empty() ? 0 : 1);
   t.held.kind = kind;
   t.held.key.assign(key);
   t.held.what = what;
@@ -163,10 +171,208 @@ std::string EventLine(const Trace& t, size_t indent, std::string_view label,
   return line;
 }
 
+// The replay: each pass of the expansion copied again from the events, in the order the
+// engine makes them.
+
+// Gives the records held back for places, as they are.
+void ReleaseRecords(Trace& t) {
+  TraceReplay& r = t.replay;
+  if (!r.holding) return;
+  r.holding = false;
+  for (const TraceRecord& record : r.records) t.sink(t.sink_context, record);
+  r.records.clear();
+}
+
+void BreakReplay(Trace& t) {
+  TraceReplay& r = t.replay;
+  r.broken = true;
+  r.expanding = false;
+  r.source.clear();
+  r.source_ids.clear();
+  r.target.clear();
+  r.target_ids.clear();
+  ReleaseRecords(t);  // without places, they need not wait
+}
+
+void AppendPlaced(Trace& t, std::string_view text, const int32_t* ids, int32_t id) {
+  TraceReplay& r = t.replay;
+  if (r.target.size() + text.size() > kReplayLimit) return BreakReplay(t);
+  r.target.append(text);
+  if (ids) {
+    r.target_ids.insert(r.target_ids.end(), ids, ids + text.size());
+  } else {
+    r.target_ids.insert(r.target_ids.end(), text.size(), id);
+  }
+}
+
+// Copies source up to the reference of name that the event is about: a reference before
+// it with another name gave nothing. Tells whether there was one.
+bool ReachReference(Trace& t, std::string_view name) {
+  TraceReplay& r = t.replay;
+  for (;;) {
+    size_t dollar = r.source.find('$', r.at);
+    if (dollar == std::string::npos) return false;
+    AppendPlaced(t, std::string_view(r.source).substr(r.at, dollar - r.at),
+                 r.source_ids.data() + r.at, -1);
+    if (r.broken) return false;
+    size_t end = dollar + 1;
+    while (end < r.source.size() && zop::IsTagNameChar(r.source[end])) ++end;
+    r.at = end;
+    if (std::string_view(r.source).substr(dollar + 1, end - dollar - 1) == name) return true;
+  }
+}
+
+// The rest of the pass's source, unchanged; the target becomes the next pass's source.
+void EndReplayPass(Trace& t) {
+  TraceReplay& r = t.replay;
+  if (!r.in_pass) return;
+  r.in_pass = false;
+  AppendPlaced(t, std::string_view(r.source).substr(r.at), r.source_ids.data() + r.at, -1);
+  if (r.broken) return;
+  r.source.swap(r.target);
+  r.source_ids.swap(r.target_ids);
+  r.target.clear();
+  r.target_ids.clear();
+  r.at = 0;
+}
+
+// The escapes of the finished text decoded as the engine decodes them, each byte keeping
+// the record of the byte it comes from.
+void FinishReplay(const std::string& s, const std::vector<int32_t>& ids, std::string& out,
+                  std::vector<int32_t>& out_ids) {
+  out.clear();
+  out_ids.clear();
+  const size_t length = s.size();
+  auto put = [&](char c, int32_t id) {
+    out += c;
+    out_ids.push_back(id);
+  };
+  for (size_t i = 0; i < length;) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (zop::IsSjisLeadByte(b)) {
+      put(s[i], ids[i]);
+      if (i + 1 < length && zop::IsSjisTrailByte(static_cast<unsigned char>(s[i + 1]))) {
+        ++i;
+        put(s[i], ids[i]);
+      }
+      ++i;
+    } else if (b == '\\') {
+      if (i + 1 >= length) break;
+      char e = s[i + 1];
+      int32_t id = ids[i + 1];
+      i += 2;
+      if (e == 'n') {
+        put('\n', id);
+      } else if (e == 't') {
+        put('\t', id);
+      } else if (e != '@') {
+        put(e, id);
+      }
+    } else {
+      put(s[i], ids[i]);
+      ++i;
+    }
+  }
+}
+
+// The expansion under way ends: a fixed tag's prepared text is kept for the maxim's
+// references to it, the maxim's is compared with what the engine made.
+void EndExpansion(Trace& t) {
+  TraceReplay& r = t.replay;
+  if (!r.expanding) return;
+  EndReplayPass(t);
+  r.expanding = false;
+  if (r.broken) return;
+  if (r.tag) {
+    TraceReplay::Prepared& p = r.prepared[r.tag];
+    FinishReplay(r.source, r.source_ids, p.text, p.ids);
+  } else {
+    FinishReplay(r.source, r.source_ids, r.made, r.made_ids);
+    r.has_made = true;
+  }
+}
+
+void BeginExpansion(Trace& t, const zop::Tag* tag, std::string text, int32_t id) {
+  TraceReplay& r = t.replay;
+  EndExpansion(t);
+  if (r.broken) return;
+  if (text.size() > kReplayLimit) return BreakReplay(t);
+  r.expanding = true;
+  r.in_pass = false;
+  r.tag = tag;
+  r.source_ids.assign(text.size(), id);
+  r.source = std::move(text);
+  r.at = 0;
+  r.target.clear();
+  r.target_ids.clear();
+}
+
+void ReplayPass(Trace& t, int32_t pass, bool final) {
+  TraceReplay& r = t.replay;
+  if (!t.places || r.broken) return;
+  if (pass == 1 && final) BeginExpansion(t, nullptr, "$" + t.start, -1);
+  if (!r.expanding) return;  // (a preparation begins with its word)
+  EndReplayPass(t);
+  r.in_pass = true;
+}
+
+void ReplayGiven(Trace& t, std::string_view name, const zop::Tag& tag, const zop::Word* word,
+                 std::string_view text, bool own_word) {
+  TraceReplay& r = t.replay;
+  if (!t.places || r.broken) return;
+  if (own_word) return BeginExpansion(t, &tag, std::string(text), t.held_id);
+  if (!r.in_pass || !ReachReference(t, name)) return BreakReplay(t);
+  if (word) return AppendPlaced(t, text, nullptr, t.held_id);
+  auto it = r.prepared.find(&tag);
+  if (it == r.prepared.end() || it->second.text != text) return BreakReplay(t);
+  AppendPlaced(t, text, it->second.ids.data(), -1);
+}
+
+void ReplayDeferred(Trace& t, std::string_view name) {
+  TraceReplay& r = t.replay;
+  if (!t.places || r.broken) return;
+  if (!r.in_pass || !ReachReference(t, name)) return BreakReplay(t);
+  std::string kept = "$" + std::string(name) + "\\@";
+  AppendPlaced(t, kept, nullptr, -1);
+}
+
+// The maxim was made: its records get their places where the replay made the same text,
+// and go to the sink.
+void PlaceRecords(Trace& t, const char* text, size_t length) {
+  TraceReplay& r = t.replay;
+  if (!t.places) return;
+  EndExpansion(t);
+  if (r.holding && !r.broken && text && r.has_made &&
+      std::string_view(r.made) == std::string_view(text, length)) {
+    for (TraceRecord& record : r.records) {
+      record.placed = record.kind == TraceRecord::kWord || record.kind == TraceRecord::kPrepare;
+    }
+    for (size_t i = 0; i < r.made_ids.size(); ++i) {
+      const int32_t id = r.made_ids[i];
+      if (id < 0 || static_cast<size_t>(id) >= r.records.size()) continue;
+      auto& out = r.records[static_cast<size_t>(id)].out;
+      const auto at = static_cast<uint32_t>(i);
+      if (!out.empty() && out.back().second == at) {
+        ++out.back().second;
+      } else {
+        out.emplace_back(at, at + 1);
+      }
+    }
+  }
+  ReleaseRecords(t);
+  r.made.clear();
+  r.made_ids.clear();
+  r.has_made = false;
+}
+
 void OnFixedTag(void* context, const zop::Tag& tag) {
   Trace& t = *static_cast<Trace*>(context);
   ClosePreparing(t);
   EmitHeld(t);
+  if (t.places) {
+    EndExpansion(t);
+    t.replay.prepared.erase(&tag);
+  }
   t.preparing = &tag;
   t.preparing_name.assign(tag.name);
   t.indent = 4;  // a message about its own word comes under the preparation
@@ -182,6 +388,7 @@ void OnPass(void* context, int32_t pass, bool final) {
   if (!final) record.name = t.preparing_name;
   Emit(t, std::string(final ? 2 : 4, ' ') + "pass " + std::to_string(pass), record);
   t.indent = final ? 4 : 6;
+  ReplayPass(t, pass, final);
   // After a pass of many events, what comes may be long in coming, or be cut short by
   // the engine's own line about memory: the lines so far go out first.
   if (t.unwritten >= kWriteAfterEvents) WriteOut(t);
@@ -192,7 +399,9 @@ void OnGiven(void* context, std::string_view name, const zop::Tag& tag, const zo
   Trace& t = *static_cast<Trace*>(context);
   const void* what = word ? static_cast<const void*>(word) : &tag;
   const bool own_word = t.preparing != nullptr;  // a fixed tag's own word, to prepare
-  if (!own_word && Repeats(t, TraceEvent::kGiven, name, what)) return;
+  if (!own_word && Repeats(t, TraceEvent::kGiven, name, what)) {
+    return ReplayGiven(t, name, tag, word, text, false);
+  }
   int32_t from = -1;  // the word the text comes from
   if (word) {
     from = IndexOf(t, word);
@@ -218,12 +427,13 @@ void OnGiven(void* context, std::string_view name, const zop::Tag& tag, const zo
   }
   Hold(t, own_word ? TraceEvent::kPrepare : TraceEvent::kGiven, name, what, std::move(line),
        std::move(record));
+  ReplayGiven(t, name, tag, word, text, own_word);
 }
 
 void OnDeferred(void* context, std::string_view name) {
   Trace& t = *static_cast<Trace*>(context);
   ClosePreparing(t);
-  if (Repeats(t, TraceEvent::kDeferred, name, nullptr)) return;
+  if (Repeats(t, TraceEvent::kDeferred, name, nullptr)) return ReplayDeferred(t, name);
   std::string line = EventLine(t, t.indent, "$", name, "kept");
   line += "\"$";
   AppendCut(t, line, name, kShownName);
@@ -232,6 +442,7 @@ void OnDeferred(void* context, std::string_view name) {
   record.kind = TraceRecord::kKept;
   record.name.assign(name);
   Hold(t, TraceEvent::kDeferred, name, nullptr, std::move(line), std::move(record));
+  ReplayDeferred(t, name);
 }
 
 void OnReported(void* context, const char* message) {
@@ -290,6 +501,12 @@ void TraceMaxim(Trace* trace, uint64_t number) {
   trace->header_record = TraceRecord{};
   trace->header_record.kind = TraceRecord::kMaxim;
   trace->header_record.count = number;
+  trace->section_records = 0;
+  if (trace->places) {
+    trace->replay.broken = false;
+    trace->replay.holding = true;
+    trace->replay.records.clear();
+  }
 }
 
 void TraceMade(Trace* trace, const char* text, size_t length) {
@@ -297,6 +514,7 @@ void TraceMade(Trace* trace, const char* text, size_t length) {
   Trace& t = *trace;
   ClosePreparing(t);
   EmitHeld(t);
+  PlaceRecords(t, text, length);
   TraceRecord record;
   if (text) {
     std::string line = "  made ";
@@ -315,6 +533,7 @@ void FlushTrace(Trace* trace) {
   if (!trace) return;
   ClosePreparing(*trace);
   EmitHeld(*trace);
+  ReleaseRecords(*trace);
   WriteOut(*trace);
   if (trace->file) std::fflush(trace->file);
 }
@@ -324,6 +543,16 @@ void StartTraceRecords(Trace& trace, zop::EngineState& state, const DicScan& sca
   StartTrace(trace, state, "", scan, true, nullptr);
   trace.sink = sink;
   trace.sink_context = context;
+}
+
+}  // namespace zopdic
+
+namespace zopdic {
+
+void StartTracePlaces(Trace& trace, zop::EngineState& state, const DicScan& scan,
+                      void (*sink)(void* context, const TraceRecord& record), void* context) {
+  StartTraceRecords(trace, state, scan, sink, context);
+  trace.places = true;
 }
 
 }  // namespace zopdic

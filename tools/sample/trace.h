@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -46,6 +47,36 @@ struct TraceRecord {
   uint32_t line = 0;      // 0 when there is none
   int32_t pass = 0;
   uint64_t count = 1;     // times in a row within the pass; the maxim's number for kMaxim
+  // With placed (a kWord or kPrepare record of a maxim whose places the trace knows), the
+  // ranges [begin, end) of the finished maxim's bytes that this word's own text became,
+  // in order; a prepared text's bytes belong to the records of its preparation.
+  bool placed = false;
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+};
+
+// The text of the pass being made, again, with for each byte the record (an index into
+// the section's records) whose word wrote it, or -1: the trace's own copy of the
+// expansion, from which it tells where each word ends up in the maxim.
+struct TraceReplay {
+  bool broken = false;      // the events did not fit the text, or it grew past the limit
+  bool expanding = false;   // an expansion is under way
+  bool in_pass = false;
+  const zop::Tag* tag = nullptr;  // the fixed tag being prepared, or null: the maxim
+  std::string source;
+  std::vector<int32_t> source_ids;
+  size_t at = 0;            // how far the pass has read source
+  std::string target;
+  std::vector<int32_t> target_ids;
+  std::string made;         // the maxim's finished text, as the replay makes it
+  std::vector<int32_t> made_ids;
+  bool has_made = false;
+  struct Prepared {
+    std::string text;
+    std::vector<int32_t> ids;
+  };
+  std::unordered_map<const zop::Tag*, Prepared> prepared;
+  bool holding = false;     // the records of a maxim wait for its places
+  std::vector<TraceRecord> records;
 };
 
 // An event line held back until the next event shows whether it repeats.
@@ -82,6 +113,13 @@ struct Trace {
   // tag list's words), or -1.
   std::unordered_map<const zop::Tag*, int32_t> prepared_from;
   TraceEvent held;
+  int32_t held_id = -1;        // the index the held record has among the section's records
+  int32_t section_records = 0; // records of the section emitted so far, its title included
+  // With places (a trace with a sink), the records of a maxim are given when it is made,
+  // each word's with the ranges of the maxim that its text became.
+  bool places = false;
+  std::string start = "Main";  // the tag each maxim is expanded from
+  TraceReplay replay;
 
   Trace() = default;
   Trace(const Trace&) = delete;  // the observer points to it
@@ -99,6 +137,13 @@ void StartTrace(Trace& trace, zop::EngineState& state, std::string_view source,
 // StartTrace with each line given to sink as a record, in place of a file.
 void StartTraceRecords(Trace& trace, zop::EngineState& state, const DicScan& scan,
                        void (*sink)(void* context, const TraceRecord& record), void* context);
+
+// StartTraceRecords with places: the records of each maxim are given when it is made,
+// its words' with the ranges that their text became (TraceRecord::out). Where the trace's
+// own copy of the expansion does not end in the maxim the engine made, or grows past
+// 4 MiB, the records go without ranges.
+void StartTracePlaces(Trace& trace, zop::EngineState& state, const DicScan& scan,
+                      void (*sink)(void* context, const TraceRecord& record), void* context);
 
 // These do nothing when trace is null.
 
