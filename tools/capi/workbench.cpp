@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -129,6 +130,8 @@ struct SampleJson {
   uint64_t load_events = 0;
   uint64_t events_count = 0;
   bool in_load = true;
+  std::vector<zopdic::TraceRecord> placed;  // the events of words with ranges
+  std::vector<size_t> placed_at;            // where each goes in events
 };
 
 void AddEvent(SampleJson& j, const std::string& event) {
@@ -151,9 +154,38 @@ void OnRecord(void* context, const zopdic::TraceRecord& r) {
     }
     return;
   }
+  if (r.placed) {  // its ranges wait for the maxim, to be told in UTF-16
+    j.placed.push_back(r);
+    AddEvent(j, "");
+    j.placed_at.push_back(j.events.size());
+    return;
+  }
   std::string e;
   zopdic::AppendTraceEvent(e, r);
   AddEvent(j, e);
+}
+
+// The events of the maxim's words with their ranges in UTF-16 code units of the maxim's
+// string, in their places among the events.
+void PlaceEvents(SampleJson& j, std::string_view maxim) {
+  if (j.placed.empty()) return;
+  const std::vector<uint32_t> units = zopdic::Utf16Offsets(maxim);
+  std::string events;
+  size_t from = 0;
+  for (size_t k = 0; k < j.placed.size(); ++k) {
+    zopdic::TraceRecord& r = j.placed[k];
+    for (auto& range : r.out) {
+      range.first = units[std::min<size_t>(range.first, maxim.size())];
+      range.second = units[std::min<size_t>(range.second, maxim.size())];
+    }
+    events.append(j.events, from, j.placed_at[k] - from);
+    zopdic::AppendTraceEvent(events, r);
+    from = j.placed_at[k];
+  }
+  events.append(j.events, from);
+  j.events = std::move(events);
+  j.placed.clear();
+  j.placed_at.clear();
 }
 
 // A sample's options over the bytes in as the calls give them (a count of 0 or less is
@@ -259,6 +291,7 @@ bool TakeMaxim(void*, uint64_t, const char* text, size_t length) {
 // A maxim of a sample with its trace: a run in the JSON.
 bool TakeTraced(void* context, uint64_t number, const char* text, size_t length) {
   SampleJson& j = *static_cast<SampleJson*>(context);
+  PlaceEvents(j, text ? std::string_view(text, length) : std::string_view());
   if (number > 1) g_json += ',';
   g_json += "{\"maxim\":";
   if (text) {
@@ -296,7 +329,7 @@ ZW_EXPORT int zw_sample(const char* data, size_t size, int from_utf8, double cou
   zopdic::Trace* t = nullptr;
   if (trace) {
     zopdic::DicScan scan = zopdic::ScanDictionary(in.bytes.data(), in.bytes.size(), false);
-    zopdic::StartTraceRecords(tracer, state, scan, OnRecord, &j);
+    zopdic::StartTracePlaces(tracer, state, scan, OnRecord, &j);
     t = &tracer;
   }
   g_json = "{\"result\":0,\"runs\":[";

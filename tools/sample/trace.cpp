@@ -207,27 +207,36 @@ void AppendPlaced(Trace& t, std::string_view text, const int32_t* ids, int32_t i
 
 // Copies source up to the reference of name that the event is about: a reference before
 // it with another name gave nothing. Tells whether there was one.
-bool ReachReference(Trace& t, std::string_view name) {
+// With to_end, copies the rest of the pass's source, where every reference gave nothing.
+bool ReachReference(Trace& t, std::string_view name, bool to_end = false) {
   TraceReplay& r = t.replay;
   for (;;) {
     size_t dollar = r.source.find('$', r.at);
-    if (dollar == std::string::npos) return false;
+    if (dollar == std::string::npos) {
+      if (!to_end) return false;
+      AppendPlaced(t, std::string_view(r.source).substr(r.at), r.source_ids.data() + r.at, -1);
+      r.at = r.source.size();
+      return true;
+    }
     AppendPlaced(t, std::string_view(r.source).substr(r.at, dollar - r.at),
                  r.source_ids.data() + r.at, -1);
     if (r.broken) return false;
     size_t end = dollar + 1;
     while (end < r.source.size() && zop::IsTagNameChar(r.source[end])) ++end;
     r.at = end;
-    if (std::string_view(r.source).substr(dollar + 1, end - dollar - 1) == name) return true;
+    if (!to_end && std::string_view(r.source).substr(dollar + 1, end - dollar - 1) == name) {
+      return true;
+    }
   }
 }
 
-// The rest of the pass's source, unchanged; the target becomes the next pass's source.
+// The rest of the pass's source, less its references (which gave nothing); the target
+// becomes the next pass's source.
 void EndReplayPass(Trace& t) {
   TraceReplay& r = t.replay;
   if (!r.in_pass) return;
   r.in_pass = false;
-  AppendPlaced(t, std::string_view(r.source).substr(r.at), r.source_ids.data() + r.at, -1);
+  ReachReference(t, "", true);
   if (r.broken) return;
   r.source.swap(r.target);
   r.source_ids.swap(r.target_ids);

@@ -130,6 +130,36 @@ void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls) {
   }
 }
 
+std::vector<uint32_t> Utf16Offsets(std::string_view sjis) {
+  const size_t n = sjis.size();
+  std::vector<uint32_t> at(n + 1, 0);
+  uint32_t units = 0;
+  std::string utf8;
+  for (size_t i = 0; i < n;) {
+    unsigned char b = static_cast<unsigned char>(sjis[i]);
+    if (b < 0x80) {
+      at[i++] = units++;
+      continue;
+    }
+    // The same choice of one byte or two as AppendUtf8 makes, through it.
+    Cache& c = TheCache();
+    size_t used = 1;
+    if (Single(c, b).length <= 1 && i + 1 < n &&
+        Pair(c, b, static_cast<unsigned char>(sjis[i + 1])).length > 1) {
+      used = 2;
+    }
+    utf8.clear();
+    AppendUtf8(utf8, sjis.substr(i, used), false);
+    for (size_t k = 0; k < used; ++k) at[i + k] = units;
+    for (unsigned char u : utf8) {
+      if ((u & 0xC0) != 0x80) units += u >= 0xF0 ? 2 : 1;
+    }
+    i += used;
+  }
+  at[n] = units;
+  return at;
+}
+
 void AppendOnOneLine(std::string& out, std::string_view sjis, bool raw) {
   if (!raw) {
     AppendUtf8(out, sjis, true);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zopdic {
 
@@ -15,6 +16,11 @@ namespace zopdic {
 // text stays on one line. Without a CP932 converter every byte from 0x80
 // up is escaped.
 void AppendUtf8(std::string& out, std::string_view sjis, bool escape_controls);
+
+// For each byte offset of sjis and for its end, the index in UTF-16 code units of the
+// place in the text that AppendUtf8 without escape_controls makes of sjis; an offset
+// inside a character has the character's start.
+std::vector<uint32_t> Utf16Offsets(std::string_view sjis);
 
 // Appends sjis so that it stays on one line: as AppendUtf8 with escape_controls, or with
 // raw as the Shift_JIS bytes themselves with only the control bytes escaped.
