@@ -71,6 +71,13 @@ export interface TraceEvent {
   line?: number;
   /** A word event that gave the fixed tag's prepared text (from the word at `line`). */
   prepared?: boolean;
+  /**
+   * For prepare and word events of a maxim: the ranges `[begin, end)` of the maxim
+   * string (UTF-16 indexes) that this word's own text became, in order. A prepared
+   * text's characters belong to its preparation's events, so a word event with
+   * `prepared` has none. Left out where the places could not be told.
+   */
+  out?: Array<[number, number]>;
   pass?: number;
   /** A message, or the maxim made, cut with "..." when it is long. */
   text?: string;
