@@ -135,7 +135,7 @@ struct SampleJson {
 };
 
 void AddEvent(SampleJson& j, const std::string& event) {
-  if (!j.events.empty()) j.events += ',';
+  if (j.events_count > 0) j.events += ',';  // (an event may be put in later, in its place)
   j.events += event;
   ++j.events_count;
 }
