@@ -20,6 +20,7 @@ import { shownCharacters, largestMaxim } from "./maxims.js";
 import { listed, withOpened } from "./listing.js";
 import { said } from "./words.js";
 import { usageGutter, setUsage } from "./usage.js";
+import { showPieces, litLine, lightLine } from "./pointing.js";
 
 const $ = (id) => document.getElementById(id);
 // ms after the last keystroke before the dictionary is looked at again: the engine works
@@ -271,6 +272,7 @@ function makeEditor(parent) {
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "dictionary text", lang: "ja", tabindex: "0" }),
         sourceField,
+        litLine,
         sourceHistory,
         EditorView.domEventHandlers({ paste: pasteLong }),
         EditorView.updateListener.of((u) => {
@@ -569,6 +571,7 @@ function showSample(result, opts) {
     const m = el("span", "maxim-text", run.maxim
       ?? `no maxim: pass ${lastPass(run.trace ?? [])} still replaced references, past the limit of 16 passes`);
     m.dataset.testid = "maxim";
+    if (run.maxim !== null && run.trace) showPieces(m, run.maxim, run.trace, (ev) => pointAt(d, ev));
     s.append(m);
     d.append(s);
     // The tree is drawn when the maxim is opened.
@@ -615,6 +618,19 @@ function showSample(result, opts) {
     }
     list.append(li);
   });
+}
+
+// A part of a maxim pointed at (or null: none): the line of its word lit in the editor,
+// and its step in the maxim's tree when the tree is open.
+function pointAt(details, ev) {
+  for (const row of details.querySelectorAll(".ev.lit")) row.classList.remove("lit");
+  const doc = view.state.doc;
+  const line = ev?.line && ev.line <= doc.lines ? ev.line : null;
+  view.dispatch({
+    effects: line === null ? [lightLine.of(null)]
+      : [lightLine.of(line), EditorView.scrollIntoView(doc.line(line).from, { y: "nearest" })],
+  });
+  if (ev) details.querySelector(`.ev[data-event="${ev.at}"]`)?.classList.add("lit");
 }
 
 // What the comparison with the pinned sample found, above the maxims.

@@ -77,6 +77,7 @@ function label(node, goToLine) {
   const row = el("span", `ev ev-${ev.kind}`);
   if (ev.line) row.dataset.line = String(ev.line);
   if (ev.tag !== undefined) row.dataset.tag = ev.tag;
+  if (ev.at !== undefined) row.dataset.event = String(ev.at);  // the maxim's pieces point here
   const text = word(ev);
   if (text !== undefined) row.dataset.word = text;
   if (ev.prepared) row.dataset.prepared = "1";

@@ -195,6 +195,33 @@ it("shows each maxim's derivation with the lines of the words it took", async ()
   await page.close();
 });
 
+it("pointing at a part of a maxim lights the line of its word and its step in the tree", async () => {
+  const page = await open();
+  await andUpdate(page, () => paste(page, "#ZopDic 1.00\n*Main\n「$A」と$F\n*A\n日本\n+F\nf$G\n*G\ng\n"));
+  await page.waitForSelector("[data-testid=maxim] .piece");
+  // Each piece is the text of one word: the prepared text of +F is its word's and $G's.
+  const pieces = await page.$eval("[data-testid=maxim]", (m) => [...m.querySelectorAll(".piece")]
+    .map((e) => [e.textContent, e.dataset.line]));
+  assert.deepEqual(pieces, [["「", "3"], ["日本", "5"], ["」と", "3"], ["f", "7"], ["g", "9"]]);
+  const lit = () => page.evaluate(() => ({
+    lines: [...document.querySelectorAll(".cm-lit-line")].map((e) => e.textContent),
+    pieces: [...document.querySelectorAll("[data-testid=maxim] .piece.lit")].map((e) => e.textContent),
+    steps: [...document.querySelectorAll("[data-testid=trace] .ev.lit")].map((e) => e.dataset.tag),
+  }));
+  await page.hover("[data-testid=maxim] .piece[data-line='3']");
+  assert.deepEqual(await lit(), { lines: ["「$A」と$F"], pieces: ["「", "」と"], steps: [] });
+  await page.click("[data-testid=maxim] .piece[data-line='5']");  // opens the tree
+  await page.waitForSelector("[data-testid=trace]");
+  await page.hover("[data-testid=maxim] .piece[data-line='9']");
+  assert.deepEqual(await lit(), { lines: ["g"], pieces: ["g"], steps: ["G"] });
+  await page.mouse.move(0, 0);
+  await page.focus("[data-testid=maxim] .piece[data-line='7']");  // the keyboard's way
+  assert.deepEqual(await lit(), { lines: ["f$G"], pieces: ["f"], steps: ["F"] });
+  await page.$eval("[data-testid=maxim] .piece[data-line='7']", (e) => e.blur());
+  assert.deepEqual(await lit(), { lines: [], pieces: [], steps: [] });
+  await page.close();
+});
+
 it("restores the page from a shared link", async () => {
   const page = await open();
   await typeAtEnd(page, "共有");
