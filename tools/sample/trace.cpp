@@ -93,14 +93,15 @@ void WriteOut(Trace& t) {
   t.unwritten = 0;
 }
 
-// Adds one line, after the section's title when it is the section's first; with a sink,
-// gives it the line's record instead.
+// Gives a record to the sink, or holds it back while a maxim's places are not yet known.
 void Give(Trace& t, const TraceRecord& record) {
   ++t.section_records;
   if (t.replay.holding) return t.replay.records.push_back(record);
   t.sink(t.sink_context, record);
 }
 
+// Adds one line, after the section's title when it is the section's first; with a sink,
+// gives it the line's record instead.
 void Emit(Trace& t, std::string_view line, const TraceRecord& record) {
   if (!t.header.empty()) {
     if (t.sink) {
