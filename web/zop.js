@@ -324,9 +324,9 @@ class Zop {
     }
   }
 
-  /** What zopdic sample does. */
-  sample(data, { count = 10, seed, start = '', trace = false, language } = {}) {
-    const code = this.#languageOf({ language }, "sample's");
+  // Refuses a sample's count, seed and start that the engine cannot take; returns whether
+  // a seed is given.
+  #sampleOptions(count, seed, start) {
     if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
     const hasSeed = seed !== undefined && seed !== null;
     if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
@@ -335,6 +335,13 @@ class Zop {
     if (typeof start !== 'string' || (start !== '' && !this.#isTagName(start))) {
       throw new RangeError(`zop-engine: a tag name holds only ASCII letters, digits and underscores, not '${start}'`);
     }
+    return hasSeed;
+  }
+
+  /** What zopdic sample does. */
+  sample(data, { count = 10, seed, start = '', trace = false, language } = {}) {
+    const code = this.#languageOf({ language }, "sample's");
+    const hasSeed = this.#sampleOptions(count, seed, start);
     const r = this.#call(data, (p, n, utf8) => {
       const s = this.#cstring(start);
       let rc;
@@ -354,14 +361,7 @@ class Zop {
   /** How often a sample's maxims used each word line and each tag (zopdic sample --usage). */
   usage(data, { count = 1000, seed, start = '', language } = {}) {
     const code = this.#languageOf({ language }, "usage's");
-    if (!Number.isInteger(count) || count < 0) throw new RangeError('zop-engine: count must be an integer from 0 up');
-    const hasSeed = seed !== undefined && seed !== null;
-    if (hasSeed && !(Number.isInteger(seed) && seed >= 0 && seed <= 0xFFFFFFFF)) {
-      throw new RangeError('zop-engine: the seed must be an integer from 0 to 4294967295');
-    }
-    if (typeof start !== 'string' || (start !== '' && !this.#isTagName(start))) {
-      throw new RangeError(`zop-engine: a tag name holds only ASCII letters, digits and underscores, not '${start}'`);
-    }
+    const hasSeed = this.#sampleOptions(count, seed, start);
     const r = this.#call(data, (p, n, utf8) => {
       const s = this.#cstring(start);
       let rc;

@@ -202,6 +202,18 @@ zopdic::SampleOptions OptionsOf(const Input& in, double count, int has_seed, uin
   return options;
 }
 
+// Checks the given bytes as zw_check does; text is what the problems' ranges are in: the
+// UTF-8 text given, or decoded, the text that the Shift_JIS bytes decode to. Returns
+// whether the problems are placed in it (every byte a character).
+bool CheckGiven(const char* data, size_t size, int from_utf8, const char* name,
+                std::string& decoded, zopdic::TextCheck& check, std::string_view& text) {
+  std::string_view source(data, size);
+  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
+                                : zopdic::CheckShiftJis(name, source, decoded, check);
+  text = from_utf8 ? source : std::string_view(decoded);
+  return placed;
+}
+
 }  // namespace zopdic_capi
 
 using namespace zopdic_capi;
@@ -355,14 +367,10 @@ ZW_EXPORT size_t zw_lengths_count() { return g_lengths.size(); }
 // check's problems as JSON; name stands for the file in their texts. UTF-8 text that does
 // not convert is checked with a substitute in each place that does not, as check does.
 ZW_EXPORT int zw_check(const char* data, size_t size, int from_utf8, const char* name) {
-  std::string_view source(data, size);
-  // Each problem's range in the text: the UTF-8 text given, or the text that the
-  // Shift_JIS bytes decode to (when every byte is a character).
   std::string decoded;
   zopdic::TextCheck check;
-  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
-                                : zopdic::CheckShiftJis(name, source, decoded, check);
-  std::string_view text = from_utf8 ? source : std::string_view(decoded);
+  std::string_view text;
+  const bool placed = CheckGiven(data, size, from_utf8, name, decoded, check, text);
   g_json.clear();
   if (!placed) {
     JsonProblems(g_json, check.problems, check.places);
@@ -491,12 +499,10 @@ ZW_EXPORT int zw_usage(const char* data, size_t size, int from_utf8, double coun
 // left out, by how many and the first of them left out, which stands for them all.
 ZW_EXPORT int zw_check_listed(const char* data, size_t size, int from_utf8,
                                          const char* name, double shown) {
-  std::string_view source(data, size);
   std::string decoded;
   zopdic::TextCheck check;
-  const bool placed = from_utf8 ? zopdic::CheckText(name, source, check, [] { return false; })
-                                : zopdic::CheckShiftJis(name, source, decoded, check);
-  std::string_view text = from_utf8 ? source : std::string_view(decoded);
+  std::string_view text;
+  const bool placed = CheckGiven(data, size, from_utf8, name, decoded, check, text);
   const uint64_t most = shown >= 1 ? (shown >= 1e18 ? UINT64_MAX : static_cast<uint64_t>(shown))
                                    : zopdic::kShownInEditor;
   zopdic::Listing listing = zopdic::ListProblems(check.problems, most);
